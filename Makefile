@@ -1,0 +1,55 @@
+# Two commands for a new user: `make run` and `make test`.
+# Every target installs missing Debian packages first (scripts/install-deps.sh).
+
+JOBS        ?= $(shell nproc)
+RUN_DIR     := build/release
+TEST_DIR    := build/test
+BENCH_DIR   := build/bench
+FUZZ_DIR    := build/fuzz
+FUZZ_SECONDS ?= 60
+GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+.PHONY: all deps run test bench fuzz clean
+
+all: run-build
+
+deps:
+	@scripts/install-deps.sh
+
+run-build: deps
+	@cmake -S . -B $(RUN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVORPEL_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(RUN_DIR) -j $(JOBS)
+
+# Until the modeler's window exists, `make run` shows the bundled example
+# object and renders its textures with the command-line tool.
+run: run-build
+	$(RUN_DIR)/cli/vorpel-cli info examples/rock.qdo
+	$(RUN_DIR)/cli/vorpel-cli textures examples/rock.qdo --out build/example-textures
+	@echo "Textures of the example written to build/example-textures/"
+
+test: deps
+	@cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVORPEL_SANITIZE=ON -DVORPEL_WERROR=ON >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  xvfb-run -a ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	@VORPEL_WITH_BENCH=1 scripts/install-deps.sh
+	@cmake -S . -B $(BENCH_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVORPEL_BUILD_TESTS=OFF -DVORPEL_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS)
+	$(BENCH_DIR)/bench/vorpel-bench --benchmark_out=build/bench.json --benchmark_out_format=json
+
+# Runs each fuzz target for FUZZ_SECONDS seconds.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DVORPEL_BUILD_TESTS=OFF -DVORPEL_BUILD_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_qdo fuzz_qdl
+	@for t in qdo qdl; do \
+	  mkdir -p $(FUZZ_DIR)/corpus-$$t; \
+	  echo "fuzzing the $$t reader for $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    $(FUZZ_DIR)/corpus-$$t fuzz/seeds-$$t || exit 1; \
+	done
+
+clean:
+	rm -rf build

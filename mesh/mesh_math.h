@@ -1,0 +1,21 @@
+#pragma once
+// Geometric helpers shared by every generator, effect and modifier.
+
+#include "model/mesh.h"
+
+namespace vorpel {
+
+// Scales v to unit length; the length is computed in double precision and
+// each component becomes f32(component / length). A zero vector stays zero.
+void normalize(Vec3& v);
+
+// Unit normal of the triangle p0, p1, p2: normalize((p1 - p2) x (p0 - p2)),
+// in single precision (products first). Points towards the side from which
+// the corners are seen clockwise.
+Vec3 faceNormal(const Vec3& p0, const Vec3& p1, const Vec3& p2);
+
+// Recomputes boundsMax and boundsMin from the positions; an empty mesh gets
+// the start values (-9999999 and 9999999 on every axis).
+void updateBounds(Mesh& mesh);
+
+}  // namespace vorpel

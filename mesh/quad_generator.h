@@ -1,0 +1,14 @@
+#pragma once
+
+#include "model/mesh.h"
+#include "model/mesh_entry.h"
+
+namespace vorpel {
+
+// Replaces the mesh's arrays with a flat grid in the z = 0 plane centred on
+// the origin, with normals (0, 0, 1) and LinearX-mapped texture coordinates.
+// params.columns, params.rows: 2..200 (smaller values are treated as 2).
+// Returns false, leaving the mesh empty, when the arrays cannot be allocated.
+bool generateQuad(Mesh& mesh, const QuadParams& params);
+
+}  // namespace vorpel

@@ -1,0 +1,79 @@
+#pragma once
+// Triangle geometry: the output of evaluating the mesh stack.
+
+#include <cstdint>
+#include <memory>
+
+namespace vorpel {
+
+// Trivial so that vertex arrays can be allocated without a zeroing pass.
+struct Vec3 {
+    float x, y, z;
+};
+
+struct Vertex {
+    Vec3 position;
+    Vec3 normal;  // unit length or the zero vector
+    float u, v;
+};
+
+struct Face {
+    uint32_t corners[3] = {0, 0, 0};
+    Vec3 normal = {0.0f, 0.0f, 0.0f};
+    // Opaque white: the colour the textured render modes set before drawing.
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+inline constexpr float kBoundsMaxStart = -9999999.0f;
+inline constexpr float kBoundsMinStart = 9999999.0f;
+
+enum MappingType : uint8_t {
+    SphereMapping = 10,
+    LinearX = 11,
+    LinearY = 12,
+    LinearZ = 13,
+};
+
+inline constexpr uint8_t kNoOffset = 125;
+
+// Owns its vertex and face arrays exclusively; not copyable (see copyGeometry).
+class Mesh {
+public:
+    Mesh() = default;
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+    virtual ~Mesh() = default;
+
+    // Frees both arrays; counts, bounds and mapping bytes stay as they were.
+    void release();
+
+    // Replaces the arrays with uninitialised vertices and default faces of the
+    // given counts. On allocation failure the mesh is left empty (counts 0,
+    // no arrays) and false is returned.
+    bool allocate(uint32_t newVertexCount, uint32_t newFaceCount);
+
+    // Vertices and faces that really exist: 0 when the arrays were released.
+    uint32_t liveVertexCount() const { return vertices ? vertexCount : 0; }
+    uint32_t liveFaceCount() const { return faces ? faceCount : 0; }
+
+    uint32_t vertexCount = 0;
+    uint32_t faceCount = 0;
+    Vec3 boundsMax = {kBoundsMaxStart, kBoundsMaxStart, kBoundsMaxStart};
+    Vec3 boundsMin = {kBoundsMinStart, kBoundsMinStart, kBoundsMinStart};
+    uint8_t mappingType = SphereMapping;
+    uint8_t uOffset = kNoOffset;
+    uint8_t vOffset = kNoOffset;
+    std::unique_ptr<Vertex[]> vertices;
+    std::unique_ptr<Face[]> faces;
+};
+
+// Deep copy of counts, bounds, mapping state and both arrays into destination.
+// On allocation failure the destination is left empty and false is returned.
+bool copyGeometry(Mesh& destination, const Mesh& source);
+
+// Blends the eight vertex values and the six bounds of a and b into destination:
+// value = a + t * (b - a), single precision. Faces, counts and mapping bytes of
+// destination are kept. Only vertices present in all three meshes are written.
+void blendMeshes(Mesh& destination, const Mesh& a, const Mesh& b, float t);
+
+}  // namespace vorpel

@@ -1,0 +1,19 @@
+#pragma once
+// Evaluating the mesh stack into geometry.
+
+#include "model/model_object.h"
+
+namespace vorpel {
+
+// Runs the entry's own operation on its mesh, then its modifiers in order.
+// Displacement reads textures through entry.textures. Returns false when
+// geometry could not be allocated (the mesh is then left empty).
+bool evaluateEntry(MeshEntry& entry);
+
+// Evaluates every entry in order, copying each output into the next entry and
+// the last one into result. An empty stack leaves result as it was. Returns
+// false when geometry could not be allocated: evaluation stops there, and
+// every mesh stays consistent (counts match arrays).
+bool regenerateAll(CModelObject& object);
+
+}  // namespace vorpel

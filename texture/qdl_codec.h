@@ -1,0 +1,58 @@
+#pragma once
+// The texture library stream (QDL): each texture's size codes and recipe,
+// never pixels. A QDL file holds one stream; every QDO file embeds one.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "texture/texture_library.h"
+
+namespace vorpel {
+
+inline constexpr uint8_t kQdlMagic = 76;  // 'L'
+inline constexpr uint8_t kQdlVersion = 15;
+inline constexpr size_t kQdlMaxStreamLength = 65535;  // positions are 16-bit
+
+// Result codes of ReadLibrary.
+inline constexpr int kQdlRead = 1;
+inline constexpr int kQdlWrongVersion = -1;
+inline constexpr int kQdlNotValid = -2;  // wrong magic, truncated, too long, unreadable
+
+// Why a read failed, for messages that name the cause.
+enum class QdlError {
+    None,
+    WrongMagic,
+    WrongVersion,
+    Truncated,   // ends before its last declared record
+    TooLong,     // more than 65535 bytes
+    CannotOpen,  // file only
+};
+
+struct LibraryReadResult {
+    int code = kQdlNotValid;  // kQdlRead, kQdlWrongVersion or kQdlNotValid
+    size_t consumed = 0;      // bytes of the stream, when read
+    QdlError error = QdlError::None;
+};
+
+// Reads a library stream from bytes[0..length). Bytes after the last record
+// are ignored (consumed says where the stream ended). On success the
+// library's textures are replaced (reset state, sizes and recipes; pixels are
+// black until GenerateAll); on any failure the library is left exactly as it
+// was. Never reads past length.
+LibraryReadResult ReadLibrary(TextureLibrary& library, const uint8_t* bytes, size_t length);
+
+// Reads a whole QDL file with ReadLibrary; a file that cannot be opened gives
+// kQdlNotValid with QdlError::CannotOpen.
+LibraryReadResult ReadLibraryFile(TextureLibrary& library, const std::string& path);
+
+// Appends the library's stream to out. Returns false, leaving out as it was,
+// when the stream would exceed 65535 bytes or a count exceeds 255.
+bool WriteLibrary(const TextureLibrary& library, std::vector<uint8_t>& out);
+
+// A one-line English description of a read failure, e.g. "not a texture
+// library" or "truncated".
+const char* describeQdlError(QdlError error);
+
+}  // namespace vorpel
