@@ -12,8 +12,10 @@ float wrapUnit(float t);
 
 // Pushes every vertex along its normal by the brightness of the texel at its
 // (u, v), scaled by params.amount; subtracts when params.operation is not 0.
-// Then updates the bounds. A null image or one without pixels moves nothing
-// (bounds are still updated). Normals and u, v are not changed.
+// Then updates the bounds. The texel column is (width - 1) x wrapUnit(u),
+// clamped to the image and truncated (NaN reads column 0); rows likewise.
+// A null image or one without pixels moves nothing (bounds are still
+// updated). Normals and u, v are not changed.
 void displaceMesh(Mesh& mesh, const TextureImage* image, const DisplaceParams& params);
 
 }  // namespace vorpel

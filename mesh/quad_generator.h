@@ -7,6 +7,7 @@ namespace vorpel {
 
 // Replaces the mesh's arrays with a flat grid in the z = 0 plane centred on
 // the origin, with normals (0, 0, 1) and LinearX-mapped texture coordinates.
+// Counts: columns x rows vertices, 2 x (columns - 1) x (rows - 1) faces.
 // params.columns, params.rows: 2..200 (smaller values are treated as 2).
 // Returns false, leaving the mesh empty, when the arrays cannot be allocated.
 bool generateQuad(Mesh& mesh, const QuadParams& params);

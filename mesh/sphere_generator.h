@@ -7,9 +7,11 @@ namespace vorpel {
 
 // Replaces the mesh's arrays with a latitude-longitude superellipsoid and sets
 // its bounds, normals and sphere-mapped texture coordinates.
+// Counts: segments x (rings - 1) + 2 vertices, 2 x segments x (rings - 1) faces.
 // params.segments, params.rings: 1..499 (0 is treated as 1). Faces are wound
-// clockwise seen from outside. Returns false, leaving the mesh empty, when the
-// arrays cannot be allocated.
+// clockwise seen from outside. Returns false, leaving the mesh empty (counts
+// 0, no arrays), when the arrays cannot be allocated or the counts of values
+// from a foreign file do not fit 32 bits.
 bool generateSphere(Mesh& mesh, const SphereParams& params);
 
 }  // namespace vorpel

@@ -6,14 +6,17 @@
 namespace vorpel {
 
 // Runs the entry's own operation on its mesh, then its modifiers in order.
-// Displacement reads textures through entry.textures. Returns false when
-// geometry could not be allocated (the mesh is then left empty).
+// Displacement reads textures through entry.textures; an id that names no
+// texture, or a texture without pixels, moves nothing. Unknown entry and
+// modifier kinds are skipped. Returns false when geometry could not be
+// allocated (the mesh is then left empty).
 bool evaluateEntry(MeshEntry& entry);
 
 // Evaluates every entry in order, copying each output into the next entry and
 // the last one into result. An empty stack leaves result as it was. Returns
-// false when geometry could not be allocated: evaluation stops there, and
-// every mesh stays consistent (counts match arrays).
+// false when geometry could not be allocated: evaluation stops there, the
+// failing mesh is left empty, later entries and result keep the geometry of
+// the previous evaluation.
 bool regenerateAll(CModelObject& object);
 
 }  // namespace vorpel

@@ -1,0 +1,77 @@
+#include "mesh/displacement.h"
+
+#include <cmath>
+
+#include "mesh/mesh_math.h"
+
+namespace vorpel {
+
+namespace {
+
+constexpr float kAmountStep = 0.003921569f;       // single-precision 1/255, bits 0x3B808081
+constexpr float kBrightnessStep = 0.0026041667f;  // single-precision 1/384, bits 0x3B2AAAAB
+constexpr size_t kBytesPerTexel = 3;
+
+// Texel index along one axis of size texels: f32((size - 1) * wrapUnit(t)),
+// NaN to 0, clamped to 0 .. size - 1, truncated. Coordinates beyond -2 .. 2
+// (extreme offsets) and NaN (a flat linear mapping) stay inside the image.
+uint32_t texelIndex(float t, uint16_t size) {
+    const float last = static_cast<float>(size - 1);
+    float f = last * wrapUnit(t);
+    if (std::isnan(f)) f = 0.0f;
+    f = std::fmin(std::fmax(f, 0.0f), last);
+    return static_cast<uint32_t>(f);
+}
+
+// f32((red + green + blue) * 1/384f) on the integer sum: white gives 1.9921875.
+float texelBrightness(const TextureImage& image, uint32_t x, uint32_t y) {
+    const size_t offset = (size_t{y} * image.width + x) * kBytesPerTexel;
+    const uint8_t* texel = image.pixels.data() + offset;
+    const int sum = texel[0] + texel[1] + texel[2];
+    return static_cast<float>(sum) * kBrightnessStep;
+}
+
+bool hasRgbTexels(const TextureImage* image) {
+    return image && image->hasPixels() &&
+           image->pixels.size() >= kBytesPerTexel * image->width * image->height;
+}
+
+// position = f32(position +- f32(m * normal)) per component.
+void pushAlongNormal(Vertex& vertex, float m, bool subtract) {
+    const Vec3 step = {m * vertex.normal.x, m * vertex.normal.y, m * vertex.normal.z};
+    Vec3& p = vertex.position;
+    if (subtract) {
+        p = {p.x - step.x, p.y - step.y, p.z - step.z};
+    } else {
+        p = {p.x + step.x, p.y + step.y, p.z + step.z};
+    }
+}
+
+void displaceVertices(Mesh& mesh, const TextureImage& image, const DisplaceParams& params) {
+    const float scale = static_cast<float>(params.amount) * kAmountStep;
+    const bool subtract = params.operation != 0;
+    const uint32_t count = mesh.liveVertexCount();
+    for (uint32_t k = 0; k < count; ++k) {
+        Vertex& vertex = mesh.vertices[k];
+        const uint32_t x = texelIndex(vertex.u, image.width);
+        const uint32_t y = texelIndex(vertex.v, image.height);
+        const float m = texelBrightness(image, x, y) * scale;
+        pushAlongNormal(vertex, m, subtract);
+    }
+}
+
+}  // namespace
+
+float wrapUnit(float t) {
+    if (t >= 0.0f && t <= 1.0f) return t;
+    if (t > 1.0f) return t - 1.0f;
+    if (t >= -1.0f) return t + 1.0f;
+    return t + 2.0f;
+}
+
+void displaceMesh(Mesh& mesh, const TextureImage* image, const DisplaceParams& params) {
+    if (hasRgbTexels(image)) displaceVertices(mesh, *image, params);
+    updateBounds(mesh);
+}
+
+}  // namespace vorpel

@@ -1,0 +1,90 @@
+#include "mesh/quad_generator.h"
+
+#include <algorithm>
+
+#include "mesh/mesh_math.h"
+#include "mesh/normal_recalculation.h"
+#include "mesh/texture_mapping.h"
+
+namespace vorpel {
+
+namespace {
+
+constexpr float kSizeStep = 0.007874016f;  // single-precision 1/127, bits 0x3C010204
+
+struct QuadShape {
+    uint32_t columns;  // C
+    uint32_t rows;     // R
+    float width;       // W
+    float height;      // H
+};
+
+// Foreign files may carry fewer than 2 columns or rows; 2 keeps the spacing
+// divisions finite.
+QuadShape deriveShape(const QuadParams& params) {
+    QuadShape shape;
+    shape.columns = std::max<uint32_t>(params.columns, 2);
+    shape.rows = std::max<uint32_t>(params.rows, 2);
+    shape.width = static_cast<float>(params.sizeX) * kSizeStep;
+    shape.height = static_cast<float>(params.sizeY) * kSizeStep;
+    return shape;
+}
+
+// f32(f32(f32(index * extent) / (count - 1)) - f32(extent * 0.5)).
+float gridCoordinate(uint32_t index, uint32_t count, float extent) {
+    const float along = static_cast<float>(index) * extent;
+    const float spaced = along / static_cast<float>(count - 1);
+    const float half = extent * 0.5f;
+    return spaced - half;
+}
+
+// Row by row, x growing along a row and y from row to row.
+void writeVertices(Mesh& mesh, const QuadShape& shape) {
+    Vertex* out = mesh.vertices.get();
+    for (uint32_t i = 0; i < shape.rows; ++i) {
+        const float y = gridCoordinate(i, shape.rows, shape.height);
+        for (uint32_t j = 0; j < shape.columns; ++j) {
+            (out++)->position = {gridCoordinate(j, shape.columns, shape.width), y, 0.0f};
+        }
+    }
+}
+
+void setCorners(Face& face, uint32_t first, uint32_t second, uint32_t third) {
+    face.corners[0] = first;
+    face.corners[1] = second;
+    face.corners[2] = third;
+}
+
+// Two faces per cell, wound so that faceNormal gives +z.
+void writeFaces(Mesh& mesh, const QuadShape& shape) {
+    const uint32_t C = shape.columns;
+    Face* out = mesh.faces.get();
+    for (uint32_t i = 0; i + 1 < shape.rows; ++i) {
+        for (uint32_t j = 1; j < C; ++j) {
+            const uint32_t a = i * C + j;
+            const uint32_t b = (i + 1) * C + j;
+            setCorners(*out++, a, a - 1, b - 1);
+            setCorners(*out++, b - 1, b, a);
+        }
+    }
+}
+
+}  // namespace
+
+bool generateQuad(Mesh& mesh, const QuadParams& params) {
+    const QuadShape shape = deriveShape(params);
+    const uint32_t vertexCount = shape.columns * shape.rows;
+    const uint32_t faceCount = 2 * (shape.columns - 1) * (shape.rows - 1);
+    if (!mesh.allocate(vertexCount, faceCount)) return false;
+    writeVertices(mesh, shape);
+    updateBounds(mesh);
+    writeFaces(mesh, shape);
+    recalculateNormals(mesh);
+    mesh.mappingType = LinearX;
+    mesh.uOffset = kNoOffset;
+    mesh.vOffset = kNoOffset;
+    applyMapping(mesh);
+    return true;
+}
+
+}  // namespace vorpel

@@ -1,0 +1,194 @@
+#include "mesh/sphere_generator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "mesh/mesh_math.h"
+#include "mesh/normal_recalculation.h"
+#include "mesh/texture_mapping.h"
+
+namespace vorpel {
+
+namespace {
+
+constexpr float kExponentStep = 0.02f;    // bits 0x3CA3D70A
+constexpr float kPeriodStep = 0.0001f;    // bits 0x38D1B717
+constexpr float kPi = 3.1415927f;         // bits 0x40490FDB
+constexpr float kTwoPi = 6.2831855f;      // bits 0x40C90FDB
+constexpr float kHalfPi = 1.5707964f;
+
+struct SphereShape {
+    uint32_t segments;  // S
+    uint32_t rings;     // R
+    float e1, e2;       // latitude and longitude exponents
+    float ps, pc;       // sine and cosine periods
+    float latitudeStep;
+    float longitudeStep;
+};
+
+// Foreign files may carry 0 segments or rings; 1 keeps every index in range.
+SphereShape deriveShape(const SphereParams& params) {
+    SphereShape shape;
+    shape.segments = std::max<uint32_t>(params.segments, 1);
+    shape.rings = std::max<uint32_t>(params.rings, 1);
+    shape.e1 = static_cast<float>(params.N1) * kExponentStep;
+    shape.e2 = static_cast<float>(params.N2) * kExponentStep;
+    shape.ps = static_cast<float>(params.sinPeriod) * kPeriodStep;
+    shape.pc = static_cast<float>(params.cosPeriod) * kPeriodStep;
+    shape.latitudeStep = kPi / static_cast<float>(shape.rings);
+    shape.longitudeStep = kTwoPi / static_cast<float>(shape.segments);
+    return shape;
+}
+
+// spow(t, e) = f32(sgn(t) * pow(|t|, e)) in double, with sgn(0) = +1.
+float signedPower(float t, float e) {
+    const double magnitude = std::pow(std::fabs(static_cast<double>(t)), static_cast<double>(e));
+    return static_cast<float>(t < 0.0f ? -magnitude : magnitude);
+}
+
+// spow(f32(cos theta), e2) and spow(f32(sin theta), e2) of one longitude.
+struct LongitudeTerms {
+    float cosTerm;
+    float sinTerm;
+};
+
+LongitudeTerms longitudeTerms(float theta, float e2) {
+    const float c = static_cast<float>(std::cos(static_cast<double>(theta)));
+    const float s = static_cast<float>(std::sin(static_cast<double>(theta)));
+    return {signedPower(c, e2), signedPower(s, e2)};
+}
+
+// Every ring walks the same theta sequence (start -pi, repeated float
+// addition), so its terms are computed once per longitude index. Entry 0 is
+// also the poles' longitude: -pi widened to double is the same angle.
+std::unique_ptr<LongitudeTerms[]> longitudeTable(const SphereShape& shape) {
+    std::unique_ptr<LongitudeTerms[]> table(new (std::nothrow) LongitudeTerms[shape.segments]);
+    if (!table) return table;
+    float theta = -kPi;
+    for (uint32_t k = 0; k < shape.segments; ++k) {
+        table[k] = longitudeTerms(theta, shape.e2);
+        theta += shape.longitudeStep;
+    }
+    return table;
+}
+
+// r = spow(f32(cos(f32(phi / pc))), e1), z = spow(f32(sin(f32(phi / ps))), e1).
+struct LatitudeTerms {
+    float r;
+    float z;
+};
+
+LatitudeTerms latitudeTerms(float phi, const SphereShape& shape) {
+    const float cosArgument = phi / shape.pc;
+    const float sinArgument = phi / shape.ps;
+    const float c = static_cast<float>(std::cos(static_cast<double>(cosArgument)));
+    const float s = static_cast<float>(std::sin(static_cast<double>(sinArgument)));
+    return {signedPower(c, shape.e1), signedPower(s, shape.e1)};
+}
+
+Vec3 surfacePoint(const LongitudeTerms& longitude, const LatitudeTerms& latitude) {
+    return {longitude.cosTerm * latitude.r, longitude.sinTerm * latitude.r, latitude.z};
+}
+
+// Pole, R - 1 rings of S vertices, pole; phi advances by repeated addition.
+void writeVertices(Mesh& mesh, const SphereShape& shape, const LongitudeTerms* table) {
+    Vertex* out = mesh.vertices.get();
+    float phi = -kHalfPi;
+    for (uint32_t row = 0; row <= shape.rings; ++row) {
+        const LatitudeTerms latitude = latitudeTerms(phi, shape);
+        if (row == 0 || row == shape.rings) {
+            (out++)->position = surfacePoint(table[0], latitude);
+        } else {
+            for (uint32_t k = 0; k < shape.segments; ++k) {
+                (out++)->position = surfacePoint(table[k], latitude);
+            }
+        }
+        phi += shape.latitudeStep;
+    }
+}
+
+void setCorners(Face& face, uint32_t first, uint32_t second, uint32_t third) {
+    face.corners[0] = first;
+    face.corners[1] = second;
+    face.corners[2] = third;
+}
+
+// Clockwise seen from outside, so faceNormal points outwards.
+void writeFaces(Mesh& mesh, const SphereShape& shape) {
+    const uint32_t S = shape.segments;
+    const uint32_t R = shape.rings;
+    if (R < 2) return;
+    const uint32_t lastVertex = mesh.vertexCount - 1;
+    Face* out = mesh.faces.get();
+    for (uint32_t k = 0; k < S; ++k) {
+        const uint32_t next = k + 1 < S ? k + 2 : 1;
+        setCorners(*out++, 0, k + 1, next);
+    }
+    for (uint32_t j = 0; j + 2 < R; ++j) {
+        for (uint32_t k = 0; k < S; ++k) {
+            const uint32_t a = 1 + j * S + k;
+            if (k + 1 < S) {
+                setCorners(*out++, a, a + S, a + S + 1);
+                setCorners(*out++, a, a + S + 1, a + 1);
+            } else {
+                setCorners(*out++, a, a + S, a + 1);
+                setCorners(*out++, a, a + 1, a + 1 - S);
+            }
+        }
+    }
+    for (uint32_t k = 0; k < S; ++k) {
+        const uint32_t a = 1 + (R - 2) * S + k;
+        const uint32_t next = k + 1 < S ? a + 1 : a + 1 - S;
+        setCorners(*out++, next, a, lastVertex);
+    }
+}
+
+// S x (R - 1) + 2 vertices and 2 x S x (R - 1) faces; false when the counts
+// of a foreign file's parameters do not fit the 32-bit fields.
+bool sphereCounts(const SphereShape& shape, uint32_t& vertexCount, uint32_t& faceCount) {
+    const uint64_t bands = uint64_t{shape.segments} * (shape.rings - 1);
+    const uint64_t vertices = bands + 2;
+    const uint64_t faces = 2 * bands;
+    constexpr uint64_t kLimit = std::numeric_limits<uint32_t>::max();
+    if (vertices > kLimit || faces > kLimit) return false;
+    vertexCount = static_cast<uint32_t>(vertices);
+    faceCount = static_cast<uint32_t>(faces);
+    return true;
+}
+
+void leaveEmpty(Mesh& mesh) {
+    mesh.release();
+    mesh.vertexCount = 0;
+    mesh.faceCount = 0;
+}
+
+}  // namespace
+
+bool generateSphere(Mesh& mesh, const SphereParams& params) {
+    const SphereShape shape = deriveShape(params);
+    uint32_t vertexCount = 0;
+    uint32_t faceCount = 0;
+    if (!sphereCounts(shape, vertexCount, faceCount)) {
+        leaveEmpty(mesh);
+        return false;
+    }
+    const std::unique_ptr<LongitudeTerms[]> table = longitudeTable(shape);
+    if (!table || !mesh.allocate(vertexCount, faceCount)) {
+        leaveEmpty(mesh);
+        return false;
+    }
+    writeVertices(mesh, shape, table.get());
+    updateBounds(mesh);
+    writeFaces(mesh, shape);
+    recalculateNormals(mesh);
+    mesh.mappingType = SphereMapping;
+    mesh.uOffset = kNoOffset;
+    mesh.vOffset = kNoOffset;
+    applyMapping(mesh);
+    return true;
+}
+
+}  // namespace vorpel

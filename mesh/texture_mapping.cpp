@@ -1,0 +1,82 @@
+#include "mesh/texture_mapping.h"
+
+#include <cmath>
+
+namespace vorpel {
+
+namespace {
+
+constexpr float kOffsetStep = 0.008f;              // bits 0x3C03126F
+constexpr float kInversePi = 0.31830987f;          // bits 0x3EA2F983
+
+// uo = f32(f32(offset * 0.008f) - 1.0): 0..250 maps to -1..+1, and 125 to
+// exactly 0 because 125 * 0.008f rounds to 1.0f.
+float mappingOffset(uint8_t offset) {
+    const float scaled = static_cast<float>(offset) * kOffsetStep;
+    return static_cast<float>(scaled - 1.0);
+}
+
+// f32(asin(n) * 0.31830987f + 0.5 + offset), all in double, one rounding.
+float sphereCoordinate(float n, float offset) {
+    return static_cast<float>(std::asin(static_cast<double>(n)) * kInversePi + 0.5 + offset);
+}
+
+// f32(f32(f32(p - min) / f32(max - min)) + offset): a flat axis gives 0 / 0.
+float linearCoordinate(float p, float minimum, float maximum, float offset) {
+    const float fromMinimum = p - minimum;
+    const float extent = maximum - minimum;
+    const float unit = fromMinimum / extent;
+    return unit + offset;
+}
+
+float axisOf(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+// The position axes that u and v follow, by mapping type.
+struct LinearAxes {
+    uint8_t mappingType;
+    int uAxis;
+    int vAxis;
+};
+constexpr LinearAxes kLinearAxes[] = {
+    {LinearX, 0, 1},
+    {LinearY, 1, 2},
+    {LinearZ, 2, 0},
+};
+
+void applySphereMapping(Mesh& mesh, float uo, float vo) {
+    const uint32_t count = mesh.liveVertexCount();
+    for (uint32_t k = 0; k < count; ++k) {
+        Vertex& vertex = mesh.vertices[k];
+        vertex.u = sphereCoordinate(vertex.normal.x, uo);
+        vertex.v = sphereCoordinate(vertex.normal.z, vo);
+    }
+}
+
+void applyLinearMapping(Mesh& mesh, const LinearAxes& axes, float uo, float vo) {
+    const float uMin = axisOf(mesh.boundsMin, axes.uAxis);
+    const float uMax = axisOf(mesh.boundsMax, axes.uAxis);
+    const float vMin = axisOf(mesh.boundsMin, axes.vAxis);
+    const float vMax = axisOf(mesh.boundsMax, axes.vAxis);
+    const uint32_t count = mesh.liveVertexCount();
+    for (uint32_t k = 0; k < count; ++k) {
+        Vertex& vertex = mesh.vertices[k];
+        vertex.u = linearCoordinate(axisOf(vertex.position, axes.uAxis), uMin, uMax, uo);
+        vertex.v = linearCoordinate(axisOf(vertex.position, axes.vAxis), vMin, vMax, vo);
+    }
+}
+
+}  // namespace
+
+void applyMapping(Mesh& mesh) {
+    const float uo = mappingOffset(mesh.uOffset);
+    const float vo = mappingOffset(mesh.vOffset);
+    if (mesh.mappingType == SphereMapping) {
+        applySphereMapping(mesh, uo, vo);
+        return;
+    }
+    for (const LinearAxes& axes : kLinearAxes) {
+        if (axes.mappingType == mesh.mappingType) applyLinearMapping(mesh, axes, uo, vo);
+    }
+}
+
+}  // namespace vorpel

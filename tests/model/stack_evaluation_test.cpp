@@ -1,0 +1,233 @@
+#include "model/stack_evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "mesh/normal_recalculation.h"
+#include "mesh/quad_generator.h"
+#include "mesh/sphere_generator.h"
+#include "model/stack_editing.h"
+
+namespace vorpel {
+namespace {
+
+uint32_t bitsOf(float value) { return std::bit_cast<uint32_t>(value); }
+
+bool sameBits(const Vec3& a, const Vec3& b) {
+    return bitsOf(a.x) == bitsOf(b.x) && bitsOf(a.y) == bitsOf(b.y) && bitsOf(a.z) == bitsOf(b.z);
+}
+
+void expectSameNormals(const Mesh& actual, const Mesh& expected) {
+    ASSERT_EQ(actual.vertexCount, expected.vertexCount);
+    for (uint32_t k = 0; k < actual.vertexCount; ++k) {
+        ASSERT_TRUE(sameBits(actual.vertices[k].normal, expected.vertices[k].normal)) << k;
+    }
+    ASSERT_EQ(actual.faceCount, expected.faceCount);
+    for (uint32_t f = 0; f < actual.faceCount; ++f) {
+        ASSERT_TRUE(sameBits(actual.faces[f].normal, expected.faces[f].normal)) << f;
+    }
+}
+
+void expectSameMesh(const Mesh& actual, const Mesh& expected) {
+    ASSERT_EQ(actual.vertexCount, expected.vertexCount);
+    ASSERT_EQ(actual.faceCount, expected.faceCount);
+    for (uint32_t k = 0; k < actual.vertexCount; ++k) {
+        const Vertex& a = actual.vertices[k];
+        const Vertex& b = expected.vertices[k];
+        ASSERT_TRUE(sameBits(a.position, b.position) && sameBits(a.normal, b.normal) &&
+                    bitsOf(a.u) == bitsOf(b.u) && bitsOf(a.v) == bitsOf(b.v))
+            << "vertex " << k;
+    }
+    for (uint32_t f = 0; f < actual.faceCount; ++f) {
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_EQ(actual.faces[f].corners[c], expected.faces[f].corners[c]) << "face " << f;
+        }
+    }
+    EXPECT_TRUE(sameBits(actual.boundsMax, expected.boundsMax));
+    EXPECT_TRUE(sameBits(actual.boundsMin, expected.boundsMin));
+    EXPECT_EQ(actual.mappingType, expected.mappingType);
+    EXPECT_EQ(actual.uOffset, expected.uOffset);
+    EXPECT_EQ(actual.vOffset, expected.vOffset);
+}
+
+MeshEntry sphereEntry(uint16_t segments, uint16_t rings) {
+    MeshEntry entry;
+    entry.kind = BaseSphere;
+    entry.sphere.segments = segments;
+    entry.sphere.rings = rings;
+    return entry;
+}
+
+MeshEntry quadEntry() {
+    MeshEntry entry;
+    entry.kind = BaseQuad;
+    entry.quad = {127, 127, 5, 4};
+    return entry;
+}
+
+MeshEntry displaceEntry(uint8_t textureId, uint8_t amount) {
+    MeshEntry entry;
+    entry.kind = Displace;
+    entry.displace = {0, textureId, amount};
+    return entry;
+}
+
+MeshEntry cloneEntry() {
+    MeshEntry entry;
+    entry.kind = CloneMesh;
+    return entry;
+}
+
+constexpr MeshModifier kNormRec = {NormalRecalculation, 0, 0, 0};
+
+// A 16 x 16 texture whose brightness changes from texel to texel, so
+// displacement bends the surface and its normals must change.
+void addRampTexture(CModelObject& object) {
+    Texture& texture = object.textures.textures.emplace_back();
+    texture.SetSize(16, 16);
+    for (size_t k = 0; k < texture.image.pixels.size(); ++k) {
+        texture.image.pixels[k] = static_cast<uint8_t>(k * 37);
+    }
+}
+
+TEST(RegenerateAll, SphereDisplaceCloneWithNormalRecalculation) {
+    CModelObject object;
+    addRampTexture(object);
+    object.addEntry(sphereEntry(12, 9));
+    object.addEntry(displaceEntry(0, 255));
+    MeshEntry clone = cloneEntry();
+    clone.addModifier(kNormRec);
+    object.addEntry(clone);
+
+    ASSERT_TRUE(regenerateAll(object));
+
+    const Mesh& sphere = object.meshStack[0].mesh;
+    const Mesh& displaced = object.meshStack[1].mesh;
+    const Mesh& recalculated = object.meshStack[2].mesh;
+    Mesh fresh;
+    ASSERT_TRUE(generateSphere(fresh, object.meshStack[0].sphere));
+    expectSameMesh(sphere, fresh);
+    // Displacement moves positions and keeps the sphere's normals.
+    expectSameNormals(displaced, sphere);
+    EXPECT_FALSE(sameBits(displaced.vertices[20].position, sphere.vertices[20].position));
+    // The clone's modifier makes the normals match the moved surface.
+    Mesh expected;
+    ASSERT_TRUE(copyGeometry(expected, displaced));
+    recalculateNormals(expected);
+    expectSameMesh(recalculated, expected);
+    EXPECT_FALSE(sameBits(recalculated.vertices[20].normal, displaced.vertices[20].normal));
+    expectSameMesh(object.result, recalculated);
+}
+
+TEST(RegenerateAll, EmptyStackLeavesResult) {
+    CModelObject object;
+    ASSERT_TRUE(generateQuad(object.result, QuadParams{}));
+    ASSERT_TRUE(regenerateAll(object));
+    EXPECT_EQ(object.result.vertexCount, 100u);
+    EXPECT_NE(object.result.vertices, nullptr);
+}
+
+TEST(RegenerateAll, UnknownKindsAreSkipped) {
+    CModelObject object;
+    MeshEntry quad = quadEntry();
+    quad.addModifier({9, 0, 0, 0});
+    object.addEntry(quad);
+    MeshEntry unknown;
+    unknown.kind = 7;
+    unknown.addModifier({0, LinearZ, 0, 0});
+    object.addEntry(unknown);
+
+    ASSERT_TRUE(regenerateAll(object));
+
+    Mesh expected;
+    ASSERT_TRUE(generateQuad(expected, object.meshStack[0].quad));
+    expectSameMesh(object.meshStack[1].mesh, expected);
+    expectSameMesh(object.result, expected);
+}
+
+TEST(RegenerateAll, DisplaceWithoutItsTextureMovesNothing) {
+    CModelObject object;  // empty library: id 0 names nothing
+    object.addEntry(quadEntry());
+    object.addEntry(displaceEntry(0, 255));
+    ASSERT_TRUE(regenerateAll(object));
+    expectSameMesh(object.result, object.meshStack[0].mesh);
+
+    addRampTexture(object);  // id 3 is still missing, id 0 now exists
+    object.meshStack[1].displace.textureId = 3;
+    ASSERT_TRUE(regenerateAll(object));
+    expectSameMesh(object.result, object.meshStack[0].mesh);
+    object.meshStack[1].displace.textureId = 0;
+    ASSERT_TRUE(regenerateAll(object));
+    EXPECT_GT(object.result.boundsMax.z, 0.0f);
+}
+
+TEST(RegenerateAll, DisplaceFirstOnEmptyGeometry) {
+    CModelObject object;
+    addRampTexture(object);
+    object.addEntry(displaceEntry(0, 255));
+    object.meshStack[0].addModifier(kNormRec);
+    ASSERT_TRUE(regenerateAll(object));
+    EXPECT_EQ(object.result.vertexCount, 0u);
+}
+
+TEST(RegenerateAll, MappingStateTravelsWithTheGeometry) {
+    CModelObject object;
+    MeshEntry quad = quadEntry();
+    quad.addModifier({TextureMapping, SphereMapping, 200, 50});
+    object.addEntry(quad);
+    object.addEntry(cloneEntry());
+
+    ASSERT_TRUE(regenerateAll(object));
+
+    const Mesh& clone = object.meshStack[1].mesh;
+    EXPECT_EQ(clone.mappingType, SphereMapping);
+    EXPECT_EQ(clone.uOffset, 200);
+    EXPECT_EQ(clone.vOffset, 50);
+    // Normal (0, 0, 1): u = 0.5 + f32(200 * 0.008f) - 1, v = asin(1) / pi + 0.5 + (0.4 - 1).
+    const float uOffset = static_cast<float>(200.0f * 0.008f - 1.0);
+    EXPECT_EQ(clone.vertices[7].u, static_cast<float>(0.5 + uOffset));
+    EXPECT_EQ(object.result.uOffset, 200);
+}
+
+TEST(RegenerateAll, AfterSwapRebuildsEveryStage) {
+    CModelObject object;
+    addRampTexture(object);
+    object.addEntry(sphereEntry(10, 6));
+    object.addEntry(cloneEntry());
+    object.addEntry(displaceEntry(0, 128));
+    ASSERT_TRUE(regenerateAll(object));
+    Mesh before;
+    ASSERT_TRUE(copyGeometry(before, object.result));
+
+    swapEntries(object, 1, 2);
+    EXPECT_EQ(object.meshStack[1].mesh.vertices, nullptr);
+    ASSERT_TRUE(regenerateAll(object));
+    // [sphere, displace, clone] ends where [sphere, clone, displace] did.
+    expectSameMesh(object.result, before);
+    EXPECT_NE(object.meshStack[1].mesh.vertices, nullptr);
+}
+
+TEST(RegenerateAll, AllocationFailureStopsAndKeepsMeshesConsistent) {
+    CModelObject object;
+    object.addEntry(sphereEntry(6, 4));
+    object.addEntry(cloneEntry());
+    ASSERT_TRUE(regenerateAll(object));
+    const uint32_t previousCount = object.result.vertexCount;
+
+    // Counts that do not fit the 32-bit fields: the generator refuses them.
+    object.meshStack[0].sphere.segments = 65535;
+    object.meshStack[0].sphere.rings = 65535;
+    EXPECT_FALSE(regenerateAll(object));
+
+    const Mesh& failed = object.meshStack[0].mesh;
+    EXPECT_EQ(failed.vertexCount, 0u);
+    EXPECT_EQ(failed.faceCount, 0u);
+    EXPECT_EQ(failed.vertices, nullptr);
+    EXPECT_EQ(object.result.vertexCount, previousCount);
+    EXPECT_NE(object.result.vertices, nullptr);
+}
+
+}  // namespace
+}  // namespace vorpel
