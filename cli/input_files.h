@@ -1,0 +1,41 @@
+#pragma once
+// Reading the files the commands take: QDO objects and QDL texture libraries,
+// told apart by their first byte rather than by their extension.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fileio/object_file.h"
+#include "model/model_object.h"
+#include "texture/texture_library.h"
+
+namespace vorpel::cli {
+
+enum class InputKind { Object, Library };
+
+struct InputFile {
+    std::string path;
+    InputKind kind = InputKind::Object;
+    std::vector<uint8_t> bytes;
+};
+
+// Reads path whole and classifies it by byte 0 ('O' object, 'L' library).
+// Returns false after reporting, as one line naming the file, a file that
+// cannot be read, is empty or is neither kind.
+bool readInputFile(InputFile& input, const std::string& path, const char* command);
+
+// Parses an object file into object (see ObjectFile::loadImage for what is
+// replaced). Returns false after reporting why the file does not read.
+bool loadObject(CModelObject& object, const InputFile& input, TexturePixels pixels,
+                const char* command);
+
+// Replaces library's textures with those of a library file and, unless pixels
+// is Skip, generates them. Returns false after reporting why it does not read.
+bool loadLibrary(TextureLibrary& library, const InputFile& input, TexturePixels pixels,
+                 const char* command);
+
+// Reports that input is of the wrong kind for the command; returns false.
+bool requireKind(const InputFile& input, InputKind kind, const char* command);
+
+}  // namespace vorpel::cli

@@ -1,0 +1,18 @@
+#pragma once
+// Texture images as PNG files.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "texture/texture_library.h"
+
+namespace vorpel::cli {
+
+// Replaces png with an 8-bit RGB PNG of the image, upright as the preview
+// shows it: the PNG's top line is the texture's last row (row 0 is the bottom
+// in texture coordinates). The image must hold its pixels (hasPixels()).
+// Returns false, with a reason in error, when encoding fails.
+bool encodePng(std::vector<uint8_t>& png, const TextureImage& image, std::string& error);
+
+}  // namespace vorpel::cli

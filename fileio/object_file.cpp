@@ -1,0 +1,436 @@
+#include "fileio/object_file.h"
+
+#include <algorithm>
+#include <deque>
+#include <iterator>
+#include <utility>
+
+#include "fileio/atomic_file.h"
+#include "fileio/whole_file_reader.h"
+#include "texture/qdl_codec.h"
+
+namespace vorpel {
+namespace {
+
+// ---- Layout shared by writer and reader ------------------------------------
+
+inline constexpr size_t kSphereBlockSize = 10;
+inline constexpr size_t kQuadBlockSize = 4;
+inline constexpr size_t kDisplaceBlockSize = 3;
+inline constexpr size_t kLayerFixedSize = 11;
+inline constexpr size_t kTextureTailSize = 5;        // id, mode, three extra bytes
+inline constexpr size_t kTextureAndEnvTailSize = 7;  // and the environment id and mode
+
+// The bytes a layer stores after its 11 fixed ones depend on its render mode.
+enum class LayerTail : uint8_t { None, WireSize, PointSize, Texture, TextureAndEnv };
+
+constexpr LayerTail kLayerTails[] = {
+    LayerTail::None,           // 0 ShadedFN
+    LayerTail::None,           // 1 ShadedVN
+    LayerTail::WireSize,       // 2 Wireframe
+    LayerTail::PointSize,      // 3 Points
+    LayerTail::None,           // 4 ShowNormals
+    LayerTail::Texture,        // 5 Textured
+    LayerTail::TextureAndEnv,  // 6 TexturedEnv
+    LayerTail::WireSize,       // 7 Outline: its own size is not stored
+    LayerTail::None,           // 8 LightsEnable
+    LayerTail::None,           // 9 LightsDisable
+};
+
+LayerTail layerTailOf(uint8_t renderMode) {
+    return renderMode < std::size(kLayerTails) ? kLayerTails[renderMode] : LayerTail::None;
+}
+
+// ---- Writing ------------------------------------------------------------------
+
+void putU8(std::vector<uint8_t>& out, uint8_t value) { out.push_back(value); }
+
+void putU16(std::vector<uint8_t>& out, uint16_t value) {
+    out.push_back(static_cast<uint8_t>(value & 0xFF));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void putEntryParameters(std::vector<uint8_t>& out, const MeshEntry& entry) {
+    switch (entry.kind) {
+        case BaseSphere:
+            putU16(out, entry.sphere.segments);
+            putU16(out, entry.sphere.rings);
+            putU8(out, entry.sphere.N1);
+            putU8(out, entry.sphere.N2);
+            putU16(out, entry.sphere.sinPeriod);
+            putU16(out, entry.sphere.cosPeriod);
+            break;
+        case BaseQuad:
+            putU8(out, entry.quad.sizeX);
+            putU8(out, entry.quad.sizeY);
+            putU8(out, entry.quad.columns);
+            putU8(out, entry.quad.rows);
+            break;
+        case Displace:
+            putU8(out, entry.displace.operation);
+            putU8(out, entry.displace.textureId);
+            putU8(out, entry.displace.amount);
+            break;
+        default:
+            break;  // CloneMesh and unknown kinds have no parameters
+    }
+}
+
+void putModifier(std::vector<uint8_t>& out, const MeshModifier& modifier) {
+    putU8(out, modifier.kind);
+    if (modifier.kind != TextureMapping) return;
+    putU8(out, modifier.mappingType);
+    putU8(out, modifier.uOffset);
+    putU8(out, modifier.vOffset);
+}
+
+void putEntry(std::vector<uint8_t>& out, const MeshEntry& entry) {
+    putU8(out, static_cast<uint8_t>(entry.kind));
+    putU8(out, static_cast<uint8_t>(entry.modifierCount()));
+    putEntryParameters(out, entry);
+    for (const MeshModifier& modifier : entry.modifiers) putModifier(out, modifier);
+}
+
+void putLayer(std::vector<uint8_t>& out, const Layer& layer) {
+    putU8(out, layer.renderMode);
+    for (uint8_t channel : layer.color) putU8(out, channel);
+    putU16(out, layer.blendSrc);
+    putU16(out, layer.blendDst);
+    putU16(out, layer.cullFace);
+    switch (layerTailOf(layer.renderMode)) {
+        case LayerTail::None:
+            break;
+        case LayerTail::WireSize:
+            putU8(out, layer.wireSize);
+            break;
+        case LayerTail::PointSize:
+            putU8(out, layer.pointSize);
+            break;
+        case LayerTail::Texture:
+        case LayerTail::TextureAndEnv:
+            putU8(out, layer.textureId);
+            putU8(out, layer.textureMode);
+            for (uint8_t extra : layer.textureExtra) putU8(out, extra);
+            if (layerTailOf(layer.renderMode) == LayerTail::TextureAndEnv) {
+                putU8(out, layer.envTextureId);
+                putU8(out, layer.envTextureMode);
+            }
+            break;
+    }
+}
+
+// ---- Reading ------------------------------------------------------------------
+
+// Every read checks the remaining length first; a short read leaves the
+// value untouched and reports false.
+class ByteReader {
+  public:
+    ByteReader(const uint8_t* bytes, size_t length) : bytes_(bytes), length_(length) {}
+
+    bool has(size_t count) const { return length_ - position_ >= count; }
+    size_t remaining() const { return length_ - position_; }
+    const uint8_t* current() const { return bytes_ + position_; }
+    void skip(size_t count) { position_ += std::min(count, remaining()); }
+
+    bool u8(uint8_t& value) {
+        if (!has(1)) return false;
+        value = bytes_[position_++];
+        return true;
+    }
+
+    bool u16(uint16_t& value) {
+        if (!has(2)) return false;
+        value = static_cast<uint16_t>(bytes_[position_] | (bytes_[position_ + 1] << 8));
+        position_ += 2;
+        return true;
+    }
+
+  private:
+    const uint8_t* bytes_;
+    size_t length_;
+    size_t position_ = 0;
+};
+
+struct ParsedObject {
+    uint8_t textureFlag = 0;
+    uint8_t entryCount = 0;
+    uint8_t layerCount = 0;
+    TextureLibrary library;
+    std::deque<MeshEntry> entries;
+    std::deque<Layer> layers;
+};
+
+struct ParseFailure {
+    int code = kQdoUnreadable;
+    QdoError error = QdoError::Truncated;
+    std::string message;
+};
+
+bool readEntryParameters(ByteReader& in, MeshEntry& entry) {
+    switch (entry.kind) {
+        case BaseSphere: {
+            if (!in.has(kSphereBlockSize)) return false;
+            SphereParams& p = entry.sphere;
+            return in.u16(p.segments) && in.u16(p.rings) && in.u8(p.N1) && in.u8(p.N2) &&
+                   in.u16(p.sinPeriod) && in.u16(p.cosPeriod);
+        }
+        case BaseQuad: {
+            if (!in.has(kQuadBlockSize)) return false;
+            QuadParams& p = entry.quad;
+            return in.u8(p.sizeX) && in.u8(p.sizeY) && in.u8(p.columns) && in.u8(p.rows);
+        }
+        case Displace: {
+            if (!in.has(kDisplaceBlockSize)) return false;
+            DisplaceParams& p = entry.displace;
+            return in.u8(p.operation) && in.u8(p.textureId) && in.u8(p.amount);
+        }
+        default:
+            return true;
+    }
+}
+
+bool readModifier(ByteReader& in, MeshModifier& modifier) {
+    if (!in.u8(modifier.kind)) return false;
+    if (modifier.kind != TextureMapping) return true;
+    return in.u8(modifier.mappingType) && in.u8(modifier.uOffset) && in.u8(modifier.vOffset);
+}
+
+bool readEntry(ByteReader& in, MeshEntry& entry) {
+    uint8_t kind = 0;
+    uint8_t modifierCount = 0;
+    if (!in.u8(kind) || !in.u8(modifierCount)) return false;
+    entry.kind = static_cast<int8_t>(kind);
+    entry.modifiers.resize(modifierCount);
+    if (!readEntryParameters(in, entry)) return false;
+    for (MeshModifier& modifier : entry.modifiers) {
+        if (!readModifier(in, modifier)) return false;
+    }
+    return true;
+}
+
+bool readLayer(ByteReader& in, Layer& layer) {
+    if (!in.has(kLayerFixedSize)) return false;
+    in.u8(layer.renderMode);
+    for (uint8_t& channel : layer.color) in.u8(channel);
+    in.u16(layer.blendSrc);
+    in.u16(layer.blendDst);
+    in.u16(layer.cullFace);
+    switch (layerTailOf(layer.renderMode)) {
+        case LayerTail::None:
+            return true;
+        case LayerTail::WireSize:
+            return in.u8(layer.wireSize);
+        case LayerTail::PointSize:
+            return in.u8(layer.pointSize);
+        case LayerTail::Texture:
+        case LayerTail::TextureAndEnv: {
+            const bool withEnv = layerTailOf(layer.renderMode) == LayerTail::TextureAndEnv;
+            if (!in.has(withEnv ? kTextureAndEnvTailSize : kTextureTailSize)) return false;
+            in.u8(layer.textureId);
+            in.u8(layer.textureMode);
+            for (uint8_t& extra : layer.textureExtra) in.u8(extra);
+            return !withEnv || (in.u8(layer.envTextureId) && in.u8(layer.envTextureMode));
+        }
+    }
+    return true;
+}
+
+ParseFailure truncated(const char* where, size_t index) {
+    return {kQdoUnreadable, QdoError::Truncated,
+            "truncated: ends inside " + std::string(where) + " " + std::to_string(index)};
+}
+
+bool parseHeader(ByteReader& in, ParsedObject& parsed, ParseFailure& failure) {
+    uint8_t magic = 0;
+    uint8_t version = 0;
+    if (!in.u8(magic)) {
+        failure = {kQdoUnreadable, QdoError::Truncated, "the file is empty"};
+        return false;
+    }
+    if (magic != kQdoMagic) {
+        failure = {kQdoNotObject, QdoError::NotObject,
+                   "not an object file (first byte is not 'O')"};
+        return false;
+    }
+    if (!in.u8(version)) {
+        failure = {kQdoUnreadable, QdoError::Truncated, "truncated: ends inside the header"};
+        return false;
+    }
+    if (version != kQdoVersion) {
+        failure = {kQdoWrongVersion, QdoError::WrongVersion,
+                   "unsupported object file version " + std::to_string(version) + " (expected " +
+                       std::to_string(kQdoVersion) + ")"};
+        return false;
+    }
+    if (!in.u8(parsed.textureFlag) || !in.u8(parsed.entryCount) || !in.u8(parsed.layerCount)) {
+        failure = {kQdoUnreadable, QdoError::Truncated, "truncated: ends inside the header"};
+        return false;
+    }
+    return true;
+}
+
+bool parseLibrary(ByteReader& in, ParsedObject& parsed, ParseFailure& failure) {
+    if (parsed.textureFlag == 0) return true;
+    // A library stream never exceeds the QDL limit, whatever follows it.
+    const size_t available = std::min(in.remaining(), kQdlMaxStreamLength);
+    const LibraryReadResult read = ReadLibrary(parsed.library, in.current(), available);
+    if (read.code != kQdlRead) {
+        failure = {kQdoUnreadable, QdoError::LibraryUnreadable,
+                   std::string("embedded texture library: ") + describeQdlError(read.error)};
+        return false;
+    }
+    in.skip(read.consumed);
+    return true;
+}
+
+bool parseEntries(ByteReader& in, ParsedObject& parsed, const TextureLibrary* library,
+                  ParseFailure& failure) {
+    for (size_t i = 0; i < parsed.entryCount; ++i) {
+        MeshEntry& entry = parsed.entries.emplace_back(library);
+        if (!readEntry(in, entry)) {
+            failure = truncated("entry", i);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parseLayers(ByteReader& in, ParsedObject& parsed, const TextureLibrary* library,
+                 ParseFailure& failure) {
+    for (size_t i = 0; i < parsed.layerCount; ++i) {
+        Layer& layer = parsed.layers.emplace_back(library);
+        if (!readLayer(in, layer)) {
+            failure = truncated("layer", i);
+            return false;
+        }
+        layer.name = renderModeLabel(layer.renderMode);
+    }
+    return true;
+}
+
+// Moves a fully read recipe into the object; nothing here can fail.
+void commit(CModelObject& object, ParsedObject& parsed) {
+    object.clear();
+    if (parsed.textureFlag != 0) object.textures.textures = std::move(parsed.library.textures);
+    object.meshStack = std::move(parsed.entries);
+    object.layers = std::move(parsed.layers);
+    for (MeshEntry& entry : object.meshStack) entry.textures = &object.textures;
+    for (Layer& layer : object.layers) layer.textures = &object.textures;
+}
+
+}  // namespace
+
+ObjectFile::ObjectFile(std::string fileName, CModelObject& object)
+    : fileName_(std::move(fileName)), object_(object) {}
+
+bool ObjectFile::refuse(QdoError error, std::string message) {
+    image_.clear();
+    length_ = 0;
+    error_ = error;
+    errorMessage_ = std::move(message);
+    return false;
+}
+
+int ObjectFile::reject(int code, QdoError error, std::string message) {
+    error_ = error;
+    errorMessage_ = std::move(message);
+    return code;
+}
+
+bool ObjectFile::buildImage() {
+    const std::string limit = "; at most " + std::to_string(kQdoMaxCount) + " can be saved";
+    if (object_.entryCount() > kQdoMaxCount) {
+        return refuse(
+            QdoError::TooManyEntries,
+            "the mesh stack has " + std::to_string(object_.entryCount()) + " entries" + limit);
+    }
+    if (object_.layerCount() > kQdoMaxCount) {
+        return refuse(QdoError::TooManyLayers,
+                      "the object has " + std::to_string(object_.layerCount()) + " layers" + limit);
+    }
+    for (uint32_t i = 0; i < object_.entryCount(); ++i) {
+        const uint32_t count = object_.meshStack[i].modifierCount();
+        if (count > kQdoMaxCount) {
+            return refuse(QdoError::TooManyModifiers, "entry " + std::to_string(i) + " has " +
+                                                          std::to_string(count) + " modifiers" +
+                                                          limit);
+        }
+    }
+
+    std::vector<uint8_t> out;
+    textureFlag_ = object_.textures.count() > 0 ? 1 : 0;
+    putU8(out, kQdoMagic);
+    putU8(out, kQdoVersion);
+    putU8(out, textureFlag_);
+    putU8(out, static_cast<uint8_t>(object_.entryCount()));
+    putU8(out, static_cast<uint8_t>(object_.layerCount()));
+    if (textureFlag_ != 0 && !WriteLibrary(object_.textures, out)) {
+        return refuse(QdoError::LibraryTooLarge,
+                      "the texture library cannot be stored (more than 255 textures or "
+                      "operations, or a stream above 65535 bytes)");
+    }
+    for (const MeshEntry& entry : object_.meshStack) putEntry(out, entry);
+    for (const Layer& layer : object_.layers) putLayer(out, layer);
+
+    image_ = std::move(out);
+    length_ = image_.size();
+    error_ = QdoError::None;
+    errorMessage_.clear();
+    return true;
+}
+
+bool ObjectFile::saveFile() {
+    if (!buildImage()) return false;
+    std::string reason;
+    if (!writeFileAtomically(fileName_, image_, &reason)) {
+        error_ = QdoError::CannotWrite;
+        errorMessage_ = reason;
+        return false;
+    }
+    return true;
+}
+
+int ObjectFile::loadFile(TexturePixels pixels) {
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    switch (readWholeFile(bytes, fileName_, kQdoMaxFileLength, &reason)) {
+        case FileReadStatus::Read:
+            break;
+        case FileReadStatus::CannotOpen:
+            return reject(kQdoUnreadable, QdoError::CannotOpen, reason);
+        case FileReadStatus::TooLarge:
+            return reject(kQdoUnreadable, QdoError::TooLarge, reason);
+    }
+    image_ = std::move(bytes);
+    return loadImage(image_.data(), image_.size(), pixels);
+}
+
+int ObjectFile::loadImage(const uint8_t* bytes, size_t length, TexturePixels pixels) {
+    length_ = length;
+    if (length > kQdoMaxFileLength) {
+        return reject(kQdoUnreadable, QdoError::TooLarge,
+                      "larger than " + std::to_string(kQdoMaxFileLength) + " bytes");
+    }
+    ByteReader in(bytes, length);
+    ParsedObject parsed;
+    ParseFailure failure;
+    // Fresh entries point at the object's library from the start: it is the
+    // library they will use once committed.
+    const TextureLibrary* library = &object_.textures;
+    if (!parseHeader(in, parsed, failure) || !parseLibrary(in, parsed, failure) ||
+        !parseEntries(in, parsed, library, failure) || !parseLayers(in, parsed, library, failure)) {
+        return reject(failure.code, failure.error, std::move(failure.message));
+    }
+    commit(object_, parsed);
+    textureFlag_ = parsed.textureFlag;
+    if (parsed.textureFlag != 0 && pixels == TexturePixels::Generate) {
+        // An allocation failure leaves those textures without pixels, which
+        // displacement and drawing tolerate; the recipe itself has loaded.
+        object_.textures.GenerateAll();
+    }
+    error_ = QdoError::None;
+    errorMessage_.clear();
+    return kQdoRead;
+}
+
+}  // namespace vorpel

@@ -1,0 +1,114 @@
+#pragma once
+// The QDO object file: one object's recipe as a compact little-endian image.
+// Header (kind 'O', version 2, texture flag, entry count, layer count), the
+// texture library stream when the flag is set, then every mesh stack entry
+// with its modifiers and every layer. No geometry and no texts are stored.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/model_object.h"
+
+namespace vorpel {
+
+inline constexpr uint8_t kQdoMagic = 0x4F;  // 'O'
+inline constexpr uint8_t kQdoVersion = 2;
+inline constexpr size_t kQdoHeaderSize = 5;
+// Counts are stored in one byte each.
+inline constexpr uint32_t kQdoMaxCount = 255;
+// Far beyond anything the writer produces (255 entries of 255 modifiers take
+// about 260 KiB); refuses absurd inputs before reading them.
+inline constexpr size_t kQdoMaxFileLength = 16u * 1024u * 1024u;
+
+// Result codes of loadFile and loadImage.
+inline constexpr int kQdoRead = 0;
+inline constexpr int kQdoWrongVersion = -1;
+inline constexpr int kQdoNotObject = -2;
+inline constexpr int kQdoUnreadable = -3;  // cannot open, too large, truncated, bad library
+
+// Why the last operation of an ObjectFile failed.
+enum class QdoError {
+    None,
+    NotObject,          // first byte is not 'O'
+    WrongVersion,       // version byte is not 2
+    CannotOpen,         // the file cannot be opened or read
+    TooLarge,           // more than kQdoMaxFileLength bytes
+    Truncated,          // ends before the records it announces
+    LibraryUnreadable,  // the embedded texture library does not read
+    TooManyEntries,     // more than 255 entries
+    TooManyLayers,      // more than 255 layers
+    TooManyModifiers,   // an entry with more than 255 modifiers
+    LibraryTooLarge,    // the library stream cannot be written
+    CannotWrite,        // the file cannot be written
+};
+
+// Whether a load runs GenerateAll on the library it read. Tools that only
+// list or re-export a recipe skip the pixels.
+enum class TexturePixels { Generate, Skip };
+
+class ObjectFile {
+  public:
+    // Binds a file name (may be empty when only an image is built) and the
+    // object; the object must outlive this ObjectFile. The image is empty.
+    ObjectFile(std::string fileName, CModelObject& object);
+    virtual ~ObjectFile() = default;
+
+    // Replaces the image with the object's QDO bytes; length() is their count.
+    // Returns false, leaving the image empty (length 0), when the object cannot
+    // be stored: more than 255 entries, layers or modifiers of one entry, or a
+    // library that WriteLibrary refuses.
+    bool buildImage();
+
+    // Builds the image and writes it to the bound file through a temporary file
+    // renamed over the target. Returns false when the image cannot be built or
+    // the file cannot be written; a previous file is then left untouched.
+    bool saveFile();
+
+    // Reads the bound file (at most kQdoMaxFileLength bytes) into the image and
+    // parses it with loadImage. A file that cannot be opened or is too large
+    // gives kQdoUnreadable and leaves the object unchanged.
+    int loadFile(TexturePixels pixels = TexturePixels::Generate);
+
+    // Parses bytes[0..length) into a new recipe and, only when all of it reads,
+    // replaces the object's entries and layers with it (clearing the result
+    // geometry) and, when the texture flag is set, the library's textures; a
+    // flag of 0 keeps the current library. Then GenerateAll runs on a newly
+    // read library unless pixels is Skip. Bytes after the last layer are
+    // ignored. Never reads past length; the image is not touched.
+    // Returns kQdoRead; kQdoNotObject when byte 0 is not 'O'; kQdoWrongVersion
+    // when byte 1 is not 2; kQdoUnreadable when the data ends before the
+    // records it announces, the library does not read or length exceeds
+    // kQdoMaxFileLength. On any failure the object is exactly as it was.
+    // The caller then rebuilds the labels (RefreshDescriptions) and runs
+    // regenerateAll, and uploads the textures if they are drawn.
+    int loadImage(const uint8_t* bytes, size_t length,
+                  TexturePixels pixels = TexturePixels::Generate);
+
+    const std::string& fileName() const { return fileName_; }
+    const std::vector<uint8_t>& image() const { return image_; }
+    // Bytes built by buildImage, or bytes given to the last load.
+    size_t length() const { return length_; }
+    // The flag of the last image built or parsed (its header byte 2).
+    uint8_t textureFlag() const { return textureFlag_; }
+
+    QdoError error() const { return error_; }
+    // A one-line reason for the last failure, e.g. "truncated: ends inside
+    // layer 2"; empty after a success.
+    const std::string& errorMessage() const { return errorMessage_; }
+
+  private:
+    bool refuse(QdoError error, std::string message);
+    int reject(int code, QdoError error, std::string message);
+
+    std::string fileName_;
+    CModelObject& object_;
+    std::vector<uint8_t> image_;
+    size_t length_ = 0;
+    uint8_t textureFlag_ = 0;
+    QdoError error_ = QdoError::None;
+    std::string errorMessage_;
+};
+
+}  // namespace vorpel
