@@ -51,6 +51,18 @@ LibraryReadResult ReadLibraryFile(TextureLibrary& library, const std::string& pa
 // when the stream would exceed 65535 bytes or a count exceeds 255.
 bool WriteLibrary(const TextureLibrary& library, std::vector<uint8_t>& out);
 
+// Reads one texture record from bytes[0..length): two size codes (5..9 give
+// 32..512, any other 256), the op count and the ops. On success the texture
+// is replaced (reset, black pixels of the new size) and the record's length
+// is returned; 0 means the record does not fit in length, and the texture is
+// left as it was.
+size_t ReadTexture(Texture& texture, const uint8_t* bytes, size_t length);
+
+// Appends the texture's record to out (sizes other than 32..512 powers of two
+// are written as 256). Returns false, leaving out as it was, when the texture
+// has more than 255 ops.
+bool WriteTexture(const Texture& texture, std::vector<uint8_t>& out);
+
 // A one-line English description of a read failure, e.g. "not a texture
 // library" or "truncated".
 const char* describeQdlError(QdlError error);

@@ -1,7 +1,12 @@
 // Running a texture recipe: generators blend fresh layers into the image,
 // filters rework it in place, in recipe order.
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "texture/texture_filters.h"
 #include "texture/texture_generators.h"
@@ -33,7 +38,10 @@ bool Texture::GenerateTexture() {
         std::vector<uint8_t> layer(size);
         for (const TextureOp& op : recipe) {
             if (isFilterKind(op.kind)) {
-                if (!RunFilter(op, image.height, image.width, image.pixels.data())) return false;
+                if (!RunFilter(op, image.height, image.width, image.pixels.data())) {
+                    image.pixels.clear();
+                    return false;
+                }
                 continue;
             }
             std::fill(layer.begin(), layer.end(), 0);
@@ -48,10 +56,37 @@ bool Texture::GenerateTexture() {
     return true;
 }
 
+// Textures are independent of each other, so generating them on several
+// threads gives the same bytes as generating them in id order.
 bool TextureLibrary::GenerateAll() {
-    bool allGenerated = true;
-    for (Texture& texture : textures) allGenerated = texture.GenerateTexture() && allGenerated;
-    return allGenerated;
+    const size_t total = textures.size();
+    const size_t workerCount =
+        std::min<size_t>(total, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<uint8_t> generated(total, 0);
+    std::atomic<size_t> nextId{0};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    auto work = [&] {
+        try {
+            for (size_t id = nextId++; id < total; id = nextId++) {
+                generated[id] = textures[id].GenerateTexture() ? 1 : 0;
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureMutex);
+            if (!failure) failure = std::current_exception();
+            nextId = total;
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (size_t w = 1; w < workerCount; ++w) helpers.emplace_back(work);
+    } catch (const std::exception&) {
+        // Fewer threads than asked for: the calling thread picks up the rest.
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    if (failure) std::rethrow_exception(failure);
+    return std::all_of(generated.begin(), generated.end(), [](uint8_t ok) { return ok != 0; });
 }
 
 }  // namespace vorpel

@@ -15,7 +15,8 @@ uint8_t BlendTexel(uint8_t mode, uint8_t a, uint8_t b) {
         case 4: value = std::min(ia, ib); break;
         case 5: value = std::max(ia, ib); break;
         case 6:
-            value = truncToInt64(std::sqrt(static_cast<double>(ia * ia + ib * ib)) / std::sqrt(2.0));
+            value =
+                truncToInt64(std::sqrt(static_cast<double>(ia * ia + ib * ib)) / std::sqrt(2.0));
             break;
         case 7: value = ia & ib; break;
         case 8: value = ia | ib; break;
