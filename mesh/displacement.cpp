@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "mesh/mesh_math.h"
+#include "mesh/parallel_for.h"
 
 namespace vorpel {
 
@@ -11,6 +12,7 @@ namespace {
 constexpr float kAmountStep = 0.003921569f;       // single-precision 1/255, bits 0x3B808081
 constexpr float kBrightnessStep = 0.0026041667f;  // single-precision 1/384, bits 0x3B2AAAAB
 constexpr size_t kBytesPerTexel = 3;
+constexpr size_t kGrainVertices = 8192;
 
 // Texel index along one axis of size texels: f32((size - 1) * wrapUnit(t)),
 // NaN to 0, clamped to 0 .. size - 1, truncated. Coordinates beyond -2 .. 2
@@ -50,14 +52,15 @@ void pushAlongNormal(Vertex& vertex, float m, bool subtract) {
 void displaceVertices(Mesh& mesh, const TextureImage& image, const DisplaceParams& params) {
     const float scale = static_cast<float>(params.amount) * kAmountStep;
     const bool subtract = params.operation != 0;
-    const uint32_t count = mesh.liveVertexCount();
-    for (uint32_t k = 0; k < count; ++k) {
-        Vertex& vertex = mesh.vertices[k];
-        const uint32_t x = texelIndex(vertex.u, image.width);
-        const uint32_t y = texelIndex(vertex.v, image.height);
-        const float m = texelBrightness(image, x, y) * scale;
-        pushAlongNormal(vertex, m, subtract);
-    }
+    parallelFor(mesh.liveVertexCount(), kGrainVertices, [&](size_t, size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            Vertex& vertex = mesh.vertices[k];
+            const uint32_t x = texelIndex(vertex.u, image.width);
+            const uint32_t y = texelIndex(vertex.v, image.height);
+            const float m = texelBrightness(image, x, y) * scale;
+            pushAlongNormal(vertex, m, subtract);
+        }
+    });
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // Geometric helpers shared by every generator, effect and modifier.
 
+#include <cstddef>
+
 #include "model/mesh.h"
 
 namespace vorpel {
@@ -9,9 +11,17 @@ namespace vorpel {
 // each component becomes f32(component / length). A zero vector stays zero.
 void normalize(Vec3& v);
 
-// Unit normal of the triangle p0, p1, p2: normalize((p1 - p2) x (p0 - p2)),
-// in single precision (products first). Points towards the side from which
-// the corners are seen clockwise.
+// normalize of count vectors placed strideBytes apart from first (one field
+// of an array of records): the same bits as normalize on each, two at a time
+// where the processor has double-precision vector instructions.
+void normalizeEach(Vec3* first, size_t count, size_t strideBytes);
+
+// The face normal before normalize: (p1 - p2) x (p0 - p2), in single
+// precision, each product rounded before the difference.
+Vec3 faceCross(const Vec3& p0, const Vec3& p1, const Vec3& p2);
+
+// Unit normal of the triangle p0, p1, p2: normalize(faceCross(p0, p1, p2)).
+// Points towards the side from which the corners are seen clockwise.
 Vec3 faceNormal(const Vec3& p0, const Vec3& p1, const Vec3& p2);
 
 // Recomputes boundsMax and boundsMin from the positions; an empty mesh gets

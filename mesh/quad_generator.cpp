@@ -4,6 +4,7 @@
 
 #include "mesh/mesh_math.h"
 #include "mesh/normal_recalculation.h"
+#include "mesh/parallel_for.h"
 #include "mesh/texture_mapping.h"
 
 namespace vorpel {
@@ -11,6 +12,7 @@ namespace vorpel {
 namespace {
 
 constexpr float kSizeStep = 0.007874016f;  // single-precision 1/127, bits 0x3C010204
+constexpr size_t kGrainItems = 8192;
 
 struct QuadShape {
     uint32_t columns;  // C
@@ -38,35 +40,47 @@ float gridCoordinate(uint32_t index, uint32_t count, float extent) {
     return spaced - half;
 }
 
+// Rows that make a chunk of about kGrainItems items when a row has
+// itemsPerRow of them.
+size_t rowGrain(size_t itemsPerRow) { return std::max<size_t>(1, kGrainItems / itemsPerRow); }
+
 // Row by row, x growing along a row and y from row to row.
 void writeVertices(Mesh& mesh, const QuadShape& shape) {
-    Vertex* out = mesh.vertices.get();
-    for (uint32_t i = 0; i < shape.rows; ++i) {
-        const float y = gridCoordinate(i, shape.rows, shape.height);
-        for (uint32_t j = 0; j < shape.columns; ++j) {
-            (out++)->position = {gridCoordinate(j, shape.columns, shape.width), y, 0.0f};
+    parallelFor(shape.rows, rowGrain(shape.columns), [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const float y = gridCoordinate(static_cast<uint32_t>(i), shape.rows, shape.height);
+            Vertex* out = mesh.vertices.get() + i * shape.columns;
+            for (uint32_t j = 0; j < shape.columns; ++j) {
+                out[j].position = {gridCoordinate(j, shape.columns, shape.width), y, 0.0f};
+            }
         }
-    }
+    });
 }
 
-void setCorners(Face& face, uint32_t first, uint32_t second, uint32_t third) {
+// Every field is written: the arrays may hold a previous evaluation's faces.
+Face makeFace(uint32_t first, uint32_t second, uint32_t third) {
+    Face face;
     face.corners[0] = first;
     face.corners[1] = second;
     face.corners[2] = third;
+    return face;
 }
 
 // Two faces per cell, wound so that faceNormal gives +z.
 void writeFaces(Mesh& mesh, const QuadShape& shape) {
     const uint32_t C = shape.columns;
-    Face* out = mesh.faces.get();
-    for (uint32_t i = 0; i + 1 < shape.rows; ++i) {
-        for (uint32_t j = 1; j < C; ++j) {
-            const uint32_t a = i * C + j;
-            const uint32_t b = (i + 1) * C + j;
-            setCorners(*out++, a, a - 1, b - 1);
-            setCorners(*out++, b - 1, b, a);
+    const size_t facesPerBand = 2 * size_t{C - 1};
+    parallelFor(shape.rows - 1, rowGrain(facesPerBand), [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            Face* out = mesh.faces.get() + i * facesPerBand;
+            for (uint32_t j = 1; j < C; ++j) {
+                const uint32_t a = static_cast<uint32_t>(i) * C + j;
+                const uint32_t b = a + C;
+                *out++ = makeFace(a, a - 1, b - 1);
+                *out++ = makeFace(b - 1, b, a);
+            }
         }
-    }
+    });
 }
 
 }  // namespace
@@ -75,7 +89,7 @@ bool generateQuad(Mesh& mesh, const QuadParams& params) {
     const QuadShape shape = deriveShape(params);
     const uint32_t vertexCount = shape.columns * shape.rows;
     const uint32_t faceCount = 2 * (shape.columns - 1) * (shape.rows - 1);
-    if (!mesh.allocate(vertexCount, faceCount)) return false;
+    if (!mesh.resizeForOverwrite(vertexCount, faceCount)) return false;
     writeVertices(mesh, shape);
     updateBounds(mesh);
     writeFaces(mesh, shape);

@@ -5,9 +5,11 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "mesh/mesh_math.h"
 #include "mesh/normal_recalculation.h"
+#include "mesh/parallel_for.h"
 #include "mesh/texture_mapping.h"
 
 namespace vorpel {
@@ -19,6 +21,7 @@ constexpr float kPeriodStep = 0.0001f;    // bits 0x38D1B717
 constexpr float kPi = 3.1415927f;         // bits 0x40490FDB
 constexpr float kTwoPi = 6.2831855f;      // bits 0x40C90FDB
 constexpr float kHalfPi = 1.5707964f;
+constexpr size_t kGrainItems = 8192;
 
 struct SphereShape {
     uint32_t segments;  // S
@@ -93,57 +96,90 @@ Vec3 surfacePoint(const LongitudeTerms& longitude, const LatitudeTerms& latitude
     return {longitude.cosTerm * latitude.r, longitude.sinTerm * latitude.r, latitude.z};
 }
 
-// Pole, R - 1 rings of S vertices, pole; phi advances by repeated addition.
-void writeVertices(Mesh& mesh, const SphereShape& shape, const LongitudeTerms* table) {
-    Vertex* out = mesh.vertices.get();
+// The latitude terms of rows 0 .. R; phi advances by repeated addition, so
+// the rows are walked in order here and written in parallel afterwards.
+std::vector<LatitudeTerms> latitudeTable(const SphereShape& shape) {
+    std::vector<LatitudeTerms> table(shape.rings + 1);
     float phi = -kHalfPi;
     for (uint32_t row = 0; row <= shape.rings; ++row) {
-        const LatitudeTerms latitude = latitudeTerms(phi, shape);
-        if (row == 0 || row == shape.rings) {
-            (out++)->position = surfacePoint(table[0], latitude);
-        } else {
-            for (uint32_t k = 0; k < shape.segments; ++k) {
-                (out++)->position = surfacePoint(table[k], latitude);
-            }
-        }
+        table[row] = latitudeTerms(phi, shape);
         phi += shape.latitudeStep;
     }
+    return table;
 }
 
-void setCorners(Face& face, uint32_t first, uint32_t second, uint32_t third) {
+// Rows that make a chunk of about kGrainItems items when a row has
+// itemsPerRow of them.
+size_t rowGrain(size_t itemsPerRow) { return std::max<size_t>(1, kGrainItems / itemsPerRow); }
+
+// Pole, R - 1 rings of S vertices, pole. Ring row n starts at 1 + (n - 1) x S.
+void writeVertices(Mesh& mesh, const SphereShape& shape, const LongitudeTerms* longitudes,
+                   const LatitudeTerms* latitudes) {
+    const uint32_t S = shape.segments;
+    const uint32_t R = shape.rings;
+    Vertex* vertices = mesh.vertices.get();
+    vertices[0].position = surfacePoint(longitudes[0], latitudes[0]);
+    vertices[mesh.vertexCount - 1].position = surfacePoint(longitudes[0], latitudes[R]);
+    parallelFor(R - 1, rowGrain(S), [&](size_t, size_t begin, size_t end) {
+        for (size_t ring = begin; ring < end; ++ring) {
+            Vertex* out = vertices + 1 + ring * S;
+            for (uint32_t k = 0; k < S; ++k) out[k].position = surfacePoint(longitudes[k], latitudes[ring + 1]);
+        }
+    });
+}
+
+// Every field is written: the arrays may hold a previous evaluation's faces.
+Face makeFace(uint32_t first, uint32_t second, uint32_t third) {
+    Face face;
     face.corners[0] = first;
     face.corners[1] = second;
     face.corners[2] = third;
+    return face;
 }
 
+void writeFirstCap(Face* out, uint32_t S) {
+    for (uint32_t k = 0; k < S; ++k) {
+        const uint32_t next = k + 1 < S ? k + 2 : 1;
+        *out++ = makeFace(0, k + 1, next);
+    }
+}
+
+// The two faces of each quad between ring j and ring j + 1.
+void writeBand(Face* out, uint32_t S, uint32_t j) {
+    for (uint32_t k = 0; k < S; ++k) {
+        const uint32_t a = 1 + j * S + k;
+        if (k + 1 < S) {
+            *out++ = makeFace(a, a + S, a + S + 1);
+            *out++ = makeFace(a, a + S + 1, a + 1);
+        } else {
+            *out++ = makeFace(a, a + S, a + 1);
+            *out++ = makeFace(a, a + 1, a + 1 - S);
+        }
+    }
+}
+
+void writeSecondCap(Face* out, uint32_t S, uint32_t R, uint32_t lastVertex) {
+    for (uint32_t k = 0; k < S; ++k) {
+        const uint32_t a = 1 + (R - 2) * S + k;
+        const uint32_t next = k + 1 < S ? a + 1 : a + 1 - S;
+        *out++ = makeFace(next, a, lastVertex);
+    }
+}
+
+// First cap (S faces), R - 2 bands (2 x S faces each), second cap (S faces).
 // Clockwise seen from outside, so faceNormal points outwards.
 void writeFaces(Mesh& mesh, const SphereShape& shape) {
     const uint32_t S = shape.segments;
     const uint32_t R = shape.rings;
     if (R < 2) return;
-    const uint32_t lastVertex = mesh.vertexCount - 1;
-    Face* out = mesh.faces.get();
-    for (uint32_t k = 0; k < S; ++k) {
-        const uint32_t next = k + 1 < S ? k + 2 : 1;
-        setCorners(*out++, 0, k + 1, next);
-    }
-    for (uint32_t j = 0; j + 2 < R; ++j) {
-        for (uint32_t k = 0; k < S; ++k) {
-            const uint32_t a = 1 + j * S + k;
-            if (k + 1 < S) {
-                setCorners(*out++, a, a + S, a + S + 1);
-                setCorners(*out++, a, a + S + 1, a + 1);
-            } else {
-                setCorners(*out++, a, a + S, a + 1);
-                setCorners(*out++, a, a + 1, a + 1 - S);
-            }
+    Face* faces = mesh.faces.get();
+    writeFirstCap(faces, S);
+    parallelFor(R - 2, rowGrain(2 * size_t{S}), [&](size_t, size_t begin, size_t end) {
+        for (size_t j = begin; j < end; ++j) {
+            writeBand(faces + S + 2 * j * S, S, static_cast<uint32_t>(j));
         }
-    }
-    for (uint32_t k = 0; k < S; ++k) {
-        const uint32_t a = 1 + (R - 2) * S + k;
-        const uint32_t next = k + 1 < S ? a + 1 : a + 1 - S;
-        setCorners(*out++, next, a, lastVertex);
-    }
+    });
+    writeSecondCap(faces + S + 2 * size_t{R - 2} * S, S, R, mesh.vertexCount - 1);
 }
 
 // S x (R - 1) + 2 vertices and 2 x S x (R - 1) faces; false when the counts
@@ -175,12 +211,19 @@ bool generateSphere(Mesh& mesh, const SphereParams& params) {
         leaveEmpty(mesh);
         return false;
     }
-    const std::unique_ptr<LongitudeTerms[]> table = longitudeTable(shape);
-    if (!table || !mesh.allocate(vertexCount, faceCount)) {
+    const std::unique_ptr<LongitudeTerms[]> longitudes = longitudeTable(shape);
+    if (!longitudes || !mesh.resizeForOverwrite(vertexCount, faceCount)) {
         leaveEmpty(mesh);
         return false;
     }
-    writeVertices(mesh, shape, table.get());
+    std::vector<LatitudeTerms> latitudes;
+    try {
+        latitudes = latitudeTable(shape);
+    } catch (const std::bad_alloc&) {
+        leaveEmpty(mesh);
+        return false;
+    }
+    writeVertices(mesh, shape, longitudes.get(), latitudes.data());
     updateBounds(mesh);
     writeFaces(mesh, shape);
     recalculateNormals(mesh);

@@ -2,12 +2,15 @@
 
 #include <cmath>
 
+#include "mesh/parallel_for.h"
+
 namespace vorpel {
 
 namespace {
 
 constexpr float kOffsetStep = 0.008f;              // bits 0x3C03126F
 constexpr float kInversePi = 0.31830987f;          // bits 0x3EA2F983
+constexpr size_t kGrainVertices = 8192;
 
 // uo = f32(f32(offset * 0.008f) - 1.0): 0..250 maps to -1..+1, and 125 to
 // exactly 0 because 125 * 0.008f rounds to 1.0f.
@@ -44,12 +47,13 @@ constexpr LinearAxes kLinearAxes[] = {
 };
 
 void applySphereMapping(Mesh& mesh, float uo, float vo) {
-    const uint32_t count = mesh.liveVertexCount();
-    for (uint32_t k = 0; k < count; ++k) {
-        Vertex& vertex = mesh.vertices[k];
-        vertex.u = sphereCoordinate(vertex.normal.x, uo);
-        vertex.v = sphereCoordinate(vertex.normal.z, vo);
-    }
+    parallelFor(mesh.liveVertexCount(), kGrainVertices, [&](size_t, size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            Vertex& vertex = mesh.vertices[k];
+            vertex.u = sphereCoordinate(vertex.normal.x, uo);
+            vertex.v = sphereCoordinate(vertex.normal.z, vo);
+        }
+    });
 }
 
 void applyLinearMapping(Mesh& mesh, const LinearAxes& axes, float uo, float vo) {
@@ -57,12 +61,13 @@ void applyLinearMapping(Mesh& mesh, const LinearAxes& axes, float uo, float vo) 
     const float uMax = axisOf(mesh.boundsMax, axes.uAxis);
     const float vMin = axisOf(mesh.boundsMin, axes.vAxis);
     const float vMax = axisOf(mesh.boundsMax, axes.vAxis);
-    const uint32_t count = mesh.liveVertexCount();
-    for (uint32_t k = 0; k < count; ++k) {
-        Vertex& vertex = mesh.vertices[k];
-        vertex.u = linearCoordinate(axisOf(vertex.position, axes.uAxis), uMin, uMax, uo);
-        vertex.v = linearCoordinate(axisOf(vertex.position, axes.vAxis), vMin, vMax, vo);
-    }
+    parallelFor(mesh.liveVertexCount(), kGrainVertices, [&](size_t, size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            Vertex& vertex = mesh.vertices[k];
+            vertex.u = linearCoordinate(axisOf(vertex.position, axes.uAxis), uMin, uMax, uo);
+            vertex.v = linearCoordinate(axisOf(vertex.position, axes.vAxis), vMin, vMax, vo);
+        }
+    });
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "model/mesh.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <type_traits>
+
+#include "mesh/parallel_for.h"
 
 namespace vorpel {
 
@@ -27,16 +31,37 @@ bool Mesh::allocate(uint32_t newVertexCount, uint32_t newFaceCount) {
     return true;
 }
 
+bool Mesh::resizeForOverwrite(uint32_t newVertexCount, uint32_t newFaceCount) {
+    if (vertices && faces && vertexCount == newVertexCount && faceCount == newFaceCount) {
+        return true;
+    }
+    return allocate(newVertexCount, newFaceCount);
+}
+
+// One core cannot saturate the memory bus; chunks of 256 KiB can.
+static void copyBytesInParallel(void* destination, const void* source, size_t bytes) {
+    constexpr size_t kGrainBytes = size_t{256} * 1024;
+    parallelFor(bytes, kGrainBytes, [&](size_t, size_t begin, size_t end) {
+        std::memcpy(static_cast<char*>(destination) + begin, static_cast<const char*>(source) + begin,
+                    end - begin);
+    });
+}
+
 bool copyGeometry(Mesh& destination, const Mesh& source) {
     if (&destination == &source) return true;
-    if (!destination.allocate(source.liveVertexCount(), source.liveFaceCount())) return false;
+    if (!destination.resizeForOverwrite(source.liveVertexCount(), source.liveFaceCount())) {
+        return false;
+    }
     destination.boundsMax = source.boundsMax;
     destination.boundsMin = source.boundsMin;
     destination.mappingType = source.mappingType;
     destination.uOffset = source.uOffset;
     destination.vOffset = source.vOffset;
-    std::copy_n(source.vertices.get(), destination.vertexCount, destination.vertices.get());
-    std::copy_n(source.faces.get(), destination.faceCount, destination.faces.get());
+    static_assert(std::is_trivially_copyable_v<Vertex> && std::is_trivially_copyable_v<Face>);
+    copyBytesInParallel(destination.vertices.get(), source.vertices.get(),
+                        sizeof(Vertex) * destination.vertexCount);
+    copyBytesInParallel(destination.faces.get(), source.faces.get(),
+                        sizeof(Face) * destination.faceCount);
     return true;
 }
 
@@ -52,17 +77,20 @@ static Vec3 lerp32(const Vec3& a, const Vec3& b, float t) {
 }
 
 void blendMeshes(Mesh& destination, const Mesh& a, const Mesh& b, float t) {
+    constexpr size_t kGrainVertices = 8192;
     const uint32_t count = std::min({destination.liveVertexCount(), a.liveVertexCount(),
                                      b.liveVertexCount()});
-    for (uint32_t k = 0; k < count; ++k) {
-        const Vertex& va = a.vertices[k];
-        const Vertex& vb = b.vertices[k];
-        Vertex& out = destination.vertices[k];
-        out.position = lerp32(va.position, vb.position, t);
-        out.normal = lerp32(va.normal, vb.normal, t);
-        out.u = lerp32(va.u, vb.u, t);
-        out.v = lerp32(va.v, vb.v, t);
-    }
+    parallelFor(count, kGrainVertices, [&](size_t, size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            const Vertex& va = a.vertices[k];
+            const Vertex& vb = b.vertices[k];
+            Vertex& out = destination.vertices[k];
+            out.position = lerp32(va.position, vb.position, t);
+            out.normal = lerp32(va.normal, vb.normal, t);
+            out.u = lerp32(va.u, vb.u, t);
+            out.v = lerp32(va.v, vb.v, t);
+        }
+    });
     destination.boundsMax = lerp32(a.boundsMax, b.boundsMax, t);
     destination.boundsMin = lerp32(a.boundsMin, b.boundsMin, t);
 }

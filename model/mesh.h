@@ -52,6 +52,13 @@ public:
     // no arrays) and false is returned.
     bool allocate(uint32_t newVertexCount, uint32_t newFaceCount);
 
+    // Gives the mesh arrays of the given counts whose every vertex and face
+    // the caller then writes in full: arrays of exactly these counts are kept
+    // with their old contents, others are replaced as by allocate. Saves the
+    // large blocks from going back to the system and faulting in afresh on
+    // every evaluation. Failure as for allocate.
+    bool resizeForOverwrite(uint32_t newVertexCount, uint32_t newFaceCount);
+
     // Vertices and faces that really exist: 0 when the arrays were released.
     uint32_t liveVertexCount() const { return vertices ? vertexCount : 0; }
     uint32_t liveFaceCount() const { return faces ? faceCount : 0; }

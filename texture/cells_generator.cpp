@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 
 #include "texture/generator_ops.h"
 #include "texture/texture_math.h"
@@ -46,30 +47,93 @@ double cellDistance(double x, double y, double px, double py, uint8_t metric) {
 // (d1 * 510) / (d3 + d2) over the feature points of the 3 x 3 cells of size s
 // around (x, y), one point a cell at a hashed offset; 0..255, NaN when the
 // three nearest distances are all 0. Cell keys wrap as 32-bit integers.
-double CellValue(float x, float y, int32_t n, int32_t s, int32_t seed, uint8_t metric) {
-    const int32_t perSide = n / s;
-    const int32_t stride = perSide + 1;
-    const float cs = static_cast<float>(s);
-    const int64_t cx = truncToInt64(static_cast<double>(x) / cs);
-    const int64_t cy = truncToInt64(static_cast<double>(y) / cs);
-    const double start = 2.0 * s;
-    NearestThree nearest{start, start, start};
-    for (int64_t dy = -1; dy <= 1; ++dy) {
-        for (int64_t dx = -1; dx <= 1; ++dx) {
-            const int64_t cellX = cx + dx;
-            const int64_t cellY = cy + dy;
-            const uint32_t key = static_cast<uint32_t>(seed) +
-                                 static_cast<uint32_t>(cellY) * static_cast<uint32_t>(stride) +
-                                 static_cast<uint32_t>(cellX);
-            const double px =
-                LatticeHash(static_cast<int32_t>(key)) * cs + static_cast<double>(cellX * s);
-            const double py =
-                LatticeHash(static_cast<int32_t>(key + 10)) * cs + static_cast<float>(cellY * s);
-            nearest.insert(cellDistance(x, y, px, py, metric));
+// x is the row index i, y the column index j.
+//
+// The cell (cx, cy) of a texel changes only every s columns along a row, so
+// the nine feature points around it are hashed once per run of texels that
+// share it and kept; each texel then measures its nine distances, in the same
+// order and from the same values as if it hashed them itself.
+class CellRows {
+public:
+    CellRows(int32_t n, int32_t s, int32_t seed, uint8_t metric)
+        : s_(s), stride_(n / s + 1), cs_(static_cast<float>(s)), seed_(seed), metric_(metric) {}
+
+    // Writes CellValue of every texel of row i into channel `channel`.
+    void writeRow(uint32_t i, uint16_t columns, uint8_t* row, int channel) {
+        const float x = static_cast<float>(i);
+        const int64_t cx = truncToInt64(static_cast<double>(x) / cs_);
+        int64_t pointsCy = 0;
+        bool havePoints = false;
+        for (uint32_t j = 0; j < columns; ++j) {
+            const float y = static_cast<float>(j);
+            const int64_t cy = truncToInt64(static_cast<double>(y) / cs_);
+            if (!havePoints || cy != pointsCy) {
+                hashFeaturePoints(cx, cy);
+                pointsCy = cy;
+                havePoints = true;
+            }
+            row[3 * size_t{j} + channel] = lowByte(truncToInt64(valueAt(x, y)));
         }
     }
-    return (nearest.d1 * 510.0) / (nearest.d3 + nearest.d2);
-}
+
+private:
+    struct Point {
+        double px, py;
+    };
+
+    // dy = -1, 0, 1 (outer), dx = -1, 0, 1 (inner).
+    void hashFeaturePoints(int64_t cx, int64_t cy) {
+        Point* out = points_;
+        for (int64_t dy = -1; dy <= 1; ++dy) {
+            for (int64_t dx = -1; dx <= 1; ++dx) {
+                const int64_t cellX = cx + dx;
+                const int64_t cellY = cy + dy;
+                const uint32_t key = static_cast<uint32_t>(seed_) +
+                                     static_cast<uint32_t>(cellY) * static_cast<uint32_t>(stride_) +
+                                     static_cast<uint32_t>(cellX);
+                out->px = LatticeHash(static_cast<int32_t>(key)) * cs_ +
+                          static_cast<double>(cellX * s_);
+                out->py = LatticeHash(static_cast<int32_t>(key + 10)) * cs_ +
+                          static_cast<float>(cellY * s_);
+                ++out;
+            }
+        }
+    }
+
+    double valueAt(float x, float y) const {
+        const double start = 2.0 * s_;
+        NearestThree nearest{start, start, start};
+        if (metric_ == kCityBlock || metric_ == kLargestAxis) {
+            for (const Point& point : points_) {
+                nearest.insert(cellDistance(x, y, point.px, point.py, metric_));
+            }
+        } else {
+            insertNearestStraightLines(nearest, x, y);
+        }
+        return (nearest.d1 * 510.0) / (nearest.d3 + nearest.d2);
+    }
+
+    // Only the three smallest distances count, and only as values. sqrt is
+    // monotonic, so they are the roots of the three smallest squared
+    // distances: three square roots instead of nine, the same three values.
+    void insertNearestStraightLines(NearestThree& nearest, double x, double y) const {
+        constexpr double kInfinity = std::numeric_limits<double>::infinity();
+        NearestThree squares{kInfinity, kInfinity, kInfinity};
+        for (const Point& point : points_) {
+            squares.insert((x - point.px) * (x - point.px) + (y - point.py) * (y - point.py));
+        }
+        nearest.insert(std::sqrt(squares.d1));
+        nearest.insert(std::sqrt(squares.d2));
+        nearest.insert(std::sqrt(squares.d3));
+    }
+
+    int32_t s_;
+    int32_t stride_;
+    float cs_;
+    int32_t seed_;
+    uint8_t metric_;
+    Point points_[9];
+};
 
 }  // namespace
 
@@ -79,22 +143,15 @@ void generateCells(uint8_t* layer, uint16_t rows, uint16_t columns, const CellsP
     const int32_t sizes[3] = {sizeOf(params.redCellSize), sizeOf(params.greenCellSize),
                               sizeOf(params.blueCellSize)};
     const int32_t seeds[3] = {params.redSeed, params.greenSeed, params.blueSeed};
-    // Channels with the same cell size and seed share one evaluation.
-    const bool greenAsRed = sizes[1] == sizes[0] && seeds[1] == seeds[0];
-    const bool blueAsGreen = sizes[2] == sizes[1] && seeds[2] == seeds[1];
-    for (uint32_t i = 0; i < rows; ++i) {
-        uint8_t* texel = layer + size_t{3} * i * columns;
-        const float x = static_cast<float>(i);
-        for (uint32_t j = 0; j < columns; ++j, texel += 3) {
-            const float y = static_cast<float>(j);
-            for (int c = 0; c < 3; ++c) {
-                if ((c == 1 && greenAsRed) || (c == 2 && blueAsGreen)) {
-                    texel[c] = texel[c - 1];
-                    continue;
-                }
-                const double value = CellValue(x, y, rows, sizes[c], seeds[c], params.metric);
-                texel[c] = lowByte(truncToInt64(value));
-            }
+    for (int c = 0; c < 3; ++c) {
+        // Channels with the same cell size and seed as the one before share it.
+        if (c > 0 && sizes[c] == sizes[c - 1] && seeds[c] == seeds[c - 1]) {
+            for (size_t t = 0; t < size_t{rows} * columns; ++t) layer[3 * t + c] = layer[3 * t + c - 1];
+            continue;
+        }
+        CellRows cells(rows, sizes[c], seeds[c], params.metric);
+        for (uint32_t i = 0; i < rows; ++i) {
+            cells.writeRow(i, columns, layer + size_t{3} * i * columns, c);
         }
     }
 }

@@ -158,11 +158,15 @@ int32_t widenSum(Sum sum) {
     }
 }
 
-// Taps are added up to eight at a time, which cuts the passes over the sums.
-constexpr size_t kTapsPerPass = 8;
+// Taps are added up to nine at a time, which cuts the passes over the sums
+// and takes every 3 x 3 kernel in one.
+constexpr size_t kTapsPerPass = 9;
 
-// The first pass of a row starts from zero instead of reading the sums. The
-// 32-bit running value cannot overflow: at most 65535 + 8 * 65535 * 255.
+// The first pass of a row starts from zero instead of reading the sums.
+// Arithmetic stays in Sum: for uint16_t, products and sums modulo 2^16 are
+// the low 16 bits of the exact ones, and 16-bit lanes vectorise eight wide.
+// The 32-bit sums cannot overflow: at most 2^31 - 1 is reached by no kernel
+// of 81 weights of magnitude 128 or less (81 * 128 * 255 < 2^22).
 template <size_t Count, bool First, class Sum>
 void accumulateTaps(Sum* sums, const Tap<Sum>* taps, size_t count) {
     const uint8_t* sources[Count];
@@ -172,15 +176,18 @@ void accumulateTaps(Sum* sums, const Tap<Sum>* taps, size_t count) {
         weights[t] = taps[t].weight;
     }
     for (size_t x = 0; x < count; ++x) {
-        int32_t sum = First ? 0 : sums[x];
-        for (size_t t = 0; t < Count; ++t) sum += weights[t] * sources[t][x];
-        sums[x] = static_cast<Sum>(sum);
+        Sum sum = First ? Sum{0} : sums[x];
+        for (size_t t = 0; t < Count; ++t) {
+            sum = static_cast<Sum>(sum + static_cast<Sum>(weights[t] * static_cast<Sum>(sources[t][x])));
+        }
+        sums[x] = sum;
     }
 }
 
 template <bool First, class Sum>
 void accumulateFewTaps(Sum* sums, const Tap<Sum>* taps, size_t tapCount, size_t count) {
     switch (tapCount) {
+        case 9: accumulateTaps<9, First>(sums, taps, count); break;
         case 8: accumulateTaps<8, First>(sums, taps, count); break;
         case 7: accumulateTaps<7, First>(sums, taps, count); break;
         case 6: accumulateTaps<6, First>(sums, taps, count); break;

@@ -27,8 +27,17 @@ void Texture::SetSize(uint16_t width, uint16_t height) {
     image.pixels.assign(image.byteCount(), 0);
 }
 
+// A blend is a function of two bytes only: its 65536 results, computed with
+// BlendTexel once per layer, are then looked up for every byte.
 static void blendLayer(uint8_t mode, const uint8_t* layer, size_t size, uint8_t* pixels) {
-    for (size_t k = 0; k < size; ++k) pixels[k] = BlendTexel(mode, pixels[k], layer[k]);
+    std::vector<uint8_t> results(256 * 256);
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            results[a * 256 + b] =
+                BlendTexel(mode, static_cast<uint8_t>(a), static_cast<uint8_t>(b));
+        }
+    }
+    for (size_t k = 0; k < size; ++k) pixels[k] = results[pixels[k] * 256 + layer[k]];
 }
 
 bool Texture::GenerateTexture() {

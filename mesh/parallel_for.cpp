@@ -1,0 +1,161 @@
+#include "mesh/parallel_for.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vorpel {
+
+namespace {
+
+// Enough chunks to balance uneven rows over many cores, few enough that the
+// claiming overhead stays invisible.
+constexpr size_t kMaxChunks = 256;
+
+struct Job {
+    const ChunkBody* body;
+    size_t count;
+    size_t chunks;
+    std::atomic<size_t> nextChunk{0};
+};
+
+void runChunk(const Job& job, size_t chunk) {
+    const size_t begin = chunk * job.count / job.chunks;
+    const size_t end = (chunk + 1) * job.count / job.chunks;
+    (*job.body)(chunk, begin, end);
+}
+
+void runClaimedChunks(Job& job) {
+    for (;;) {
+        const size_t chunk = job.nextChunk.fetch_add(1, std::memory_order_relaxed);
+        if (chunk >= job.chunks) return;
+        runChunk(job, chunk);
+    }
+}
+
+void runInline(Job& job) {
+    for (size_t chunk = 0; chunk < job.chunks; ++chunk) runChunk(job, chunk);
+}
+
+thread_local bool insideParallelBody = false;
+
+// An evaluation issues dozens of parallel loops with short serial steps in
+// between. Waking a sleeping thread takes tens of microseconds, so workers
+// stay awake that long after each loop, yielding their core to any other
+// runnable thread, and only then sleep.
+constexpr auto kStayAwake = std::chrono::microseconds(200);
+
+// Calls ready() until it returns true, yielding in between; false when the
+// time runs out first.
+template <typename Ready>
+bool yieldUntil(Ready ready) {
+    const auto deadline = std::chrono::steady_clock::now() + kStayAwake;
+    for (uint32_t step = 1;; ++step) {
+        if (ready()) return true;
+        std::this_thread::yield();
+        if (step % 16 == 0 && std::chrono::steady_clock::now() > deadline) return false;
+    }
+}
+
+// Workers wait for a new generation, claim chunks of the published job until
+// none is left, and report back. The calling thread claims chunks too, so a
+// pool of n workers runs a job on n + 1 threads.
+class WorkerPool {
+public:
+    size_t threadCount() const { return workers_.size() + 1; }
+
+    static WorkerPool& instance() {
+        static WorkerPool pool(getenv("EXPT_THREADS") ? atoi(getenv("EXPT_THREADS")) : std::max(1u, std::thread::hardware_concurrency()) - 1);
+        return pool;
+    }
+
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    ~WorkerPool() {
+        stopping_.store(true);
+        generation_.fetch_add(1);
+        generation_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
+    }
+
+    // Returns false, having run nothing, when the pool is busy with another
+    // thread's job or has no workers.
+    bool tryRun(Job& job) {
+        std::unique_lock<std::mutex> owner(runMutex_, std::try_to_lock);
+        if (!owner.owns_lock() || workers_.empty()) return false;
+        job_.store(&job);
+        generation_.fetch_add(1);
+        generation_.notify_all();
+        insideParallelBody = true;
+        runClaimedChunks(job);
+        insideParallelBody = false;
+        retire();
+        return true;
+    }
+
+private:
+    explicit WorkerPool(unsigned workerCount) {
+        workers_.reserve(workerCount);
+        for (unsigned k = 0; k < workerCount; ++k) workers_.emplace_back([this] { workerLoop(); });
+    }
+
+    // Every chunk is claimed once the caller's own loop ends. A worker
+    // announces itself in busyWorkers_ before it reads job_ (both sequentially
+    // consistent), so after job_ is cleared and busyWorkers_ has reached 0 no
+    // worker can still reach the job, which then may be destroyed.
+    void retire() {
+        job_.store(nullptr);
+        if (yieldUntil([this] { return busyWorkers_.load() == 0; })) return;
+        for (size_t busy = busyWorkers_.load(); busy != 0; busy = busyWorkers_.load()) {
+            busyWorkers_.wait(busy);
+        }
+    }
+
+    void workerLoop() {
+        insideParallelBody = true;
+        uint64_t seen = 0;
+        for (;;) {
+            if (!yieldUntil([&] { return generation_.load() != seen; })) generation_.wait(seen);
+            seen = generation_.load();
+            if (stopping_.load()) return;
+            busyWorkers_.fetch_add(1);
+            if (Job* job = job_.load()) runClaimedChunks(*job);
+            if (busyWorkers_.fetch_sub(1) == 1) busyWorkers_.notify_all();
+        }
+    }
+
+    std::mutex runMutex_;  // one job at a time
+    std::atomic<Job*> job_{nullptr};
+    std::atomic<uint64_t> generation_{0};
+    std::atomic<size_t> busyWorkers_{0};
+    std::atomic<bool> stopping_{false};
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+size_t parallelThreadCount() { return WorkerPool::instance().threadCount(); }
+
+size_t parallelChunkCount(size_t count, size_t grain) {
+    if (count == 0) return 0;
+    return std::clamp<size_t>(count / std::max<size_t>(grain, 1), 1, kMaxChunks);
+}
+
+void parallelFor(size_t count, size_t grain, ChunkBody body) {
+    Job job;
+    job.body = &body;
+    job.count = count;
+    job.chunks = parallelChunkCount(count, grain);
+    if (job.chunks == 0) return;
+    if (job.chunks == 1 || insideParallelBody || !WorkerPool::instance().tryRun(job)) {
+        runInline(job);
+    }
+}
+
+}  // namespace vorpel

@@ -1,0 +1,50 @@
+#pragma once
+// Splitting one synchronous call of the core over the machine's cores.
+//
+// The split depends only on the item count and the grain, never on the
+// number of threads or on timing, so a body whose chunks write disjoint
+// outputs, or that stores one partial result per chunk and combines them in
+// chunk order afterwards, gives the same bits on every machine.
+
+#include <cstddef>
+
+namespace vorpel {
+
+// body(chunk, begin, end): items [begin, end) of chunk number `chunk`. Refers
+// to the callable without copying or allocating; the callable must outlive
+// the call it is passed to (a lambda written in the call does).
+class ChunkBody {
+public:
+    template <typename Callable>
+    ChunkBody(const Callable& callable)  // NOLINT: implicit, so that lambdas pass as they are
+        : callable_(&callable), invoke_([](const void* object, size_t chunk, size_t begin,
+                                           size_t end) {
+              (*static_cast<const Callable*>(object))(chunk, begin, end);
+          }) {}
+
+    void operator()(size_t chunk, size_t begin, size_t end) const {
+        invoke_(callable_, chunk, begin, end);
+    }
+
+private:
+    const void* callable_;
+    void (*invoke_)(const void*, size_t, size_t, size_t);
+};
+
+// Number of chunks parallelFor splits count items into: 0 for no items, else
+// 1 .. 256, each of at least `grain` items unless count is smaller.
+// grain: 1 or more.
+size_t parallelChunkCount(size_t count, size_t grain);
+
+// Threads a parallelFor call may run on: the caller and the core's workers.
+size_t parallelThreadCount();
+
+// Runs body over [0, count) in parallelChunkCount(count, grain) contiguous
+// chunks, in ascending order of item within each chunk, on the calling
+// thread and the core's worker threads; returns when every chunk is done.
+// Chunk k covers [k * count / chunks, (k + 1) * count / chunks). body must
+// not throw. A call made from inside a body, or while another thread's call
+// is running, runs its chunks one after the other on its own thread.
+void parallelFor(size_t count, size_t grain, ChunkBody body);
+
+}  // namespace vorpel

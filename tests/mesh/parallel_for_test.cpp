@@ -1,0 +1,76 @@
+#include "mesh/parallel_for.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace vorpel {
+namespace {
+
+struct SplitCase {
+    const char* name;
+    size_t count;
+    size_t grain;
+    size_t chunks;
+};
+const SplitCase kSplitCases[] = {
+    {"NoItems", 0, 100, 0},
+    {"FewerItemsThanTheGrain", 99, 100, 1},
+    {"TwoGrains", 200, 100, 2},
+    {"RemainderSpreadOverTheChunks", 250, 100, 2},
+    {"CappedAt256", 1000000, 1, 256},
+    {"GrainZeroCountsAsOne", 5, 0, 5},
+};
+
+TEST(ParallelFor, ChunkCountDependsOnlyOnCountAndGrain) {
+    for (const SplitCase& split : kSplitCases) {
+        EXPECT_EQ(parallelChunkCount(split.count, split.grain), split.chunks) << split.name;
+    }
+}
+
+// Each item once, each chunk where the contract puts it, whichever thread
+// ran it.
+TEST(ParallelFor, CoversEveryItemOnceInTheDocumentedChunks) {
+    for (const SplitCase& split : kSplitCases) {
+        SCOPED_TRACE(split.name);
+        std::vector<std::atomic<int>> visits(split.count);
+        std::vector<std::atomic<int>> chunkCalls(split.chunks);
+        parallelFor(split.count, split.grain, [&](size_t chunk, size_t begin, size_t end) {
+            EXPECT_EQ(begin, chunk * split.count / split.chunks);
+            EXPECT_EQ(end, (chunk + 1) * split.count / split.chunks);
+            ++chunkCalls[chunk];
+            for (size_t k = begin; k < end; ++k) ++visits[k];
+        });
+        for (size_t k = 0; k < split.count; ++k) ASSERT_EQ(visits[k].load(), 1) << "item " << k;
+        for (size_t c = 0; c < split.chunks; ++c) ASSERT_EQ(chunkCalls[c].load(), 1) << "chunk " << c;
+    }
+}
+
+TEST(ParallelFor, ACallFromInsideABodyRunsToCompletion) {
+    std::atomic<size_t> inner{0};
+    parallelFor(64, 1, [&](size_t, size_t, size_t) {
+        parallelFor(100, 10, [&](size_t, size_t begin, size_t end) { inner += end - begin; });
+    });
+    EXPECT_EQ(inner.load(), 64u * 100u);
+}
+
+// A second thread finds the pool busy and runs its own loop itself.
+TEST(ParallelFor, CallsFromTwoThreadsAtOnceBothComplete) {
+    std::atomic<size_t> total{0};
+    auto work = [&] {
+        for (int round = 0; round < 50; ++round) {
+            parallelFor(10000, 100, [&](size_t, size_t begin, size_t end) { total += end - begin; });
+        }
+    };
+    std::thread other(work);
+    work();
+    other.join();
+    EXPECT_EQ(total.load(), 2u * 50u * 10000u);
+}
+
+TEST(ParallelFor, ThreadCountIncludesTheCaller) { EXPECT_GE(parallelThreadCount(), 1u); }
+
+}  // namespace
+}  // namespace vorpel
