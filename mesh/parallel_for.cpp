@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace vorpel {
 
@@ -70,7 +73,7 @@ public:
     size_t threadCount() const { return workers_.size() + 1; }
 
     static WorkerPool& instance() {
-        static WorkerPool pool(getenv("EXPT_THREADS") ? atoi(getenv("EXPT_THREADS")) : std::max(1u, std::thread::hardware_concurrency()) - 1);
+        static WorkerPool pool(static_cast<unsigned>(usableCoreCount() - 1));
         return pool;
     }
 
@@ -139,6 +142,20 @@ private:
 };
 
 }  // namespace
+
+// The cores this process may run on: a process confined to two cores (by
+// taskset or a container) gains nothing from a thread for every core of the
+// machine, and loses to their switching.
+size_t usableCoreCount() {
+#if defined(__linux__)
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0) {
+        return std::max<size_t>(1, static_cast<size_t>(CPU_COUNT(&cores)));
+    }
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 size_t parallelThreadCount() { return WorkerPool::instance().threadCount(); }
 

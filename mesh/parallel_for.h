@@ -36,6 +36,9 @@ private:
 // grain: 1 or more.
 size_t parallelChunkCount(size_t count, size_t grain);
 
+// Cores this process may run on (its affinity mask), at least 1.
+size_t usableCoreCount();
+
 // Threads a parallelFor call may run on: the caller and the core's workers.
 size_t parallelThreadCount();
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <thread>
 
+#include "mesh/parallel_for.h"
 #include "texture/texture_filters.h"
 #include "texture/texture_generators.h"
 #include "texture/texture_library.h"
@@ -70,7 +71,7 @@ bool Texture::GenerateTexture() {
 bool TextureLibrary::GenerateAll() {
     const size_t total = textures.size();
     const size_t workerCount =
-        std::min<size_t>(total, std::max(1u, std::thread::hardware_concurrency()));
+        std::min<size_t>(total, usableCoreCount());
     std::vector<uint8_t> generated(total, 0);
     std::atomic<size_t> nextId{0};
     std::exception_ptr failure;
