@@ -54,6 +54,25 @@ void regenerateStack(benchmark::State& state, StackBuilder build) {
     state.counters["cold_peak_ratio"] = peakRatio(coldPeak, before, geometry);
 }
 
+// A slider that changes the segments or rings changes every count, so each
+// evaluation starts from empty meshes: the arrays are allocated and their
+// pages faulted in afresh. Timed apart from the steady state for that reason.
+void regenerateStackFromEmpty(benchmark::State& state, StackBuilder build) {
+    CModelObject object;
+    build(object);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (MeshEntry& entry : object.meshStack) entry.mesh.release();
+        object.result.release();
+        state.ResumeTiming();
+        regenerateAll(object);
+        benchmark::ClobberMemory();
+    }
+    const size_t geometry = stackGeometryBytes(object);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(geometry));
+    state.counters["bytes_per_op"] = static_cast<double>(geometry);
+}
+
 }  // namespace
 
 void registerMeshStackBenchmarks() {
@@ -62,6 +81,10 @@ void registerMeshStackBenchmarks() {
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kLargestSphereStackName, regenerateStack,
+                                 buildLargestSphereStack)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("MeshStack/LargestSphereFromEmpty", regenerateStackFromEmpty,
                                  buildLargestSphereStack)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
