@@ -1,3 +1,4 @@
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -44,10 +45,22 @@ double cellDistance(double x, double y, double px, double py, uint8_t metric) {
     }
 }
 
-// (d1 * 510) / (d3 + d2) over the feature points of the 3 x 3 cells of size s
-// around (x, y), one point a cell at a hashed offset; 0..255, NaN when the
-// three nearest distances are all 0. Cell keys wrap as 32-bit integers.
-// x is the row index i, y the column index j.
+struct FeaturePoint {
+    double px, py;
+};
+
+// The hashed feature point of cell (cellX, cellY) of size s (cs: s as single
+// precision). The key wraps as a 32-bit integer.
+FeaturePoint featurePoint(int64_t cellX, int64_t cellY, int32_t s, float cs, int32_t stride,
+                          int32_t seed) {
+    const uint32_t key = static_cast<uint32_t>(seed) +
+                         static_cast<uint32_t>(cellY) * static_cast<uint32_t>(stride) +
+                         static_cast<uint32_t>(cellX);
+    return {LatticeHash(static_cast<int32_t>(key)) * cs + static_cast<double>(cellX * s),
+            LatticeHash(static_cast<int32_t>(key + 10)) * cs + static_cast<float>(cellY * s)};
+}
+
+// CellValue of every texel, row by row.
 //
 // The cell (cx, cy) of a texel changes only every s columns along a row, so
 // the nine feature points around it are hashed once per run of texels that
@@ -77,25 +90,14 @@ public:
     }
 
 private:
-    struct Point {
-        double px, py;
-    };
+    using Point = FeaturePoint;
 
     // dy = -1, 0, 1 (outer), dx = -1, 0, 1 (inner).
     void hashFeaturePoints(int64_t cx, int64_t cy) {
         Point* out = points_;
         for (int64_t dy = -1; dy <= 1; ++dy) {
             for (int64_t dx = -1; dx <= 1; ++dx) {
-                const int64_t cellX = cx + dx;
-                const int64_t cellY = cy + dy;
-                const uint32_t key = static_cast<uint32_t>(seed_) +
-                                     static_cast<uint32_t>(cellY) * static_cast<uint32_t>(stride_) +
-                                     static_cast<uint32_t>(cellX);
-                out->px = LatticeHash(static_cast<int32_t>(key)) * cs_ +
-                          static_cast<double>(cellX * s_);
-                out->py = LatticeHash(static_cast<int32_t>(key + 10)) * cs_ +
-                          static_cast<float>(cellY * s_);
-                ++out;
+                *out++ = featurePoint(cx + dx, cy + dy, s_, cs_, stride_, seed_);
             }
         }
     }
@@ -136,6 +138,23 @@ private:
 };
 
 }  // namespace
+
+double CellValue(float x, float y, int32_t n, int32_t s, int32_t seed, uint8_t metric) {
+    assert(s > 0 && "CellValue needs a cell size of 1 or more; generateCells maps 0 to 1");
+    const int32_t stride = n / s + 1;
+    const float cs = static_cast<float>(s);
+    const int64_t cx = truncToInt64(static_cast<double>(x) / cs);
+    const int64_t cy = truncToInt64(static_cast<double>(y) / cs);
+    const double start = 2.0 * s;
+    NearestThree nearest{start, start, start};
+    for (int64_t dy = -1; dy <= 1; ++dy) {
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+            const FeaturePoint point = featurePoint(cx + dx, cy + dy, s, cs, stride, seed);
+            nearest.insert(cellDistance(x, y, point.px, point.py, metric));
+        }
+    }
+    return (nearest.d1 * 510.0) / (nearest.d3 + nearest.d2);
+}
 
 void generateCells(uint8_t* layer, uint16_t rows, uint16_t columns, const CellsParams& params) {
     // A cell size of 0 would divide by zero; the smallest cell stands in.

@@ -30,10 +30,7 @@ AxisTerm axisTerm(float t, double inv) {
     return {cell, static_cast<float>(scaled - static_cast<double>(cell))};
 }
 
-// Sum over octaves k = 1..min(octaves, 5) of v * S, S = 256 >> k, where v
-// blends the four lattice values around (x / S, y / S) on a lattice of
-// trunc(period / S) cells a row; x is the row index i, y the column index j.
-// Below 248; 0 when octaves <= 0.
+// OctaveNoise of every texel, row by row.
 //
 // Within one row x, xi and fx of an octave are fixed and yi changes only
 // every S columns, so the two row blends (top, bottom) are computed once per
@@ -102,6 +99,28 @@ private:
 };
 
 }  // namespace
+
+double OctaveNoise(float x, float y, int32_t period, int octaves, int32_t seed) {
+    double sum = 0.0;
+    for (int k = 1; k <= std::min(octaves, kMaxOctaves); ++k) {
+        const int32_t size = 256 >> k;
+        const double inv = 1.0 / size;
+        const int64_t cells = truncToInt64(period * inv);
+        const AxisTerm xt = axisTerm(x, inv);
+        const AxisTerm yt = axisTerm(y, inv);
+        // The key wraps as a 32-bit integer.
+        const uint32_t base = static_cast<uint32_t>(yt.cell) * static_cast<uint32_t>(cells) +
+                              static_cast<uint32_t>(xt.cell);
+        const uint32_t topKey = base + static_cast<uint32_t>(seed);
+        const uint32_t bottomKey = base + static_cast<uint32_t>(cells) + static_cast<uint32_t>(seed);
+        const float top = static_cast<float>(
+            SmoothBlend(latticeValue(topKey), latticeValue(topKey + 1), xt.fraction));
+        const float bottom = static_cast<float>(
+            SmoothBlend(latticeValue(bottomKey), latticeValue(bottomKey + 1), xt.fraction));
+        sum = sum + SmoothBlend(top, bottom, yt.fraction) * size;
+    }
+    return sum;
+}
 
 void generateClouds(uint8_t* layer, uint16_t rows, uint16_t columns, const CloudsParams& params) {
     const int octaves[3] = {params.redOctaves, params.greenOctaves, params.blueOctaves};

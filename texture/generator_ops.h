@@ -18,13 +18,28 @@ void generateSolid(uint8_t* layer, uint16_t rows, uint16_t columns, const SolidP
 // Per channel: trunc(LatticeHash(i + j * step) * 255).
 void generateNoise(uint8_t* layer, uint16_t rows, uint16_t columns, const NoiseParams& params);
 
-// Per channel: up to 5 octaves of smoothed lattice noise, period = rows.
+// Per channel: low8(trunc(OctaveNoise(i, j, rows, octaves, seed))).
 // Octaves 0 gives 0; more than 5 behaves as 5.
 void generateClouds(uint8_t* layer, uint16_t rows, uint16_t columns, const CloudsParams& params);
 
-// Per channel: cellular noise, nearest over the sum of the second and third
-// nearest feature point. A cell size of 0 is taken as 1.
+// The Clouds value of one texel, the definition generateClouds reproduces row
+// by row: the sum over octaves k = 1..min(octaves, 5) of v * S, S = 256 >> k,
+// v blending the four lattice values around (x / S, y / S) on a lattice of
+// trunc(period / S) cells a row. x is the row index, y the column index.
+// octaves: 0 or less gives 0. The result lies in [0, 248).
+double OctaveNoise(float x, float y, int32_t period, int octaves, int32_t seed);
+
+// Per channel: low8(trunc(CellValue(i, j, rows, cellSize, seed, metric))).
+// A cell size of 0 is taken as 1.
 void generateCells(uint8_t* layer, uint16_t rows, uint16_t columns, const CellsParams& params);
+
+// The Cells value of one texel, the definition generateCells reproduces row
+// by row: (d1 * 510) / (d3 + d2), d1 <= d2 <= d3 the three smallest distances
+// (starting from 2s) from (x, y) to the hashed feature points of the 3 x 3
+// cells of size s around it. x is the row index, y the column index; n the
+// row count. metric: 1 city block, 2 largest axis distance, other
+// straight-line. s: 1 or more. 0..255, or NaN when d2 + d3 is 0.
+double CellValue(float x, float y, int32_t n, int32_t s, int32_t seed, uint8_t metric);
 
 // Sine and cosine table plasma shading from colourA to colourB. Phases of
 // any value are reduced modulo rows, so every table index stays in range.

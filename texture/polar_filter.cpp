@@ -8,10 +8,12 @@
 
 namespace vorpel {
 
-// 1/pi rounded to single precision. It is slightly below 1/pi, which keeps the
-// angle-pi texels (j = columns/2, i < rows/2) just under row `rows` and so
+// The angle factor is this exact double, not a value computed from pi: it is
+// near the single-precision 1/pi (0.31830987334251404) but neither that nor
+// the double 1/pi, and the bytes depend on it. Being slightly below 1/pi keeps
+// the angle-pi texels (j = columns/2, i < rows/2) just under row `rows` and so
 // inside the image before the clamp.
-static constexpr double kInvPiF = 0.31830987732601135;
+static constexpr double kInvPi = 0.31830987732601135;
 
 static int64_t clampIndex(int64_t value, int64_t last) {
     return std::clamp<int64_t>(value, 0, last);
@@ -29,7 +31,7 @@ void ApplyPolar(uint16_t rows, uint16_t columns, uint8_t* pixels) {
             const int y = j - halfColumns;
             const double angle = std::atan2(static_cast<double>(y), static_cast<double>(x));
             const int64_t a =
-                clampIndex(truncToInt64(angle * halfRows * kInvPiF + halfRows), rows - 1);
+                clampIndex(truncToInt64(angle * halfRows * kInvPi + halfRows), rows - 1);
             const int64_t r = clampIndex(
                 truncToInt64(std::sqrt(static_cast<double>(x * x + y * y))), columns - 1);
             const uint8_t* source =

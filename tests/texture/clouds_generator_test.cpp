@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "generator_test_support.h"
+#include "texture/generator_ops.h"
+#include "texture/texture_math.h"
 
 namespace vorpel {
 namespace {
@@ -37,6 +39,9 @@ TEST(CloudsGenerator, Texels) {
         const std::vector<uint8_t> layer =
             generateLayer(cloudsOp(test.octaves, test.seed), 256, 256);
         EXPECT_EQ(texelAt(layer, 256, test.i, test.j), grey(test.expected)) << test.name;
+        const double value = OctaveNoise(static_cast<float>(test.i), static_cast<float>(test.j),
+                                         256, test.octaves, test.seed);
+        EXPECT_EQ(lowByte(truncToInt64(value)), test.expected) << test.name << ", one texel";
     }
 }
 

@@ -215,6 +215,46 @@ TEST(ConvolutionFilters, ConvolveWrappedMatchesTheFormulaForRandomKernelsOfEvery
     }
 }
 
+// Sums are kept in 16-bit lanes only while every possible sum fits int16_t;
+// a white image reaches the largest sum a kernel can give and a black one
+// with a white centre reaches the extreme of one weight. Kernels right at and
+// just past the limit, on the divisor and bias extremes, must still match the
+// formula.
+TEST(ConvolutionFilters, SumsAtTheEdgesOfTheSixteenBitRange) {
+    struct Case {
+        const char* name;
+        int8_t fill, centre;  // every weight, then the centre weight
+        uint8_t divisor, bias;
+    };
+    // 80 weights of 1 and a centre of 48: 128 * 255 = 32640, the largest that fits.
+    const Case cases[] = {
+        {"LargestPositiveThatFits", 1, 48, 255, 0},
+        {"LargestNegativeThatFits", -1, -48, 255, 255},
+        {"JustPastPositive", 1, 49, 255, 0},
+        {"JustPastNegative", -1, -49, 1, 255},
+        {"MixedExtremes", -128, 127, 3, 255},
+        {"UnitDivisorBiasTop", 1, 48, 1, 255},
+        {"DivisorTwoHundredFiftyFive", 127, -128, 255, 128},
+    };
+    const Image images[] = {uniformImage(9, 11, 255, 255, 255), uniformImage(9, 11, 0, 0, 0),
+                            randomImage(9, 11, 77)};
+    for (const Case& c : cases) {
+        std::vector<int8_t> kernel(81, c.fill);
+        kernel[40] = c.centre;
+        const std::vector<int> weights(kernel.begin(), kernel.end());
+        for (size_t n = 0; n < std::size(images); ++n) {
+            SCOPED_TRACE(std::string(c.name) + " image " + std::to_string(n));
+            Image image = images[n];
+            if (n == 1) image.pixels[3 * (4 * 11 + 5)] = 255;
+            const std::vector<uint8_t> expected =
+                referenceConvolve(weights, 9, c.divisor, c.bias, image);
+            ConvolveWrapped(kernel.data(), 9, c.divisor, c.bias, image.rows, image.columns,
+                            image.pixels.data());
+            EXPECT_EQ(image.pixels, expected);
+        }
+    }
+}
+
 // Kinds whose weights sum to their divisor, with bias 0.
 TEST(ConvolutionFilters, AveragingKernelsLeaveAUniformTextureUnchanged) {
     const uint8_t kinds[] = {BoxBlur,    BoxBlurWide, BlurDiamond, MotionBlur,

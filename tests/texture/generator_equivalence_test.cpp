@@ -193,6 +193,38 @@ TEST(GeneratorEquivalence, CellsMatchesCellValueTexelByTexel) {
     }
 }
 
+// The ends of what a file can hold: cells larger than the texture (one cell
+// a side, or none), the largest seeds, far more octaves than are used, and
+// textures of one row or one column.
+TEST(GeneratorEquivalence, ExtremeParametersMatchTheRecipes) {
+    struct Case {
+        const char* name;
+        uint16_t rows, columns;
+        CellsParams cells;
+        CloudsParams clouds;
+    };
+    const Case cases[] = {
+        {"OneTexel", 1, 1, {0, 255, 0, 1, 255, 255, 0}, {255, 1, 5, 255, 0, 255}},
+        {"OneRow", 1, 512, {1, 255, 128, 2, 255, 0, 255}, {5, 4, 255, 255, 255, 0}},
+        {"OneColumn", 512, 1, {2, 254, 1, 0, 0, 255, 128}, {6, 2, 1, 0, 255, 128}},
+        {"CellsLargerThanTexture", 32, 32, {0, 255, 200, 33, 255, 255, 255},
+         {5, 5, 5, 255, 255, 255}},
+        {"CellsAsLargeAsTexture", 64, 64, {1, 64, 63, 65, 255, 1, 2}, {3, 4, 5, 1, 2, 3}},
+        {"LargestSquare", 512, 512, {2, 255, 127, 3, 255, 254, 253},
+         {255, 255, 255, 255, 254, 253}},
+        {"UnevenLargestSeeds", 255, 7, {7, 0, 254, 255, 255, 255, 255}, {1, 2, 3, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextureOp cells(Cells);
+        cells.cells = c.cells;
+        expectMatchesRecipe(cells, c.rows, c.columns, plainCells);
+        TextureOp clouds(Clouds);
+        clouds.clouds = c.clouds;
+        expectMatchesRecipe(clouds, c.rows, c.columns, plainClouds);
+    }
+}
+
 TEST(GeneratorEquivalence, WavesMatchesTheCosineFormula) {
     Random random(13);
     for (const Size& size : kSizes) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -265,6 +266,50 @@ TEST(GenerateAll, GivesEachTextureTheBytesOfGeneratingItAlone) {
         std::vector<TextureOp> recipe = {uniformFill(static_cast<uint8_t>(t * 7)), solid,
                                          TextureOp(static_cast<uint8_t>(Greyscale + t % 13))};
         library.textures.push_back(textureWithRecipe(recipe, sizes[t % 5], sizes[(t / 5) % 5]));
+    }
+    std::vector<std::vector<uint8_t>> expected;
+    for (const Texture& texture : library.textures) expected.push_back(generated(texture));
+
+    ASSERT_TRUE(library.GenerateAll());
+    for (size_t id = 0; id < library.textures.size(); ++id) {
+        EXPECT_EQ(library.texture(static_cast<uint32_t>(id)).image.pixels, expected[id])
+            << "texture " << id;
+    }
+}
+
+// Every generator and filter family, text in all three faces included (the
+// rasteriser's font state is shared between threads), on square and uneven
+// sizes.
+TEST(GenerateAll, EveryOperationKindGivesTheBytesOfGeneratingItAlone) {
+    std::vector<TextureOp> generators;
+    for (uint8_t kind = Solid; kind <= XorPattern; ++kind) {
+        TextureOp op = generatorOp(kind, static_cast<uint8_t>(kind % 10), 200);
+        op.solid = {10, 20, 30};
+        op.noise = {1, 7, 255};
+        op.clouds = {5, 3, 1, 0, 7, 255};
+        op.cells = {static_cast<uint8_t>(kind % 3), 16, 0, 255, 0, 9, 255};
+        op.plasma.colourB[0] = 255;
+        op.radialGlow = {255, 128, 64, 0, 1, 200, 3};
+        op.waves = {{255, 0, 9}, {0, 255, 9}, 1, 0, 3, 2};
+        op.text.length = 7;
+        std::copy_n("Vorpel", 6, op.text.characters.begin());
+        op.text.x = 3;
+        op.text.y = 5;
+        op.text.cellHeight = 20;
+        op.xorPattern = {1, 2, 3};
+        generators.push_back(op);
+    }
+    TextureLibrary library;
+    const uint16_t sizes[][2] = {{64, 64}, {32, 128}, {128, 32}, {256, 256}};
+    for (int t = 0; t < 27; ++t) {
+        TextureOp first = generators[t % generators.size()];
+        first.text.font = static_cast<uint8_t>(t % 3);
+        const TextureOp second = generators[(t + 4) % generators.size()];
+        std::vector<TextureOp> recipe = {first, second,
+                                         TextureOp(static_cast<uint8_t>(Greyscale + t % 13))};
+        if (t % 4 == 0) recipe.push_back(TextureOp(CustomKernel));
+        library.textures.push_back(
+            textureWithRecipe(recipe, sizes[t % 4][0], sizes[t % 4][1]));
     }
     std::vector<std::vector<uint8_t>> expected;
     for (const Texture& texture : library.textures) expected.push_back(generated(texture));
