@@ -1,10 +1,10 @@
 #include "mesh/mesh_math.h"
 
+#include <array>
 #include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <vector>
 
 #include "mesh/parallel_for.h"
 
@@ -107,7 +107,10 @@ void lowerMinimum(Vec3& minimum, const Vec3& p) {
 void updateBounds(Mesh& mesh) {
     constexpr size_t kGrainVertices = 16384;
     const uint32_t count = mesh.liveVertexCount();
-    std::vector<Bounds> chunkBounds(parallelChunkCount(count, kGrainVertices));
+    // On the stack: bounds are updated after every allocation has succeeded
+    // and must not fail themselves.
+    std::array<Bounds, kMaxParallelChunks> chunkBounds;
+    const size_t chunkCount = parallelChunkCount(count, kGrainVertices);
     parallelFor(count, kGrainVertices, [&](size_t chunk, size_t begin, size_t end) {
         Bounds bounds;
         for (size_t k = begin; k < end; ++k) {
@@ -117,7 +120,8 @@ void updateBounds(Mesh& mesh) {
         chunkBounds[chunk] = bounds;
     });
     Bounds total;
-    for (const Bounds& bounds : chunkBounds) {
+    for (size_t chunk = 0; chunk < chunkCount; ++chunk) {
+        const Bounds& bounds = chunkBounds[chunk];
         raiseMaximum(total.maximum, bounds.maximum);
         lowerMinimum(total.minimum, bounds.minimum);
     }

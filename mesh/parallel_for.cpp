@@ -16,10 +16,6 @@ namespace vorpel {
 
 namespace {
 
-// Enough chunks to balance uneven rows over many cores, few enough that the
-// claiming overhead stays invisible.
-constexpr size_t kMaxChunks = 256;
-
 struct Job {
     const ChunkBody* body;
     size_t count;
@@ -161,7 +157,7 @@ size_t parallelThreadCount() { return WorkerPool::instance().threadCount(); }
 
 size_t parallelChunkCount(size_t count, size_t grain) {
     if (count == 0) return 0;
-    return std::clamp<size_t>(count / std::max<size_t>(grain, 1), 1, kMaxChunks);
+    return std::clamp<size_t>(count / std::max<size_t>(grain, 1), 1, kMaxParallelChunks);
 }
 
 void parallelFor(size_t count, size_t grain, ChunkBody body) {

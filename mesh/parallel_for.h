@@ -31,8 +31,13 @@ private:
     void (*invoke_)(const void*, size_t, size_t, size_t);
 };
 
+// The most chunks one parallelFor call makes: enough to balance uneven rows
+// over many cores, few enough that claiming them costs nothing visible.
+inline constexpr size_t kMaxParallelChunks = 256;
+
 // Number of chunks parallelFor splits count items into: 0 for no items, else
-// 1 .. 256, each of at least `grain` items unless count is smaller.
+// 1 .. kMaxParallelChunks, each of at least `grain` items unless count is
+// smaller.
 // grain: 1 or more.
 size_t parallelChunkCount(size_t count, size_t grain);
 

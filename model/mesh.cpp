@@ -14,6 +14,17 @@ void Mesh::release() {
     faces.reset();
 }
 
+void Mesh::reset() {
+    release();
+    vertexCount = 0;
+    faceCount = 0;
+    boundsMax = {kBoundsMaxStart, kBoundsMaxStart, kBoundsMaxStart};
+    boundsMin = {kBoundsMinStart, kBoundsMinStart, kBoundsMinStart};
+    mappingType = SphereMapping;
+    uOffset = kNoOffset;
+    vOffset = kNoOffset;
+}
+
 bool Mesh::allocate(uint32_t newVertexCount, uint32_t newFaceCount) {
     release();
     vertexCount = 0;

@@ -47,6 +47,10 @@ public:
     // Frees both arrays; counts, bounds and mapping bytes stay as they were.
     void release();
 
+    // Frees both arrays and gives every field the value of a new mesh: counts
+    // 0, start bounds, SphereMapping with no offsets.
+    void reset();
+
     // Replaces the arrays with uninitialised vertices and default faces of the
     // given counts. On allocation failure the mesh is left empty (counts 0,
     // no arrays) and false is returned.
@@ -75,7 +79,8 @@ public:
 };
 
 // Deep copy of counts, bounds, mapping state and both arrays into destination.
-// On allocation failure the destination is left empty and false is returned.
+// A source whose arrays were released copies as counts 0. On allocation
+// failure the destination is left empty and false is returned.
 bool copyGeometry(Mesh& destination, const Mesh& source);
 
 // Blends the eight vertex values and the six bounds of a and b into destination:

@@ -28,7 +28,11 @@ int CModelObject::removeEntry(uint32_t index) {
 }
 
 void CModelObject::clear() {
+    // Counts to 0 as well: a pass that draws result by its counts must find
+    // nothing rather than arrays that are gone.
     result.release();
+    result.vertexCount = 0;
+    result.faceCount = 0;
     meshStack.clear();
     layers.clear();
 }

@@ -27,8 +27,8 @@ public:
     // Removes entry index (later entries move up); returns the new number of
     // entries, or -1 (no change) when index is not below the count.
     int removeEntry(uint32_t index);
-    // Frees result's arrays and removes every entry and layer. The texture
-    // library is kept.
+    // Frees result's arrays (its counts become 0; bounds and mapping bytes
+    // stay) and removes every entry and layer. The texture library is kept.
     void clear();
 
     uint32_t layerCount() const { return static_cast<uint32_t>(layers.size()); }

@@ -22,7 +22,8 @@ bool moveEntryUp(CModelObject& object, uint32_t entry) {
 }
 
 bool moveEntryDown(CModelObject& object, uint32_t entry) {
-    if (entry < 1 || entry + 1 >= object.entryCount()) return false;
+    // entry + 1 would wrap for the largest index.
+    if (entry < 1 || entry >= object.entryCount() || entry + 1 >= object.entryCount()) return false;
     swapEntries(object, entry, entry + 1);
     return true;
 }

@@ -50,6 +50,15 @@ void runModifier(Mesh& mesh, const MeshModifier& modifier) {
     }
 }
 
+bool isBaseKind(int8_t kind) { return kind == BaseSphere || kind == BaseQuad; }
+
+// Entry `from` onwards and result: no half-built or previous geometry is left
+// beside this evaluation's, and every count matches its (missing) array.
+void emptyFrom(CModelObject& object, uint32_t from) {
+    for (uint32_t i = from; i < object.entryCount(); ++i) object.meshStack[i].mesh.reset();
+    object.result.reset();
+}
+
 }  // namespace
 
 bool evaluateEntry(MeshEntry& entry) {
@@ -60,11 +69,21 @@ bool evaluateEntry(MeshEntry& entry) {
 
 bool regenerateAll(CModelObject& object) {
     const uint32_t count = object.entryCount();
+    // A foreign file may start the stack with an effect. Its input is nothing:
+    // left in place, its own previous output would be displaced once more on
+    // every evaluation. A base entry keeps its arrays for the generator.
+    if (count > 0 && !isBaseKind(object.meshStack[0].kind)) object.meshStack[0].mesh.reset();
     for (uint32_t i = 0; i < count; ++i) {
         MeshEntry& entry = object.meshStack[i];
-        if (!evaluateEntry(entry)) return false;
+        if (!evaluateEntry(entry)) {
+            emptyFrom(object, i);
+            return false;
+        }
         Mesh& next = i + 1 < count ? object.meshStack[i + 1].mesh : object.result;
-        if (!copyGeometry(next, entry.mesh)) return false;
+        if (!copyGeometry(next, entry.mesh)) {
+            emptyFrom(object, i + 1);
+            return false;
+        }
     }
     return true;
 }

@@ -13,10 +13,11 @@ namespace vorpel {
 bool evaluateEntry(MeshEntry& entry);
 
 // Evaluates every entry in order, copying each output into the next entry and
-// the last one into result. An empty stack leaves result as it was. Returns
-// false when geometry could not be allocated: evaluation stops there, the
-// failing mesh is left empty, later entries and result keep the geometry of
-// the previous evaluation.
+// the last one into result. An entry 0 that is not a base generator starts
+// from an empty mesh. An empty stack leaves result as it was. Returns false
+// when geometry could not be allocated: evaluation stops there, the entries
+// before the failing mesh keep this evaluation's geometry, and the failing
+// mesh, every later entry's mesh and result are left as new, empty meshes.
 bool regenerateAll(CModelObject& object);
 
 }  // namespace vorpel

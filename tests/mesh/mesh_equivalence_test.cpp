@@ -393,6 +393,49 @@ TEST(MeshEquivalence, QuadGeneratorMatchesThePlainRecipe) {
     }
 }
 
+// Arrays of exactly the counts a generator needs, every byte of them, the
+// bounds and the mapping bytes holding values no generator writes: NaN
+// floats, corners far outside the vertex array.
+void poisonArraysOfCounts(Mesh& mesh, uint32_t vertexCount, uint32_t faceCount) {
+    ASSERT_TRUE(mesh.allocate(vertexCount, faceCount));
+    std::memset(static_cast<void*>(mesh.vertices.get()), 0xFF, sizeof(Vertex) * vertexCount);
+    std::memset(static_cast<void*>(mesh.faces.get()), 0xFF, sizeof(Face) * faceCount);
+    mesh.boundsMax = {std::nanf(""), 7.0f, 7.0f};
+    mesh.boundsMin = {std::nanf(""), -7.0f, -7.0f};
+    mesh.mappingType = 99;
+    mesh.uOffset = 0;
+    mesh.vOffset = 250;
+}
+
+TEST(MeshEquivalence, GeneratorsOverwriteEveryFieldOfReusedArrays) {
+    const SphereParams kSpheres[] = {{499, 499, 50, 50, 10000, 10000},
+                                     {7, 5, 13, 130, 7000, 12345},
+                                     {1, 4, 50, 50, 10000, 10000},
+                                     {9, 1, 50, 50, 10000, 10000}};
+    for (const SphereParams& params : kSpheres) {
+        SCOPED_TRACE(testing::Message() << "sphere " << params.segments << " x " << params.rings);
+        Mesh expected;
+        plainSphere(expected, params);
+        Mesh reused;
+        poisonArraysOfCounts(reused, expected.vertexCount, expected.faceCount);
+        const Vertex* arrayBefore = reused.vertices.get();
+        ASSERT_TRUE(generateSphere(reused, params));
+        EXPECT_EQ(reused.vertices.get(), arrayBefore) << "same counts reuse the arrays";
+        expectSameMesh(reused, expected);
+    }
+    const QuadParams kQuads[] = {{127, 127, 200, 200}, {255, 3, 7, 4}, {1, 1, 2, 2}};
+    for (const QuadParams& params : kQuads) {
+        SCOPED_TRACE(testing::Message()
+                     << "quad " << int{params.columns} << " x " << int{params.rows});
+        Mesh expected;
+        plainQuad(expected, params);
+        Mesh reused;
+        poisonArraysOfCounts(reused, expected.vertexCount, expected.faceCount);
+        ASSERT_TRUE(generateQuad(reused, params));
+        expectSameMesh(reused, expected);
+    }
+}
+
 TEST(MeshEquivalence, NormalRecalculationSumsInFaceOrder) {
     struct Shape {
         const char* name;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -149,6 +150,52 @@ TEST(SphereGenerator, DefaultsGiveClosedOutwardUnitSphere) {
     }
     EXPECT_NEAR(mesh.boundsMax.z, 1.0f, 1e-7);
     EXPECT_NEAR(mesh.boundsMin.z, -1.0f, 1e-7);
+}
+
+// With N1 = N2 every vertex lies on |x|^p + |y|^p + |z|^p = 1, p = 2 / (N x 0.02):
+// a sphere at 50, a near-cube at 10 (corners out to 1.55, faces near 1), an
+// octahedron at 100 and a body pinched towards its axes at 200. The length
+// ranges are those of the 40 x 30 sampling of each surface.
+struct ExponentShapeCase {
+    const char* name;
+    uint8_t n;
+    double p;
+    float shortestLength, longestLength;  // Euclidean, over all vertices
+    float leastLargestCoordinate;         // the smallest max(|x|, |y|, |z|) of a vertex
+};
+
+const ExponentShapeCase kExponentShapes[] = {
+    {"UnitSphere", 50, 2.0, 1.0f, 1.0f, 0.58f},
+    {"NearCube", 10, 10.0, 1.0f, 1.5518f, 0.89f},
+    {"Octahedron", 100, 1.0, 0.5775f, 1.0f, 0.34f},
+    {"PinchedTowardsAxes", 200, 0.5, 0.1928f, 1.0f, 0.11f},
+};
+
+TEST(SphereGenerator, EqualExponentsGiveTheSuperellipsoid) {
+    for (const ExponentShapeCase& c : kExponentShapes) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh;
+        ASSERT_TRUE(generateSphere(mesh, sphereParams(40, 30, c.n, c.n)));
+        float shortest = 9.0f;
+        float longest = 0.0f;
+        float leastLargest = 9.0f;
+        for (uint32_t k = 0; k < mesh.vertexCount; ++k) {
+            const Vec3& q = mesh.vertices[k].position;
+            const double sum = std::pow(std::fabs(q.x), c.p) + std::pow(std::fabs(q.y), c.p) +
+                               std::pow(std::fabs(q.z), c.p);
+            EXPECT_NEAR(sum, 1.0, 2e-6) << "vertex " << k;
+            const float length = std::sqrt(dot(q, q));
+            shortest = std::min(shortest, length);
+            longest = std::max(longest, length);
+            leastLargest =
+                std::min(leastLargest, std::max({std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)}));
+        }
+        // 1e-3: at exponent 0.2 the residue cos(-pi/2) = -4.4e-8 of the
+        // single-precision angle becomes r = -0.034, so the poles sit off the axis.
+        EXPECT_NEAR(shortest, c.shortestLength, 1e-3);
+        EXPECT_NEAR(longest, c.longestLength, 1e-3);
+        EXPECT_GE(leastLargest, c.leastLargestCoordinate);
+    }
 }
 
 TEST(SphereGenerator, LargestAcceptedSphereCounts) {

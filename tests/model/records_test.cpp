@@ -60,6 +60,30 @@ TEST(Mesh, NewMeshAndFace) {
     for (float channel : face.colour) EXPECT_EQ(channel, 1.0f);
 }
 
+TEST(Mesh, ResetGivesTheNewMeshState) {
+    Mesh mesh;
+    ASSERT_TRUE(mesh.allocate(3, 2));
+    mesh.boundsMax = {1, 2, 3};
+    mesh.boundsMin = {-1, -2, -3};
+    mesh.mappingType = LinearY;
+    mesh.uOffset = 0;
+    mesh.vOffset = 250;
+    mesh.reset();
+    EXPECT_EQ(mesh.vertices, nullptr);
+    EXPECT_EQ(mesh.faces, nullptr);
+    EXPECT_EQ(mesh.vertexCount, 0u);
+    EXPECT_EQ(mesh.faceCount, 0u);
+    for (float bound : {mesh.boundsMax.x, mesh.boundsMax.y, mesh.boundsMax.z}) {
+        EXPECT_EQ(bound, -9999999.0f);
+    }
+    for (float bound : {mesh.boundsMin.x, mesh.boundsMin.y, mesh.boundsMin.z}) {
+        EXPECT_EQ(bound, 9999999.0f);
+    }
+    EXPECT_EQ(mesh.mappingType, SphereMapping);
+    EXPECT_EQ(mesh.uOffset, 125);
+    EXPECT_EQ(mesh.vOffset, 125);
+}
+
 TEST(Mesh, ReleaseKeepsCountsBoundsAndMapping) {
     Mesh mesh;
     ASSERT_TRUE(mesh.allocate(3, 2));
@@ -101,6 +125,24 @@ TEST(Mesh, CopyGeometryIsDeep) {
     EXPECT_EQ(destination.mappingType, LinearZ);
     EXPECT_EQ(destination.uOffset, 1);
     EXPECT_EQ(destination.vOffset, 2);
+}
+
+TEST(Params, Defaults) {
+    EXPECT_EQ(SphereParams{}, (SphereParams{50, 50, 50, 50, 10000, 10000}));
+    EXPECT_EQ(QuadParams{}, (QuadParams{127, 127, 10, 10}));  // sizeX, sizeY, columns, rows
+}
+
+// An entry's mesh after an assignment: counts left, arrays gone. Copying it
+// on must not hand the counts to a mesh that then has no arrays for them.
+TEST(Mesh, CopyGeometryOfReleasedSourceIsEmpty) {
+    Mesh source;
+    ASSERT_TRUE(source.allocate(5, 3));
+    source.release();
+    Mesh destination;
+    ASSERT_TRUE(destination.allocate(5, 3));
+    ASSERT_TRUE(copyGeometry(destination, source));
+    EXPECT_EQ(destination.vertexCount, 0u);
+    EXPECT_EQ(destination.faceCount, 0u);
 }
 
 TEST(MeshEntry, NewEntryAndModifiers) {
@@ -169,10 +211,31 @@ protected:
     CModelObject object;
 };
 
-TEST_F(ModelObjectTest, AddBindsTheObjectsLibrary) {
+TEST(ModelObject, NewObjectIsEmpty) {
+    const CModelObject object;
+    EXPECT_EQ(object.layerCount(), 0u);
+    EXPECT_EQ(object.entryCount(), 0u);
+    EXPECT_EQ(object.textures.count(), 0u);
+    EXPECT_EQ(object.result.vertexCount, 0u);
+    EXPECT_EQ(object.result.vertices, nullptr);
+    EXPECT_EQ(object.result.boundsMax.x, -9999999.0f);
+    EXPECT_EQ(object.result.mappingType, SphereMapping);
+}
+
+TEST_F(ModelObjectTest, AddBindsTheObjectsLibraryAndCopiesNoGeometry) {
     MeshEntry entry;
+    entry.kind = CloneMesh;
+    entry.addModifier({TextureMapping, LinearZ, 1, 2});
+    ASSERT_TRUE(entry.mesh.allocate(4, 2));
     EXPECT_EQ(object.addEntry(entry), 4);
-    EXPECT_EQ(object.meshStack[3].textures, &object.textures);
+    EXPECT_EQ(object.entryCount(), 4u);
+    const MeshEntry& added = object.meshStack[3];
+    EXPECT_EQ(added.kind, CloneMesh);
+    EXPECT_EQ(added.modifierCount(), 1u);
+    EXPECT_EQ(added.mesh.vertices, nullptr);
+    EXPECT_EQ(added.mesh.vertexCount, 0u);
+    EXPECT_NE(entry.mesh.vertices, nullptr);  // the original keeps its own
+    EXPECT_EQ(added.textures, &object.textures);
     EXPECT_EQ(object.layers[0].textures, &object.textures);
     EXPECT_EQ(object.layerCount(), 1u);
 }
@@ -190,6 +253,9 @@ TEST_F(ModelObjectTest, ClearKeepsTheLibrary) {
     EXPECT_EQ(object.entryCount(), 0u);
     EXPECT_EQ(object.layerCount(), 0u);
     EXPECT_EQ(object.result.vertices, nullptr);
+    // No count is left naming arrays that are gone.
+    EXPECT_EQ(object.result.vertexCount, 0u);
+    EXPECT_EQ(object.result.faceCount, 0u);
     EXPECT_EQ(object.textures.count(), 1u);
 }
 

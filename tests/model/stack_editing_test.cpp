@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace vorpel {
@@ -49,6 +50,8 @@ TEST_F(StackEditingTest, EntryMovesNeverTouchTheBase) {
     EXPECT_FALSE(moveEntryDown(object, 2));  // already last
     EXPECT_FALSE(moveEntryUp(object, 3));    // no such entry
     EXPECT_FALSE(moveEntryDown(object, 3));
+    EXPECT_FALSE(moveEntryUp(object, UINT32_MAX));
+    EXPECT_FALSE(moveEntryDown(object, UINT32_MAX));  // index + 1 must not wrap to 0
     EXPECT_EQ(markers(), (Markers{0, 1, 2}));
 
     EXPECT_TRUE(moveEntryDown(object, 1));

@@ -8,6 +8,7 @@
 #include "mesh/normal_recalculation.h"
 #include "mesh/quad_generator.h"
 #include "mesh/sphere_generator.h"
+#include "mesh/texture_mapping.h"
 #include "model/stack_editing.h"
 
 namespace vorpel {
@@ -43,6 +44,11 @@ void expectSameMesh(const Mesh& actual, const Mesh& expected) {
     for (uint32_t f = 0; f < actual.faceCount; ++f) {
         for (int c = 0; c < 3; ++c) {
             ASSERT_EQ(actual.faces[f].corners[c], expected.faces[f].corners[c]) << "face " << f;
+        }
+        ASSERT_TRUE(sameBits(actual.faces[f].normal, expected.faces[f].normal)) << "face " << f;
+        for (int c = 0; c < 4; ++c) {
+            ASSERT_EQ(bitsOf(actual.faces[f].colour[c]), bitsOf(expected.faces[f].colour[c]))
+                << "face " << f;
         }
     }
     EXPECT_TRUE(sameBits(actual.boundsMax, expected.boundsMax));
@@ -191,6 +197,58 @@ TEST(RegenerateAll, MappingStateTravelsWithTheGeometry) {
     EXPECT_EQ(object.result.uOffset, 200);
 }
 
+// Sphere mapping reads the normals current at its place in the modifier list:
+// before a recalculation it still sees the sphere's, after it the bumps'.
+TEST(RegenerateAll, ModifiersRunInTheirOrder) {
+    CModelObject reference;
+    addRampTexture(reference);
+    reference.addEntry(sphereEntry(12, 9));
+    reference.addEntry(displaceEntry(0, 255));
+    ASSERT_TRUE(regenerateAll(reference));
+    const Mesh& displaced = reference.result;  // the sphere's normals, moved positions
+    Mesh recalculated;
+    ASSERT_TRUE(copyGeometry(recalculated, displaced));
+    recalculateNormals(recalculated);
+    Mesh mappedFromOldNormals;
+    ASSERT_TRUE(copyGeometry(mappedFromOldNormals, displaced));
+    applyMapping(mappedFromOldNormals);
+    Mesh mappedFromNewNormals;
+    ASSERT_TRUE(copyGeometry(mappedFromNewNormals, recalculated));
+    applyMapping(mappedFromNewNormals);
+    ASSERT_NE(bitsOf(mappedFromOldNormals.vertices[20].u),
+              bitsOf(mappedFromNewNormals.vertices[20].u));
+
+    const MeshModifier kSphereMapping = {TextureMapping, SphereMapping, 125, 125};
+    struct OrderCase {
+        const char* name;
+        MeshModifier first, second;
+        const Mesh* coordinatesFrom;
+    };
+    const OrderCase kOrders[] = {
+        {"MappingThenNormals", kSphereMapping, kNormRec, &mappedFromOldNormals},
+        {"NormalsThenMapping", kNormRec, kSphereMapping, &mappedFromNewNormals},
+    };
+    for (const OrderCase& c : kOrders) {
+        SCOPED_TRACE(c.name);
+        CModelObject object;
+        addRampTexture(object);
+        object.addEntry(sphereEntry(12, 9));
+        MeshEntry displace = displaceEntry(0, 255);
+        displace.addModifier(c.first);
+        displace.addModifier(c.second);
+        object.addEntry(displace);
+        ASSERT_TRUE(regenerateAll(object));
+
+        Mesh expected;
+        ASSERT_TRUE(copyGeometry(expected, recalculated));
+        for (uint32_t k = 0; k < expected.vertexCount; ++k) {
+            expected.vertices[k].u = c.coordinatesFrom->vertices[k].u;
+            expected.vertices[k].v = c.coordinatesFrom->vertices[k].v;
+        }
+        expectSameMesh(object.result, expected);
+    }
+}
+
 TEST(RegenerateAll, AfterSwapRebuildsEveryStage) {
     CModelObject object;
     addRampTexture(object);
@@ -209,24 +267,95 @@ TEST(RegenerateAll, AfterSwapRebuildsEveryStage) {
     EXPECT_NE(object.meshStack[1].mesh.vertices, nullptr);
 }
 
-TEST(RegenerateAll, AllocationFailureStopsAndKeepsMeshesConsistent) {
+void expectEmpty(const Mesh& mesh) {
+    EXPECT_EQ(mesh.vertexCount, 0u);
+    EXPECT_EQ(mesh.faceCount, 0u);
+    EXPECT_EQ(mesh.vertices, nullptr);
+    EXPECT_EQ(mesh.faces, nullptr);
+}
+
+// A swap leaves entries 1 and 2 with counts but no arrays; the failed
+// evaluation must not leave them, or the previous result, like that.
+TEST(RegenerateAll, AllocationFailureStopsAndLeavesLaterStagesEmpty) {
     CModelObject object;
+    addRampTexture(object);
     object.addEntry(sphereEntry(6, 4));
     object.addEntry(cloneEntry());
+    object.addEntry(displaceEntry(0, 100));
     ASSERT_TRUE(regenerateAll(object));
-    const uint32_t previousCount = object.result.vertexCount;
+    swapEntries(object, 1, 2);
+    ASSERT_EQ(object.meshStack[1].mesh.vertices, nullptr);
+    ASSERT_NE(object.meshStack[1].mesh.vertexCount, 0u);
 
     // Counts that do not fit the 32-bit fields: the generator refuses them.
     object.meshStack[0].sphere.segments = 65535;
     object.meshStack[0].sphere.rings = 65535;
     EXPECT_FALSE(regenerateAll(object));
 
-    const Mesh& failed = object.meshStack[0].mesh;
-    EXPECT_EQ(failed.vertexCount, 0u);
-    EXPECT_EQ(failed.faceCount, 0u);
-    EXPECT_EQ(failed.vertices, nullptr);
-    EXPECT_EQ(object.result.vertexCount, previousCount);
-    EXPECT_NE(object.result.vertices, nullptr);
+    for (uint32_t i = 0; i < object.entryCount(); ++i) {
+        SCOPED_TRACE(i);
+        expectEmpty(object.meshStack[i].mesh);
+    }
+    expectEmpty(object.result);
+
+    // Parameters that fit again evaluate as if nothing had happened.
+    object.meshStack[0].sphere.segments = 6;
+    object.meshStack[0].sphere.rings = 4;
+    ASSERT_TRUE(regenerateAll(object));
+    EXPECT_EQ(object.result.vertexCount, 20u);
+}
+
+// A stack that a foreign file starts with an effect: the entry's input is an
+// empty mesh on every evaluation, never its own output of the last one.
+TEST(RegenerateAll, EffectAtIndexZeroStartsFromNothing) {
+    CModelObject object;
+    addRampTexture(object);
+    object.addEntry(quadEntry());
+    object.addEntry(displaceEntry(0, 255));
+    ASSERT_TRUE(regenerateAll(object));
+    // Removing the base entry directly, past the editing rules, leaves the
+    // displaced quad in the entry that is now first.
+    ASSERT_EQ(object.removeEntry(0), 1);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(regenerateAll(object));
+        expectEmpty(object.meshStack[0].mesh);
+        EXPECT_EQ(object.result.vertexCount, 0u);
+        EXPECT_EQ(object.result.faceCount, 0u);
+        EXPECT_EQ(object.result.boundsMax.z, -9999999.0f);
+    }
+}
+
+// Changing a parameter that keeps the counts reuses every stage's arrays;
+// no value of the previous evaluation may survive into the new one.
+TEST(RegenerateAll, ReevaluationEqualsAFreshObject) {
+    auto build = [](CModelObject& object, uint8_t n1, uint8_t amount, uint8_t mappingType) {
+        addRampTexture(object);
+        MeshEntry sphere = sphereEntry(16, 11);
+        sphere.sphere.N1 = n1;
+        object.addEntry(sphere);
+        object.addEntry(displaceEntry(0, amount));
+        MeshEntry clone = cloneEntry();
+        clone.addModifier(kNormRec);
+        clone.addModifier({TextureMapping, mappingType, 100, 150});
+        object.addEntry(clone);
+    };
+    CModelObject reused;
+    build(reused, 10, 255, LinearZ);
+    ASSERT_TRUE(regenerateAll(reused));
+    reused.meshStack[0].sphere.N1 = 120;
+    reused.meshStack[1].displace.amount = 40;
+    reused.meshStack[2].modifiers[1].mappingType = SphereMapping;
+    ASSERT_TRUE(regenerateAll(reused));
+
+    CModelObject fresh;
+    build(fresh, 120, 40, SphereMapping);
+    ASSERT_TRUE(regenerateAll(fresh));
+    for (uint32_t i = 0; i < fresh.entryCount(); ++i) {
+        SCOPED_TRACE(i);
+        expectSameMesh(reused.meshStack[i].mesh, fresh.meshStack[i].mesh);
+    }
+    expectSameMesh(reused.result, fresh.result);
 }
 
 }  // namespace
