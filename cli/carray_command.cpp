@@ -20,7 +20,7 @@ constexpr const char* kHelp =
     "does after Load QDO.\n"
     "\n"
     "Exit codes: 0 done, 1 wrong usage, 2 FILE does not read or cannot be\n"
-    "stored again.\n";
+    "stored again, 3 standard output cannot be written.\n";
 
 int runCarray(const std::vector<std::string>& args) {
     Arguments parsed;
@@ -42,7 +42,7 @@ int runCarray(const std::vector<std::string>& args) {
     const bool built = file.buildImage();
     const std::string text = objectCArrayText(file.image());
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (!flushStandardOutput(kName)) return kExitCannotWrite;
     if (!built) {
         reportError(kName, input.path + ": " + file.errorMessage());
         return kExitUnreadable;

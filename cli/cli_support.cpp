@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <system_error>
 
 namespace vorpel::cli {
 
@@ -24,6 +27,23 @@ std::string Arguments::value(const std::string& option, const std::string& fallb
     return found == options.end() ? fallback : found->second;
 }
 
+bool flushStandardOutput(const char* command) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    const int cause = errno;
+    reportError(command, std::string("cannot write to standard output") +
+                             (cause != 0 ? std::string(": ") + std::strerror(cause) : ""));
+    return false;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    // Devices and pipes (/dev/stdin and /dev/stdout on one terminal) may be
+    // one node and still be a fine input and output.
+    std::error_code code;
+    return std::filesystem::is_regular_file(a, code) && std::filesystem::equivalent(a, b, code) &&
+           !code;
+}
+
 int usageError(const char* command, const std::string& message) {
     reportError(command, message + " (see " + kToolName + " " + command + " --help)");
     return kExitUsage;
@@ -31,8 +51,17 @@ int usageError(const char* command, const std::string& message) {
 
 bool parseArguments(Arguments& parsed, const std::vector<std::string>& args,
                     std::initializer_list<const char*> allowedOptions, const char* command) {
+    bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (optionsEnded) {
+            parsed.positionals.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
         if (arg == "-h" || arg == "--help") {
             parsed.help = true;
             continue;

@@ -32,11 +32,21 @@ struct Arguments {
 };
 
 // Splits args into positionals and the allowed options; every option takes a
-// value, written "--name VALUE" or "--name=VALUE". An unknown option, a missing
+// value, written "--name VALUE" or "--name=VALUE"; after "--" every argument
+// is a positional (a file whose name starts with '-'). An unknown option, a missing
 // value or a repeated option is reported as a usage error naming the command,
 // and false is returned.
 bool parseArguments(Arguments& parsed, const std::vector<std::string>& args,
                     std::initializer_list<const char*> allowedOptions, const char* command);
+
+// Flushes standard output. Returns false after reporting (naming command,
+// which may be null) when something printed could not be written: a full
+// disk, a closed pipe or a closed stream is not a success.
+bool flushStandardOutput(const char* command);
+
+// Whether two paths name the same existing regular file, so that an output
+// never overwrites an input the command is reading.
+bool sameFile(const std::string& a, const std::string& b);
 
 // Reports a usage error that points to the command's --help; returns kExitUsage.
 int usageError(const char* command, const std::string& message);

@@ -20,7 +20,8 @@ constexpr const char* kHelp =
     "                 modifiers, the layers, the texture count, the file size\n"
     "  library (QDL): each texture's size and its operations\n"
     "\n"
-    "Exit codes: 0 done, 1 wrong usage, 2 FILE does not read.\n";
+    "Exit codes: 0 done, 1 wrong usage, 2 FILE does not read,\n"
+    "3 standard output cannot be written.\n";
 
 void printObject(const InputFile& input, CModelObject& object) {
     RefreshDescriptions(object);
@@ -78,7 +79,7 @@ int runInfo(const std::vector<std::string>& args) {
         if (!loadLibrary(library, input, TexturePixels::Skip, kName)) return kExitUnreadable;
         printLibrary(input, library);
     }
-    return kExitOk;
+    return flushStandardOutput(kName) ? kExitOk : kExitCannotWrite;
 }
 
 }  // namespace

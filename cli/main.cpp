@@ -18,7 +18,8 @@ void printToolHelp(std::FILE* out) {
         std::fprintf(out, "  %-9s %s\n", command->name, command->summary);
     }
     std::fprintf(out,
-                 "\n%s COMMAND --help shows the arguments of a command.\n"
+                 "\n%s COMMAND --help shows the arguments of a command; put -- before\n"
+                 "a FILE whose name starts with '-'.\n"
                  "Exit codes: 0 done, 1 wrong usage, 2 an input file does not read,\n"
                  "3 an output cannot be written.\n",
                  kToolName);
@@ -63,5 +64,9 @@ int run(const std::vector<std::string>& args) {
 }  // namespace vorpel::cli
 
 int main(int argc, char** argv) {
-    return vorpel::cli::run(std::vector<std::string>(argv + 1, argv + argc));
+    using namespace vorpel::cli;
+    const int code = run(std::vector<std::string>(argv + 1, argv + argc));
+    // A listing cut short by a full disk or a closed pipe must not end in 0.
+    if (code == kExitOk && !flushStandardOutput(nullptr)) return kExitCannotWrite;
+    return code;
 }

@@ -106,12 +106,20 @@ int runMesh(const std::vector<std::string>& args) {
         return usageError(kName, "--stage needs an entry index (0, 1, ...)");
     }
 
+    const std::string out = parsed.value("--out");
+    for (const std::string& input : {parsed.positionals[0], parsed.value("--library")}) {
+        if (!input.empty() && sameFile(out, input)) {
+            return usageError(kName, "--out " + out + " is the input file " + input);
+        }
+    }
+
     CModelObject object;
     if (!readObjectWithLibrary(object, parsed)) return kExitUnreadable;
     if (staged && stage >= object.entryCount()) {
         return usageError(kName, "stage " + std::to_string(stage) +
                                      " does not exist: the mesh stack has " +
-                                     std::to_string(object.entryCount()) + " entries");
+                                     std::to_string(object.entryCount()) +
+                                     (object.entryCount() == 1 ? " entry" : " entries"));
     }
     if (!regenerateAll(object)) {
         reportError(kName,
@@ -122,7 +130,7 @@ int runMesh(const std::vector<std::string>& args) {
 
     const Mesh& mesh = staged ? object.meshStack[stage].mesh : object.result;
     std::string reason;
-    if (!writeFileAtomically(parsed.value("--out"), encodeMesh(mesh, format), &reason)) {
+    if (!writeFileAtomically(out, encodeMesh(mesh, format), &reason)) {
         reportError(kName, reason);
         return kExitCannotWrite;
     }

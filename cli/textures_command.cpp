@@ -43,15 +43,22 @@ std::string texturePath(const std::string& folder, uint32_t id, const char* exte
     return (std::filesystem::path(folder) / name).string();
 }
 
-bool writeOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
+// The input has been read whole by now, but replacing it would still destroy
+// what the user asked to read.
+bool writeOutput(const std::string& path, const std::vector<uint8_t>& bytes,
+                 const std::string& inputPath) {
     std::string reason;
-    if (writeFileAtomically(path, bytes, &reason)) return true;
+    if (sameFile(path, inputPath)) {
+        reason = "will not replace the input file " + inputPath + " with " + path;
+    } else if (writeFileAtomically(path, bytes, &reason)) {
+        return true;
+    }
     reportError(kName, reason);
     return false;
 }
 
 int writeTexture(const std::string& folder, uint32_t id, const Texture& texture,
-                 const Formats& formats) {
+                 const Formats& formats, const std::string& inputPath) {
     if (!texture.image.hasPixels()) {
         reportError(kName,
                     "texture " + std::to_string(id) + " could not be generated (out of memory)");
@@ -64,9 +71,10 @@ int writeTexture(const std::string& folder, uint32_t id, const Texture& texture,
             reportError(kName, "texture " + std::to_string(id) + ": " + reason);
             return kExitCannotWrite;
         }
-        if (!writeOutput(texturePath(folder, id, "png"), png)) return kExitCannotWrite;
+        if (!writeOutput(texturePath(folder, id, "png"), png, inputPath)) return kExitCannotWrite;
     }
-    if (formats.raw && !writeOutput(texturePath(folder, id, "rgb"), texture.image.pixels)) {
+    if (formats.raw &&
+        !writeOutput(texturePath(folder, id, "rgb"), texture.image.pixels, inputPath)) {
         return kExitCannotWrite;
     }
     return kExitOk;
@@ -108,7 +116,7 @@ int runTextures(const std::vector<std::string>& args) {
     const TextureLibrary& library = object.textures;
     if (library.count() == 0) reportWarning(input.path + " holds no textures; nothing written");
     for (uint32_t id = 0; id < library.count(); ++id) {
-        const int result = writeTexture(folder, id, library.texture(id), formats);
+        const int result = writeTexture(folder, id, library.texture(id), formats, input.path);
         if (result != kExitOk) return result;
     }
     return kExitOk;

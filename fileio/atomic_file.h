@@ -10,9 +10,14 @@
 
 namespace vorpel {
 
-// Writes bytes[0..length) to path. The temporary file is created in path's
-// folder (so the final rename stays on one file system), written, flushed to
-// disk and then renamed over path; an existing target keeps its permissions.
+// Writes bytes[0..length) to path. For a new name or an existing regular
+// file, a temporary file is created in the target's folder (so the final
+// rename stays on one file system), written, flushed to disk and then renamed
+// over the target; an existing file keeps its permissions (and its owner, when
+// the process may set it). A symbolic link to a regular file keeps the link:
+// the file it names is the one replaced. A device or a pipe (or a link to
+// one, such as /dev/stdout) is written in place, never replaced. A folder is
+// refused.
 // Returns false when any step fails: the temporary file is removed and a
 // previous file at path is left exactly as it was.
 // error: when not null, receives a one-line reason on failure (untouched on

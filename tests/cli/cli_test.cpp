@@ -1,6 +1,7 @@
 // Runs the built vorpel-cli on the example files and checks its exit codes,
 // messages and the files it writes against the same work done in-process.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,12 +80,17 @@ class CliTest : public ::testing::Test {
 
     std::string path(const std::string& name) const { return folder + "/" + name; }
 
-    RunResult run(const std::vector<std::string>& args) const {
-        std::string command = quoted(VORPEL_CLI_PATH);
+    // stdoutTarget: where standard output goes instead of being captured
+    // (e.g. /dev/full); result.out is then empty.
+    RunResult run(const std::vector<std::string>& args,
+                  const std::string& stdoutTarget = "") const {
+        // From the test's folder, so relative names in args land there.
+        std::string command = "cd " + quoted(folder) + " && " + quoted(VORPEL_CLI_PATH);
         for (const std::string& arg : args) command += " " + quoted(arg);
         const std::string outPath = path(".stdout");
         const std::string errPath = path(".stderr");
-        command += " >" + quoted(outPath) + " 2>" + quoted(errPath);
+        command +=
+            " >" + quoted(stdoutTarget.empty() ? outPath : stdoutTarget) + " 2>" + quoted(errPath);
         const int status = std::system(command.c_str());
         RunResult result;
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -160,6 +166,33 @@ void expectVmeshOf(const Bytes& dump, const Mesh& mesh) {
         ASSERT_EQ(u32At(dump, faces + 40 * size_t{f} + 36), floatBits(face.colour[3]))
             << "face " << f;
     }
+}
+
+// The rows of a PNG as 8-bit RGB, top line first, decoded by libpng (which
+// vorpel-cli writes its PNG files with). False when the bytes are no PNG.
+struct PngImage {
+    uint32_t width = 0, height = 0;
+    std::vector<Bytes> rows;
+};
+
+bool decodeRgbPng(PngImage& image, const Bytes& png) {
+    png_image decoder{};
+    decoder.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&decoder, png.data(), png.size())) return false;
+    decoder.format = PNG_FORMAT_RGB;
+    Bytes pixels(PNG_IMAGE_SIZE(decoder));
+    if (!png_image_finish_read(&decoder, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&decoder);
+        return false;
+    }
+    image.width = decoder.width;
+    image.height = decoder.height;
+    const size_t stride = size_t{3} * image.width;
+    for (uint32_t line = 0; line < image.height; ++line) {
+        const auto first = pixels.begin() + static_cast<std::ptrdiff_t>(line * stride);
+        image.rows.emplace_back(first, first + static_cast<std::ptrdiff_t>(stride));
+    }
+    return true;
 }
 
 // ---- Usage ---------------------------------------------------------------------
@@ -260,6 +293,57 @@ TEST_F(CliTest, OutputsThatCannotBeWrittenExitWithThree) {
                        "cannot create folder");
     expectOneLineError(run({"mesh", kRock, "--out", path("no/such/folder/rock.obj")}), 3,
                        "cannot create");
+    fs::create_directories(path("taken"));
+    expectOneLineError(run({"mesh", kRock, "--out", path("taken")}), 3, "Is a directory");
+    EXPECT_TRUE(fs::is_directory(path("taken")));
+}
+
+// A listing that never reached its reader is not a success.
+TEST_F(CliTest, StandardOutputThatCannotBeWrittenExitsWithThree) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"mesh", "--help"},
+                                                 {"info", kRock},
+                                                 {"info", kLibrary},
+                                                 {"carray", kRock}}) {
+        SCOPED_TRACE(args.back());
+        const RunResult result = run(args, "/dev/full");
+        expectOneLineError(result, 3, "cannot write to standard output");
+        EXPECT_FALSE(contains(result.err, "image size")) << result.err;
+    }
+}
+
+TEST_F(CliTest, OutputNamingAnInputIsRefusedAndTheInputKept) {
+    const Bytes rock = readBytes(kRock);
+    const Bytes library = readBytes(kLibrary);
+    writeBytes(path("rock.qdo"), rock);
+    writeBytes(path("lib.qdl"), library);
+    expectOneLineError(run({"mesh", path("rock.qdo"), "--out", folder + "/./rock.qdo"}), 1,
+                       "is the input file");
+    expectOneLineError(
+        run({"mesh", path("rock.qdo"), "--library", path("lib.qdl"), "--out", path("lib.qdl")}), 1,
+        "is the input file");
+    // A library that happens to carry the name of the first texture.
+    writeBytes(path("texture-000.png"), library);
+    expectOneLineError(run({"textures", path("texture-000.png"), "--out", folder}), 3,
+                       "will not replace the input file");
+    EXPECT_EQ(readBytes(path("rock.qdo")), rock);
+    EXPECT_EQ(readBytes(path("lib.qdl")), library);
+    EXPECT_EQ(readBytes(path("texture-000.png")), library);
+}
+
+TEST_F(CliTest, FileNamesStartingWithADashAfterDoubleDash) {
+    writeBytes(path("-rock.qdo"), readBytes(kRock));
+    const RunResult result = run({"info", "--", "-rock.qdo"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(contains(result.out, "-rock.qdo: object file")) << result.out;
+    expectOneLineError(run({"info", "-rock.qdo"}), 1, "unknown option -rock.qdo");
+}
+
+TEST_F(CliTest, UnreadableInputCreatesNoOutputFolder) {
+    writeBytes(path("bad.qdo"), Bytes{'O', 2, 1});
+    expectOneLineError(run({"textures", path("bad.qdo"), "--out", path("new")}), 2, "truncated");
+    EXPECT_FALSE(fs::exists(path("new")));
 }
 
 // ---- What the commands produce ---------------------------------------------------
@@ -329,6 +413,34 @@ TEST_F(CliTest, TexturesAsPngAndRaw) {
     EXPECT_EQ(
         static_cast<size_t>(std::distance(fs::directory_iterator(out), fs::directory_iterator())),
         2 * library.count());
+}
+
+// The preview shows row 0 at the bottom, so the PNG's top line is the
+// texture's last row; the raw dump keeps the storage order.
+TEST_F(CliTest, PngIsUprightAndRawKeepsTheStorageOrder) {
+    const RunResult result = run({"textures", kLibrary, "--out", folder, "--format", "both"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    TextureLibrary library;
+    const Bytes stream = readBytes(kLibrary);
+    ASSERT_EQ(ReadLibrary(library, stream.data(), stream.size()).code, kQdlRead);
+    ASSERT_TRUE(library.GenerateAll());
+    for (uint32_t id = 0; id < library.count(); ++id) {
+        SCOPED_TRACE("texture " + std::to_string(id));
+        char name[32];
+        std::snprintf(name, sizeof name, "/texture-%03u.png", id);
+        const TextureImage& texture = library.texture(id).image;
+        PngImage png;
+        ASSERT_TRUE(decodeRgbPng(png, readBytes(folder + name)));
+        ASSERT_EQ(png.width, texture.width);
+        ASSERT_EQ(png.height, texture.height);
+        const size_t stride = size_t{3} * texture.width;
+        for (uint32_t line = 0; line < png.height; ++line) {
+            const size_t row = texture.height - 1 - line;
+            const auto first = texture.pixels.begin() + static_cast<std::ptrdiff_t>(row * stride);
+            ASSERT_EQ(png.rows[line], Bytes(first, first + static_cast<std::ptrdiff_t>(stride)))
+                << "PNG line " << line;
+        }
+    }
 }
 
 TEST_F(CliTest, TexturesOfAnObjectDefaultToPng) {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "fileio/atomic_file.h"
 #include "fileio/object_snapshot.h"
 #include "model/stack_evaluation.h"
 #include "texture/qdl_codec.h"
@@ -144,21 +145,49 @@ TEST(ObjectFileRead, GoldenImageGivesTheDefaultSphereAndLayer) {
     EXPECT_EQ(object.textures.count(), 0u);
 }
 
+// The golden object with a TextureMapping modifier (type 13, no offsets) on
+// its entry, and with a NormalRecalculation modifier instead.
+const Bytes kGoldenWithMapping = {0x4F, 0x02, 0x00, 0x01, 0x01,                    // header
+                                  0x00, 0x01, 0x32, 0x00, 0x32, 0x00, 0x32, 0x32,  // entry
+                                  0x10, 0x27, 0x10, 0x27,                          //
+                                  0x02, 0x0D, 0x7D, 0x7D,                          // modifier
+                                  0x01, 0xC8, 0xC8, 0xC8, 0xFF, 0x01, 0x00, 0x00,  // layer
+                                  0x00, 0x00, 0x00};
+const Bytes kGoldenWithNormals = {0x4F, 0x02, 0x00, 0x01, 0x01,                    // header
+                                  0x00, 0x01, 0x32, 0x00, 0x32, 0x00, 0x32, 0x32,  // entry
+                                  0x10, 0x27, 0x10, 0x27,                          //
+                                  0x01,                                            // modifier
+                                  0x01, 0xC8, 0xC8, 0xC8, 0xFF, 0x01, 0x00, 0x00,  // layer
+                                  0x00, 0x00, 0x00};
+
 TEST(ObjectFileWrite, ModifierRecords) {
     CModelObject object;
     fillGoldenObject(object);
     object.meshStack[0].addModifier({TextureMapping, 13, 125, 125});
-    Bytes image = buildImageOf(object);
-    EXPECT_EQ(Bytes(image.begin() + 5, image.begin() + 21),
-              (Bytes{0x00, 0x01, 0x32, 0x00, 0x32, 0x00, 0x32, 0x32, 0x10, 0x27, 0x10, 0x27, 0x02,
-                     0x0D, 0x7D, 0x7D}));
+    EXPECT_EQ(buildImageOf(object), kGoldenWithMapping);
 
-    object.meshStack[0].modifiers[0] = {NormalRecalculation, 13, 125, 125};
-    image = buildImageOf(object);
-    EXPECT_EQ(
-        Bytes(image.begin() + 5, image.begin() + 18),
-        (Bytes{0x00, 0x01, 0x32, 0x00, 0x32, 0x00, 0x32, 0x32, 0x10, 0x27, 0x10, 0x27, 0x01}));
-    EXPECT_EQ(image.size(), kGoldenImage.size() + 1);
+    // The parameter bytes of a NormalRecalculation modifier are not stored.
+    object.meshStack[0].modifiers[0] = {NormalRecalculation, 13, 7, 9};
+    EXPECT_EQ(buildImageOf(object), kGoldenWithNormals);
+}
+
+TEST(ObjectFileRead, ModifierRecords) {
+    CModelObject object;
+    ASSERT_EQ(loadInto(object, kGoldenWithMapping), kQdoRead);
+    ASSERT_EQ(object.entryCount(), 1u);
+    EXPECT_EQ(object.meshStack[0].sphere, SphereParams());
+    ASSERT_EQ(object.meshStack[0].modifierCount(), 1u);
+    EXPECT_EQ(object.meshStack[0].modifiers[0], (MeshModifier{TextureMapping, 13, 125, 125}));
+    ASSERT_EQ(object.layerCount(), 1u);
+    EXPECT_EQ(object.layers[0], Layer(&object.textures));
+
+    // The bytes a NormalRecalculation record does not carry read as a new modifier's.
+    ASSERT_EQ(loadInto(object, kGoldenWithNormals), kQdoRead);
+    ASSERT_EQ(object.meshStack[0].modifierCount(), 1u);
+    MeshModifier expected;
+    expected.kind = NormalRecalculation;
+    EXPECT_EQ(object.meshStack[0].modifiers[0], expected);
+    EXPECT_EQ(object.layers[0], Layer(&object.textures));
 }
 
 TEST(ObjectFileWrite, ParameterBlocksOfEveryEntryKind) {
@@ -188,11 +217,20 @@ TEST(ObjectFileWrite, ParameterBlocksOfEveryEntryKind) {
         const Bytes image = buildImageOf(object);
         EXPECT_EQ(Bytes(image.begin() + 5, image.end()), c.record);
 
+        // Only the block of the kind is read; the others keep a new entry's values.
         CModelObject loaded;
         ASSERT_EQ(loadInto(loaded, image), kQdoRead);
         ASSERT_EQ(loaded.entryCount(), 1u);
-        EXPECT_EQ(loaded.meshStack[0].kind, c.kind);
-        EXPECT_EQ(loaded.meshStack[0].modifierCount(), entry.modifierCount());
+        const MeshEntry& back = loaded.meshStack[0];
+        EXPECT_EQ(back.kind, c.kind);
+        EXPECT_EQ(back.sphere, SphereParams());
+        EXPECT_EQ(back.quad, c.kind == BaseQuad ? entry.quad : QuadParams());
+        EXPECT_EQ(back.displace, c.kind == Displace ? entry.displace : DisplaceParams());
+        ASSERT_EQ(back.modifierCount(), entry.modifierCount());
+        for (uint32_t j = 0; j < back.modifierCount(); ++j) {
+            EXPECT_EQ(back.modifiers[j].kind, entry.modifiers[j].kind);
+        }
+        EXPECT_EQ(buildImageOf(loaded), image);
     }
 }
 
@@ -335,8 +373,81 @@ TEST(ObjectFileRoundTrip, FieldsAModeDoesNotStoreComeBackAsNew) {
     EXPECT_EQ(loaded.layers[0], expected);
 }
 
+// Every layer field set away from its default: what comes back is exactly
+// the fields the mode stores, and a new layer's values for all others.
+TEST(ObjectFileRoundTrip, EachRenderModeStoresExactlyItsFields) {
+    enum Field : unsigned { Wire = 1, Point = 2, Tex = 4, Env = 8 };
+    struct Case {
+        uint8_t mode;
+        unsigned fields;
+    };
+    const Case cases[] = {{ShadedFN, 0},
+                          {ShadedVN, 0},
+                          {Wireframe, Wire},
+                          {Points, Point},
+                          {ShowNormals, 0},
+                          {Textured, Tex},
+                          {TexturedEnv, Tex | Env},
+                          {Outline, Wire},
+                          {LightsEnable, 0},
+                          {LightsDisable, 0},
+                          {10, 0},
+                          {255, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        Layer layer;
+        layer.renderMode = c.mode;
+        layer.color[0] = 1;
+        layer.color[1] = 2;
+        layer.color[2] = 3;
+        layer.color[3] = 4;
+        layer.blendSrc = gl::kDstColor;
+        layer.blendDst = gl::kSrcColor;
+        layer.cullFace = gl::kFront;
+        layer.wireSize = 11;
+        layer.pointSize = 12;
+        layer.textureId = 13;
+        layer.textureMode = 1;
+        layer.textureExtra[0] = 14;
+        layer.textureExtra[1] = 15;
+        layer.textureExtra[2] = 16;
+        layer.envTextureId = 17;
+        layer.envTextureMode = 2;
+        layer.outlineSize = 18;
+        CModelObject original;
+        original.addLayer(layer);
+        CModelObject loaded;
+        ASSERT_EQ(loadInto(loaded, buildImageOf(original)), kQdoRead);
+        ASSERT_EQ(loaded.layerCount(), 1u);
+
+        Layer expected(&loaded.textures);
+        expected.name = renderModeLabel(c.mode);
+        expected.renderMode = c.mode;
+        std::copy(std::begin(layer.color), std::end(layer.color), expected.color);
+        expected.blendSrc = layer.blendSrc;
+        expected.blendDst = layer.blendDst;
+        expected.cullFace = layer.cullFace;
+        if (c.fields & Wire) expected.wireSize = layer.wireSize;
+        if (c.fields & Point) expected.pointSize = layer.pointSize;
+        if (c.fields & Tex) {
+            expected.textureId = layer.textureId;
+            expected.textureMode = layer.textureMode;
+            std::copy(std::begin(layer.textureExtra), std::end(layer.textureExtra),
+                      expected.textureExtra);
+        }
+        if (c.fields & Env) {
+            expected.envTextureId = layer.envTextureId;
+            expected.envTextureMode = layer.envTextureMode;
+        }
+        EXPECT_EQ(loaded.layers[0], expected);
+    }
+}
+
 TEST(ObjectFileRoundTrip, LargeObjectBeyondSixteenBitLengths) {
     CModelObject original;
+    // A library in front: its reader must not be handed the whole image as
+    // one over-long stream.
+    original.textures.textures.push_back(makeTexture(32, {TextureOp(Noise)}));
     for (uint32_t i = 0; i < kQdoMaxCount; ++i) {
         MeshEntry clone;
         clone.kind = CloneMesh;
@@ -351,6 +462,7 @@ TEST(ObjectFileRoundTrip, LargeObjectBeyondSixteenBitLengths) {
     CModelObject loaded;
     ASSERT_EQ(loadInto(loaded, image), kQdoRead);
     ASSERT_EQ(loaded.entryCount(), kQdoMaxCount);
+    EXPECT_EQ(loaded.textures.count(), 1u);
     EXPECT_EQ(loaded.meshStack[254].modifiers[254], (MeshModifier{TextureMapping, 254, 254, 7}));
     EXPECT_EQ(buildImageOf(loaded), image);
 }
@@ -517,6 +629,36 @@ TEST_F(ObjectFileRejection, TooLarge) {
     EXPECT_EQ(file.loadImage(image.data(), image.size()), kQdoUnreadable);
     EXPECT_EQ(file.error(), QdoError::TooLarge);
     expectSameObject(before, snapshotObject(object));
+}
+
+TEST_F(ObjectFileRejection, LoadFileResultCodes) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int code;
+        QdoError error;
+    };
+    Bytes library = kGoldenImage;
+    library[0] = 0x4C;
+    Bytes version = kGoldenImage;
+    version[1] = 3;
+    const Case cases[] = {
+        {"LibraryFile", library, kQdoNotObject, QdoError::NotObject},
+        {"VersionThree", version, kQdoWrongVersion, QdoError::WrongVersion},
+        {"EndsInsideTheLayer", Bytes(kGoldenImage.begin(), kGoldenImage.end() - 1), kQdoUnreadable,
+         QdoError::Truncated},
+        {"Empty", {}, kQdoUnreadable, QdoError::Truncated},
+    };
+    const std::string folder = temporaryFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name + ".qdo";
+        ASSERT_TRUE(writeFileAtomically(path, c.bytes));
+        ObjectFile file(path, object);
+        EXPECT_EQ(file.loadFile(), c.code);
+        EXPECT_EQ(file.error(), c.error);
+        expectSameObject(before, snapshotObject(object));
+    }
 }
 
 TEST_F(ObjectFileRejection, FileThatCannotBeOpened) {
