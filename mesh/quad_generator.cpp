@@ -57,7 +57,7 @@ void writeVertices(Mesh& mesh, const QuadShape& shape) {
     });
 }
 
-// Every field is written: the arrays may hold a previous evaluation's faces.
+// Every field is written: the face array is allocated uninitialised.
 Face makeFace(uint32_t first, uint32_t second, uint32_t third) {
     Face face;
     face.corners[0] = first;
@@ -89,7 +89,7 @@ bool generateQuad(Mesh& mesh, const QuadParams& params) {
     const QuadShape shape = deriveShape(params);
     const uint32_t vertexCount = shape.columns * shape.rows;
     const uint32_t faceCount = 2 * (shape.columns - 1) * (shape.rows - 1);
-    if (!mesh.resizeForOverwrite(vertexCount, faceCount)) return false;
+    if (!mesh.allocateForOverwrite(vertexCount, faceCount)) return false;
     writeVertices(mesh, shape);
     updateBounds(mesh);
     writeFaces(mesh, shape);

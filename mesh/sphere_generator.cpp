@@ -128,7 +128,7 @@ void writeVertices(Mesh& mesh, const SphereShape& shape, const LongitudeTerms* l
     });
 }
 
-// Every field is written: the arrays may hold a previous evaluation's faces.
+// Every field is written: the face array is allocated uninitialised.
 Face makeFace(uint32_t first, uint32_t second, uint32_t third) {
     Face face;
     face.corners[0] = first;
@@ -212,7 +212,7 @@ bool generateSphere(Mesh& mesh, const SphereParams& params) {
         return false;
     }
     const std::unique_ptr<LongitudeTerms[]> longitudes = longitudeTable(shape);
-    if (!longitudes || !mesh.resizeForOverwrite(vertexCount, faceCount)) {
+    if (!longitudes || !mesh.allocateForOverwrite(vertexCount, faceCount)) {
         leaveEmpty(mesh);
         return false;
     }

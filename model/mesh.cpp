@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -25,28 +26,47 @@ void Mesh::reset() {
     vOffset = kNoOffset;
 }
 
-bool Mesh::allocate(uint32_t newVertexCount, uint32_t newFaceCount) {
+namespace {
+
+static_assert(std::is_trivially_default_constructible_v<Vertex> &&
+              std::is_trivially_destructible_v<Vertex> && std::is_aggregate_v<Face> &&
+              std::is_trivially_destructible_v<Face>);
+
+template <typename Element>
+GeometryArray<Element> rawArray(uint32_t count) {
+    return GeometryArray<Element>(
+        static_cast<Element*>(::operator new(sizeof(Element) * size_t{count}, std::nothrow)));
+}
+
+// The faces are written where they will be used, so their pages are first
+// touched by every core rather than by one.
+void constructNewFaces(Face* faces, uint32_t count) {
+    constexpr size_t kGrainFaces = 16384;
+    parallelFor(count, kGrainFaces, [&](size_t, size_t begin, size_t end) {
+        std::uninitialized_default_construct_n(faces + begin, end - begin);
+    });
+}
+
+}  // namespace
+
+bool Mesh::allocateForOverwrite(uint32_t newVertexCount, uint32_t newFaceCount) {
     release();
     vertexCount = 0;
     faceCount = 0;
-    try {
-        auto newVertices = std::make_unique_for_overwrite<Vertex[]>(newVertexCount);
-        auto newFaces = std::make_unique<Face[]>(newFaceCount);
-        vertices = std::move(newVertices);
-        faces = std::move(newFaces);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    GeometryArray<Vertex> newVertices = rawArray<Vertex>(newVertexCount);
+    GeometryArray<Face> newFaces = rawArray<Face>(newFaceCount);
+    if (!newVertices || !newFaces) return false;
+    vertices = std::move(newVertices);
+    faces = std::move(newFaces);
     vertexCount = newVertexCount;
     faceCount = newFaceCount;
     return true;
 }
 
-bool Mesh::resizeForOverwrite(uint32_t newVertexCount, uint32_t newFaceCount) {
-    if (vertices && faces && vertexCount == newVertexCount && faceCount == newFaceCount) {
-        return true;
-    }
-    return allocate(newVertexCount, newFaceCount);
+bool Mesh::allocate(uint32_t newVertexCount, uint32_t newFaceCount) {
+    if (!allocateForOverwrite(newVertexCount, newFaceCount)) return false;
+    constructNewFaces(faces.get(), faceCount);
+    return true;
 }
 
 // One core cannot saturate the memory bus; chunks of 256 KiB can.
@@ -60,7 +80,7 @@ static void copyBytesInParallel(void* destination, const void* source, size_t by
 
 bool copyGeometry(Mesh& destination, const Mesh& source) {
     if (&destination == &source) return true;
-    if (!destination.resizeForOverwrite(source.liveVertexCount(), source.liveFaceCount())) {
+    if (!destination.allocateForOverwrite(source.liveVertexCount(), source.liveFaceCount())) {
         return false;
     }
     destination.boundsMax = source.boundsMax;

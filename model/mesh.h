@@ -24,6 +24,15 @@ struct Face {
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
+// Geometry arrays are raw storage, so that an array whose every element the
+// caller writes is not first filled by one thread: Vertex is trivial and Face
+// an aggregate, both trivially destructible, so the storage holds them as it is.
+struct GeometryArrayDeleter {
+    void operator()(void* array) const noexcept { ::operator delete(array); }
+};
+template <typename Element>
+using GeometryArray = std::unique_ptr<Element[], GeometryArrayDeleter>;
+
 inline constexpr float kBoundsMaxStart = -9999999.0f;
 inline constexpr float kBoundsMinStart = 9999999.0f;
 
@@ -51,17 +60,14 @@ public:
     // 0, start bounds, SphereMapping with no offsets.
     void reset();
 
-    // Replaces the arrays with uninitialised vertices and default faces of the
-    // given counts. On allocation failure the mesh is left empty (counts 0,
-    // no arrays) and false is returned.
+    // Frees the arrays and allocates new ones of the given counts: vertices
+    // uninitialised, faces as new faces. On allocation failure the mesh is
+    // left empty (counts 0, no arrays) and false is returned.
     bool allocate(uint32_t newVertexCount, uint32_t newFaceCount);
 
-    // Gives the mesh arrays of the given counts whose every vertex and face
-    // the caller then writes in full: arrays of exactly these counts are kept
-    // with their old contents, others are replaced as by allocate. Saves the
-    // large blocks from going back to the system and faulting in afresh on
-    // every evaluation. Failure as for allocate.
-    bool resizeForOverwrite(uint32_t newVertexCount, uint32_t newFaceCount);
+    // As allocate, but the faces are left uninitialised too: for callers that
+    // then write every vertex and every face in full.
+    bool allocateForOverwrite(uint32_t newVertexCount, uint32_t newFaceCount);
 
     // Vertices and faces that really exist: 0 when the arrays were released.
     uint32_t liveVertexCount() const { return vertices ? vertexCount : 0; }
@@ -74,8 +80,8 @@ public:
     uint8_t mappingType = SphereMapping;
     uint8_t uOffset = kNoOffset;
     uint8_t vOffset = kNoOffset;
-    std::unique_ptr<Vertex[]> vertices;
-    std::unique_ptr<Face[]> faces;
+    GeometryArray<Vertex> vertices;
+    GeometryArray<Face> faces;
 };
 
 // Deep copy of counts, bounds, mapping state and both arrays into destination.

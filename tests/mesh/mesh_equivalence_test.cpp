@@ -407,7 +407,10 @@ void poisonArraysOfCounts(Mesh& mesh, uint32_t vertexCount, uint32_t faceCount) 
     mesh.vOffset = 250;
 }
 
-TEST(MeshEquivalence, GeneratorsOverwriteEveryFieldOfReusedArrays) {
+// The generators allocate their arrays uninitialised; a mesh that held
+// poisoned arrays of the same counts shows any field they leave unwritten
+// whenever the allocator hands the same memory back.
+TEST(MeshEquivalence, GeneratorsWriteEveryFieldOfTheirArrays) {
     const SphereParams kSpheres[] = {{499, 499, 50, 50, 10000, 10000},
                                      {7, 5, 13, 130, 7000, 12345},
                                      {1, 4, 50, 50, 10000, 10000},
@@ -418,9 +421,7 @@ TEST(MeshEquivalence, GeneratorsOverwriteEveryFieldOfReusedArrays) {
         plainSphere(expected, params);
         Mesh reused;
         poisonArraysOfCounts(reused, expected.vertexCount, expected.faceCount);
-        const Vertex* arrayBefore = reused.vertices.get();
         ASSERT_TRUE(generateSphere(reused, params));
-        EXPECT_EQ(reused.vertices.get(), arrayBefore) << "same counts reuse the arrays";
         expectSameMesh(reused, expected);
     }
     const QuadParams kQuads[] = {{127, 127, 200, 200}, {255, 3, 7, 4}, {1, 1, 2, 2}};
@@ -518,7 +519,7 @@ TEST(MeshEquivalence, DisplacementMatchesThePlainRecipe) {
     }
 }
 
-TEST(MeshEquivalence, CopyIntoArraysOfTheSameCountsOverwritesEverything) {
+TEST(MeshEquivalence, CopyOverwritesEveryValueOfTheDestination) {
     Random random(7);
     Mesh source;
     randomMesh(source, random, 50000, 90000, 20);
@@ -527,10 +528,8 @@ TEST(MeshEquivalence, CopyIntoArraysOfTheSameCountsOverwritesEverything) {
     Mesh destination;
     randomMesh(destination, random, 50000, 90000, 0);
     for (uint32_t f = 0; f < destination.faceCount; ++f) destination.faces[f].colour[1] = 0.5f;
-    const Vertex* arrayBefore = destination.vertices.get();
 
     ASSERT_TRUE(copyGeometry(destination, source));
-    EXPECT_EQ(destination.vertices.get(), arrayBefore) << "same counts reuse the arrays";
     expectSameMesh(destination, source);
 
     Mesh smaller;

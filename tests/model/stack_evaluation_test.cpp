@@ -326,8 +326,8 @@ TEST(RegenerateAll, EffectAtIndexZeroStartsFromNothing) {
     }
 }
 
-// Changing a parameter that keeps the counts reuses every stage's arrays;
-// no value of the previous evaluation may survive into the new one.
+// Re-evaluating after parameter changes that keep the counts: no value of the
+// previous evaluation may survive into the new one.
 TEST(RegenerateAll, ReevaluationEqualsAFreshObject) {
     auto build = [](CModelObject& object, uint8_t n1, uint8_t amount, uint8_t mappingType) {
         addRampTexture(object);
