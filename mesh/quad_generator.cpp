@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
+#include "mesh/generator_steps.h"
 #include "mesh/mesh_math.h"
-#include "mesh/normal_recalculation.h"
 #include "mesh/parallel_for.h"
-#include "mesh/texture_mapping.h"
 
 namespace vorpel {
 
 namespace {
 
 constexpr float kSizeStep = 0.007874016f;  // single-precision 1/127, bits 0x3C010204
-constexpr size_t kGrainItems = 8192;
 
 struct QuadShape {
     uint32_t columns;  // C
@@ -40,10 +38,6 @@ float gridCoordinate(uint32_t index, uint32_t count, float extent) {
     return spaced - half;
 }
 
-// Rows that make a chunk of about kGrainItems items when a row has
-// itemsPerRow of them.
-size_t rowGrain(size_t itemsPerRow) { return std::max<size_t>(1, kGrainItems / itemsPerRow); }
-
 // Row by row, x growing along a row and y from row to row.
 void writeVertices(Mesh& mesh, const QuadShape& shape) {
     parallelFor(shape.rows, rowGrain(shape.columns), [&](size_t, size_t begin, size_t end) {
@@ -55,15 +49,6 @@ void writeVertices(Mesh& mesh, const QuadShape& shape) {
             }
         }
     });
-}
-
-// Every field is written: the face array is allocated uninitialised.
-Face makeFace(uint32_t first, uint32_t second, uint32_t third) {
-    Face face;
-    face.corners[0] = first;
-    face.corners[1] = second;
-    face.corners[2] = third;
-    return face;
 }
 
 // Two faces per cell, wound so that faceNormal gives +z.
@@ -93,11 +78,7 @@ bool generateQuad(Mesh& mesh, const QuadParams& params) {
     writeVertices(mesh, shape);
     updateBounds(mesh);
     writeFaces(mesh, shape);
-    recalculateNormals(mesh);
-    mesh.mappingType = LinearX;
-    mesh.uOffset = kNoOffset;
-    mesh.vOffset = kNoOffset;
-    applyMapping(mesh);
+    finishGeneratedMesh(mesh, LinearX);
     return true;
 }
 

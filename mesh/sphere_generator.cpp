@@ -7,10 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "mesh/generator_steps.h"
 #include "mesh/mesh_math.h"
-#include "mesh/normal_recalculation.h"
 #include "mesh/parallel_for.h"
-#include "mesh/texture_mapping.h"
 
 namespace vorpel {
 
@@ -21,7 +20,6 @@ constexpr float kPeriodStep = 0.0001f;    // bits 0x38D1B717
 constexpr float kPi = 3.1415927f;         // bits 0x40490FDB
 constexpr float kTwoPi = 6.2831855f;      // bits 0x40C90FDB
 constexpr float kHalfPi = 1.5707964f;
-constexpr size_t kGrainItems = 8192;
 
 struct SphereShape {
     uint32_t segments;  // S
@@ -108,10 +106,6 @@ std::vector<LatitudeTerms> latitudeTable(const SphereShape& shape) {
     return table;
 }
 
-// Rows that make a chunk of about kGrainItems items when a row has
-// itemsPerRow of them.
-size_t rowGrain(size_t itemsPerRow) { return std::max<size_t>(1, kGrainItems / itemsPerRow); }
-
 // Pole, R - 1 rings of S vertices, pole. Ring row n starts at 1 + (n - 1) x S.
 void writeVertices(Mesh& mesh, const SphereShape& shape, const LongitudeTerms* longitudes,
                    const LatitudeTerms* latitudes) {
@@ -126,15 +120,6 @@ void writeVertices(Mesh& mesh, const SphereShape& shape, const LongitudeTerms* l
             for (uint32_t k = 0; k < S; ++k) out[k].position = surfacePoint(longitudes[k], latitudes[ring + 1]);
         }
     });
-}
-
-// Every field is written: the face array is allocated uninitialised.
-Face makeFace(uint32_t first, uint32_t second, uint32_t third) {
-    Face face;
-    face.corners[0] = first;
-    face.corners[1] = second;
-    face.corners[2] = third;
-    return face;
 }
 
 void writeFirstCap(Face* out, uint32_t S) {
@@ -226,11 +211,7 @@ bool generateSphere(Mesh& mesh, const SphereParams& params) {
     writeVertices(mesh, shape, longitudes.get(), latitudes.data());
     updateBounds(mesh);
     writeFaces(mesh, shape);
-    recalculateNormals(mesh);
-    mesh.mappingType = SphereMapping;
-    mesh.uOffset = kNoOffset;
-    mesh.vOffset = kNoOffset;
-    applyMapping(mesh);
+    finishGeneratedMesh(mesh, SphereMapping);
     return true;
 }
 

@@ -2,11 +2,9 @@
 // filters rework it in place, in recipe order.
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <mutex>
 #include <new>
-#include <thread>
 
 #include "mesh/parallel_for.h"
 #include "texture/texture_filters.h"
@@ -28,16 +26,28 @@ void Texture::SetSize(uint16_t width, uint16_t height) {
     image.pixels.assign(image.byteCount(), 0);
 }
 
-// A blend is a function of two bytes only: its 65536 results, computed with
-// BlendTexel once per layer, are then looked up for every byte.
-static void blendLayer(uint8_t mode, const uint8_t* layer, size_t size, uint8_t* pixels) {
-    std::vector<uint8_t> results(256 * 256);
-    for (int a = 0; a < 256; ++a) {
-        for (int b = 0; b < 256; ++b) {
-            results[a * 256 + b] =
-                BlendTexel(mode, static_cast<uint8_t>(a), static_cast<uint8_t>(b));
+// A blend is a function of two bytes only: the 65536 results of a mode are
+// computed with BlendTexel once in the process's life, when the mode is first
+// used, and then looked up for every byte. Every unknown code blends to 0, so
+// they share one table.
+static const uint8_t* blendResults(uint8_t mode) {
+    constexpr size_t kTables = 11;  // modes 0 .. 9 and the unknown codes
+    static std::once_flag built[kTables];
+    static uint8_t results[kTables][256 * 256];
+    const size_t table = std::min<size_t>(mode, kTables - 1);
+    std::call_once(built[table], [&] {
+        for (int a = 0; a < 256; ++a) {
+            for (int b = 0; b < 256; ++b) {
+                results[table][a * 256 + b] =
+                    BlendTexel(mode, static_cast<uint8_t>(a), static_cast<uint8_t>(b));
+            }
         }
-    }
+    });
+    return results[table];
+}
+
+static void blendLayer(uint8_t mode, const uint8_t* layer, size_t size, uint8_t* pixels) {
+    const uint8_t* results = blendResults(mode);
     for (size_t k = 0; k < size; ++k) pixels[k] = results[pixels[k] * 256 + layer[k]];
 }
 
@@ -70,31 +80,21 @@ bool Texture::GenerateTexture() {
 // threads gives the same bytes as generating them in id order.
 bool TextureLibrary::GenerateAll() {
     const size_t total = textures.size();
-    const size_t workerCount =
-        std::min<size_t>(total, usableCoreCount());
     std::vector<uint8_t> generated(total, 0);
-    std::atomic<size_t> nextId{0};
     std::exception_ptr failure;
     std::mutex failureMutex;
-    auto work = [&] {
-        try {
-            for (size_t id = nextId++; id < total; id = nextId++) {
+    // One texture a chunk, claimed by whichever thread is free: textures of
+    // very different cost still spread evenly.
+    parallelFor(total, 1, [&](size_t, size_t begin, size_t end) {
+        for (size_t id = begin; id < end; ++id) {
+            try {
                 generated[id] = textures[id].GenerateTexture() ? 1 : 0;
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureMutex);
+                if (!failure) failure = std::current_exception();
             }
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure) failure = std::current_exception();
-            nextId = total;
         }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (size_t w = 1; w < workerCount; ++w) helpers.emplace_back(work);
-    } catch (const std::exception&) {
-        // Fewer threads than asked for: the calling thread picks up the rest.
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
+    });
     if (failure) std::rethrow_exception(failure);
     return std::all_of(generated.begin(), generated.end(), [](uint8_t ok) { return ok != 0; });
 }
