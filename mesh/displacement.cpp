@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "mesh/mesh_math.h"
-#include "mesh/parallel_for.h"
+#include "base/parallel_for.h"
 
 namespace vorpel {
 

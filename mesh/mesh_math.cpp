@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "mesh/parallel_for.h"
+#include "base/parallel_for.h"
 
 namespace vorpel {
 

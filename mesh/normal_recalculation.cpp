@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mesh/mesh_math.h"
-#include "mesh/parallel_for.h"
+#include "base/parallel_for.h"
 
 namespace vorpel {
 

@@ -4,7 +4,7 @@
 
 #include "mesh/generator_steps.h"
 #include "mesh/mesh_math.h"
-#include "mesh/parallel_for.h"
+#include "base/parallel_for.h"
 
 namespace vorpel {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "mesh/parallel_for.h"
+#include "base/parallel_for.h"
 
 namespace vorpel {
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <type_traits>
 
-#include "mesh/parallel_for.h"
+#include "base/parallel_for.h"
 
 namespace vorpel {
 

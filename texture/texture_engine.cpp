@@ -6,7 +6,7 @@
 #include <mutex>
 #include <new>
 
-#include "mesh/parallel_for.h"
+#include "base/parallel_for.h"
 #include "texture/texture_filters.h"
 #include "texture/texture_generators.h"
 #include "texture/texture_library.h"

@@ -1,4 +1,4 @@
-#include "mesh/parallel_for.h"
+#include "base/parallel_for.h"
 
 #include <algorithm>
 #include <atomic>
