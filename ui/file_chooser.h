@@ -1,0 +1,43 @@
+#pragma once
+// Every open and save dialog goes through one chooser, so that a test can
+// answer with a path instead of a modal QFileDialog.
+
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+namespace vorpel {
+
+enum class FileDialogKind { Open, Save };
+
+struct FileRequest {
+    FileDialogKind kind = FileDialogKind::Open;
+    QString title;
+    QString filter;  // Qt form: "QDO files (*.qdo *.QDO);;All files (*)"
+};
+
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    // The chosen path, or an empty string when the user cancelled.
+    virtual QString choose(QWidget* parent, const FileRequest& request) = 0;
+};
+
+// Asks through the installed chooser (QFileDialog unless a test installed another).
+QString chooseFile(QWidget* parent, FileDialogKind kind, const QString& title, const QString& filter);
+
+// Installs `chooser` for every later request; nullptr restores QFileDialog.
+// The caller keeps ownership and must outlive its installation.
+void setFileChooser(FileChooser* chooser);
+
+// For tests: records every request and answers from a queue (empty = cancel).
+class ScriptedFileChooser : public FileChooser {
+public:
+    QString choose(QWidget* parent, const FileRequest& request) override;
+
+    std::vector<FileRequest> requests;
+    std::vector<QString> answers;  // consumed front first
+};
+
+}  // namespace vorpel
