@@ -4,9 +4,9 @@
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "cli/input_files.h"
-#include "cli/obj_writer.h"
 #include "cli/vmesh_writer.h"
 #include "fileio/atomic_file.h"
+#include "fileio/obj_writer.h"
 #include "model/stack_evaluation.h"
 
 namespace vorpel::cli {

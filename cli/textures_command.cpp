@@ -5,8 +5,8 @@
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "cli/input_files.h"
-#include "cli/png_writer.h"
 #include "fileio/atomic_file.h"
+#include "fileio/png_writer.h"
 
 namespace vorpel::cli {
 namespace {
@@ -38,9 +38,7 @@ bool parseFormats(Formats& formats, const std::string& name) {
 }
 
 std::string texturePath(const std::string& folder, uint32_t id, const char* extension) {
-    char name[32];
-    std::snprintf(name, sizeof name, "texture-%03u.%s", id, extension);
-    return (std::filesystem::path(folder) / name).string();
+    return (std::filesystem::path(folder) / textureExportFileName(id, extension)).string();
 }
 
 // The input has been read whole by now, but replacing it would still destroy

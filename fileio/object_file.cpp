@@ -84,10 +84,14 @@ void putModifier(std::vector<uint8_t>& out, const MeshModifier& modifier) {
     putU8(out, modifier.vOffset);
 }
 
-void putEntry(std::vector<uint8_t>& out, const MeshEntry& entry) {
+void putEntryHead(std::vector<uint8_t>& out, const MeshEntry& entry) {
     putU8(out, static_cast<uint8_t>(entry.kind));
     putU8(out, static_cast<uint8_t>(entry.modifierCount()));
     putEntryParameters(out, entry);
+}
+
+void putEntry(std::vector<uint8_t>& out, const MeshEntry& entry) {
+    putEntryHead(out, entry);
     for (const MeshModifier& modifier : entry.modifiers) putModifier(out, modifier);
 }
 
@@ -319,6 +323,25 @@ void commit(CModelObject& object, ParsedObject& parsed) {
 }
 
 }  // namespace
+
+// The sizes are measured on the writer itself, so they cannot drift from it.
+size_t qdoEntryHeadSize(const MeshEntry& entry) {
+    std::vector<uint8_t> out;
+    putEntryHead(out, entry);
+    return out.size();
+}
+
+size_t qdoModifierSize(const MeshModifier& modifier) {
+    std::vector<uint8_t> out;
+    putModifier(out, modifier);
+    return out.size();
+}
+
+size_t qdoLayerSize(const Layer& layer) {
+    std::vector<uint8_t> out;
+    putLayer(out, layer);
+    return out.size();
+}
 
 ObjectFile::ObjectFile(std::string fileName, CModelObject& object)
     : fileName_(std::move(fileName)), object_(object) {}

@@ -48,6 +48,16 @@ enum class QdoError {
 // list or re-export a recipe skip the pixels.
 enum class TexturePixels { Generate, Skip };
 
+// Bytes that parts of an object take in its QDO image, exactly as buildImage
+// writes them (counts above 255 are not checked here).
+// An entry's own record: kind, modifier count and the parameter block of its
+// kind (2 + 10, 4, 3 or 0 bytes), without its modifiers.
+size_t qdoEntryHeadSize(const MeshEntry& entry);
+// A modifier: 4 bytes for TextureMapping, 1 for any other kind.
+size_t qdoModifierSize(const MeshModifier& modifier);
+// A layer: 11 bytes and the bytes of its render mode (11 to 18).
+size_t qdoLayerSize(const Layer& layer);
+
 class ObjectFile {
   public:
     // Binds a file name (may be empty when only an image is built) and the

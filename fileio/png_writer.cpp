@@ -1,11 +1,12 @@
-#include "cli/png_writer.h"
+#include "fileio/png_writer.h"
 
 #include <png.h>
 
 #include <cassert>
 #include <csetjmp>
+#include <cstdio>
 
-namespace vorpel::cli {
+namespace vorpel {
 namespace {
 
 void appendToVector(png_structp png, png_bytep data, png_size_t length) {
@@ -50,4 +51,10 @@ bool encodePng(std::vector<uint8_t>& png, const TextureImage& image, std::string
     return ok;
 }
 
-}  // namespace vorpel::cli
+std::string textureExportFileName(uint32_t id, const char* extension) {
+    char name[40];
+    std::snprintf(name, sizeof name, "texture-%03u.%s", static_cast<unsigned>(id), extension);
+    return name;
+}
+
+}  // namespace vorpel

@@ -1,9 +1,9 @@
-#include "cli/obj_writer.h"
+#include "fileio/obj_writer.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace vorpel::cli {
+namespace vorpel {
 namespace {
 
 // OBJ readers do not agree on spellings of NaN and infinity.
@@ -58,4 +58,4 @@ std::string meshObjText(const Mesh& mesh, size_t& nonFinite) {
     return text;
 }
 
-}  // namespace vorpel::cli
+}  // namespace vorpel

@@ -6,7 +6,7 @@
 
 #include "model/mesh.h"
 
-namespace vorpel::cli {
+namespace vorpel {
 
 // The mesh as OBJ: a comment line, then one "v x y z", "vt u v" and "vn x y z"
 // line per vertex and one "f a/a/a b/b/b c/c/c" line per face in corner order,
@@ -15,4 +15,4 @@ namespace vorpel::cli {
 // written as 0 and counted in nonFinite. Only arrays that exist are written.
 std::string meshObjText(const Mesh& mesh, size_t& nonFinite);
 
-}  // namespace vorpel::cli
+}  // namespace vorpel

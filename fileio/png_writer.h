@@ -7,7 +7,7 @@
 
 #include "texture/texture_library.h"
 
-namespace vorpel::cli {
+namespace vorpel {
 
 // Replaces png with an 8-bit RGB PNG of the image, upright as the preview
 // shows it: the PNG's top line is the texture's last row (row 0 is the bottom
@@ -15,4 +15,8 @@ namespace vorpel::cli {
 // Returns false, with a reason in error, when encoding fails.
 bool encodePng(std::vector<uint8_t>& png, const TextureImage& image, std::string& error);
 
-}  // namespace vorpel::cli
+// The file name a texture is exported under: "texture-NNN." and extension,
+// with the id in at least three digits ("texture-007.png").
+std::string textureExportFileName(uint32_t id, const char* extension);
+
+}  // namespace vorpel
