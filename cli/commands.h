@@ -18,5 +18,6 @@ extern const Command kInfoCommand;
 extern const Command kTexturesCommand;
 extern const Command kMeshCommand;
 extern const Command kCarrayCommand;
+extern const Command kQdlCommand;
 
 }  // namespace vorpel::cli

@@ -10,7 +10,7 @@ namespace vorpel::cli {
 namespace {
 
 const Command* const kCommands[] = {&kInfoCommand, &kTexturesCommand, &kMeshCommand,
-                                    &kCarrayCommand};
+                                    &kCarrayCommand, &kQdlCommand};
 
 void printToolHelp(std::FILE* out) {
     std::fprintf(out, "usage: %s COMMAND [ARGUMENTS]\n\nCommands:\n", kToolName);

@@ -220,6 +220,11 @@ bool WriteLibrary(const TextureLibrary& library, std::vector<uint8_t>& out) {
     return true;
 }
 
+bool isStoredTextureSize(uint16_t size) {
+    return std::any_of(std::begin(kSizeCodes), std::end(kSizeCodes),
+                       [size](const SizeCode& entry) { return entry.size == size; });
+}
+
 const char* describeQdlError(QdlError error) {
     switch (error) {
         case QdlError::None: return "no error";

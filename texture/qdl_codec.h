@@ -63,6 +63,10 @@ size_t ReadTexture(Texture& texture, const uint8_t* bytes, size_t length);
 // has more than 255 ops.
 bool WriteTexture(const Texture& texture, std::vector<uint8_t>& out);
 
+// Whether the stream stores size as it is (32, 64, 128, 256 or 512); every
+// other size is written as 256.
+bool isStoredTextureSize(uint16_t size);
+
 // A one-line English description of a read failure, e.g. "not a texture
 // library" or "truncated".
 const char* describeQdlError(QdlError error);
