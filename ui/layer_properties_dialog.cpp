@@ -1,0 +1,296 @@
+#include "ui/layer_properties_dialog.h"
+
+#include <QSignalBlocker>
+#include <array>
+
+#include "model/labels.h"
+#include "model/layer.h"
+#include "model/model_object.h"
+#include "ui/colour_chooser.h"
+#include "ui/panel_hooks.h"
+#include "ui_layer_properties_dialog.h"
+
+namespace vorpel {
+namespace {
+
+// Control ids of the layer dialog: the merge keys of its undo steps.
+enum ControlId {
+    kLayerTypeId = 1101,
+    kTextureId = 1095,
+    kEnvTextureId = 1096,
+    kTextureModeId = 1102,
+    kEnvTextureModeId = 1103,
+    kBlendSrcId = 1097,
+    kBlendDstId = 1098,
+    kCullFaceId = 1099,
+    kColorId = 1100,
+    kPointSizeId = 1110,
+    kWireSizeId = 1111,
+    kOutlineSizeId = 1113,
+};
+
+struct NamedValue {
+    const char* label;
+    uint16_t value;
+};
+
+// List position = index of these tables.
+constexpr std::array<NamedValue, 9> kBlendSources{{
+    {"ZERO", gl::kZero},
+    {"ONE", gl::kOne},
+    {"DST_COLOR", gl::kDstColor},
+    {"ONE_MINUS_DST_COLOR", gl::kOneMinusDstColor},
+    {"SRC_ALPHA", gl::kSrcAlpha},
+    {"ONE_MINUS_SRC_ALPHA", gl::kOneMinusSrcAlpha},
+    {"DST_ALPHA", gl::kDstAlpha},
+    {"ONE_MINUS_DST_ALPHA", gl::kOneMinusDstAlpha},
+    {"SRC_ALPHA_SATURATE", gl::kSrcAlphaSaturate},
+}};
+constexpr std::array<NamedValue, 8> kBlendDestinations{{
+    {"ZERO", gl::kZero},
+    {"ONE", gl::kOne},
+    {"SRC_COLOR", gl::kSrcColor},
+    {"ONE_MINUS_SRC_COLOR", gl::kOneMinusSrcColor},
+    {"SRC_ALPHA", gl::kSrcAlpha},
+    {"ONE_MINUS_SRC_ALPHA", gl::kOneMinusSrcAlpha},
+    {"DST_ALPHA", gl::kDstAlpha},
+    {"ONE_MINUS_DST_ALPHA", gl::kOneMinusDstAlpha},
+}};
+constexpr std::array<NamedValue, 3> kCullFaces{{
+    {"BOTH", 0},
+    {"FRONT", gl::kFront},
+    {"BACK", gl::kBack},
+}};
+constexpr std::array<const char*, 5> kTextureModes{
+    "GL_MODULATE", "GL_DECAL", "GL_BLEND", "GL_REPLACE", "GL_ADD"};
+constexpr int kRenderModeCount = 10;
+constexpr int kSizeEntries = 250;  // "0" .. "249"
+constexpr const char* kNoLayerText = "No Layer Selected";
+
+template <size_t N>
+void fillList(QComboBox* list, const std::array<NamedValue, N>& table) {
+    for (const NamedValue& entry : table) list->addItem(QString::fromLatin1(entry.label));
+}
+
+// The list position whose value is `value`, or -1 when the table lacks it.
+template <size_t N>
+int positionOf(const std::array<NamedValue, N>& table, uint16_t value) {
+    for (size_t i = 0; i < N; ++i)
+        if (table[i].value == value) return static_cast<int>(i);
+    return -1;
+}
+
+// Selects `position`, or keeps the current selection when the stored value
+// has no entry in the list.
+void selectKnown(QComboBox* list, int position) {
+    if (position >= 0) list->setCurrentIndex(position);
+}
+
+// A byte beyond the list's last entry shows no selection.
+void selectByte(QComboBox* list, uint8_t value) {
+    list->setCurrentIndex(value < list->count() ? value : -1);
+}
+
+// One list of the dialog whose position is stored in a byte or through a table.
+struct ListField {
+    QComboBox* Ui::LayerPropertiesDialog::*list;
+    const char* what;  // the edit's name in the Edit menu
+    int controlId;
+    void (*store)(Layer& layer, int position);
+};
+
+const ListField kListFields[] = {
+    {&Ui::LayerPropertiesDialog::textureIdList, "Layer texture", kTextureId,
+     [](Layer& l, int p) { l.textureId = static_cast<uint8_t>(p); }},
+    {&Ui::LayerPropertiesDialog::envTextureIdList, "Layer environment texture", kEnvTextureId,
+     [](Layer& l, int p) { l.envTextureId = static_cast<uint8_t>(p); }},
+    {&Ui::LayerPropertiesDialog::textureModeList, "Layer texture mode", kTextureModeId,
+     [](Layer& l, int p) { l.textureMode = static_cast<uint8_t>(p); }},
+    {&Ui::LayerPropertiesDialog::envTextureModeList, "Layer environment texture mode",
+     kEnvTextureModeId, [](Layer& l, int p) { l.envTextureMode = static_cast<uint8_t>(p); }},
+    {&Ui::LayerPropertiesDialog::blendSrcList, "Layer blending source", kBlendSrcId,
+     [](Layer& l, int p) { l.blendSrc = kBlendSources[static_cast<size_t>(p)].value; }},
+    {&Ui::LayerPropertiesDialog::blendDstList, "Layer blending destination", kBlendDstId,
+     [](Layer& l, int p) { l.blendDst = kBlendDestinations[static_cast<size_t>(p)].value; }},
+    {&Ui::LayerPropertiesDialog::cullFaceList, "Layer cull face", kCullFaceId,
+     [](Layer& l, int p) { l.cullFace = kCullFaces[static_cast<size_t>(p)].value; }},
+    {&Ui::LayerPropertiesDialog::pointSizeList, "Layer point size", kPointSizeId,
+     [](Layer& l, int p) { l.pointSize = static_cast<uint8_t>(p); }},
+    {&Ui::LayerPropertiesDialog::wireSizeList, "Layer wire size", kWireSizeId,
+     [](Layer& l, int p) { l.wireSize = static_cast<uint8_t>(p); }},
+    {&Ui::LayerPropertiesDialog::outlineSizeList, "Layer outline size", kOutlineSizeId,
+     [](Layer& l, int p) { l.outlineSize = static_cast<uint8_t>(p); }},
+};
+
+}  // namespace
+
+CLayerPropertiesDlg::CLayerPropertiesDlg(PanelHooks& panelHooks, QWidget* parent)
+    : QDialog(parent), hooks(panelHooks), ui(std::make_unique<Ui::LayerPropertiesDialog>()) {
+    setObjectName(QStringLiteral("layerPropertiesDialog"));
+    ui->setupUi(this);
+    for (int mode = 0; mode < kRenderModeCount; ++mode)
+        ui->layerTypeList->addItem(QString::fromLatin1(renderModeLabel(static_cast<uint8_t>(mode))));
+    for (QComboBox* list : {ui->textureModeList, ui->envTextureModeList})
+        for (const char* label : kTextureModes) list->addItem(QString::fromLatin1(label));
+    fillList(ui->cullFaceList, kCullFaces);
+    fillList(ui->blendSrcList, kBlendSources);
+    fillList(ui->blendDstList, kBlendDestinations);
+    for (QComboBox* list : {ui->pointSizeList, ui->wireSizeList, ui->outlineSizeList})
+        for (int size = 0; size < kSizeEntries; ++size) list->addItem(QString::number(size));
+
+    ui->layerTypeList->setCurrentIndex(ShadedVN);
+    ui->textureModeList->setCurrentIndex(-1);
+    ui->envTextureModeList->setCurrentIndex(-1);
+    ui->cullFaceList->setCurrentIndex(0);
+    ui->blendSrcList->setCurrentIndex(1);
+    ui->blendDstList->setCurrentIndex(0);
+    detach();
+
+    connectLists();
+    connect(ui->colorButton, &QPushButton::clicked, this, &CLayerPropertiesDlg::colourClicked);
+    connect(ui->closeButton, &QPushButton::clicked, this, &QDialog::hide);
+}
+
+CLayerPropertiesDlg::~CLayerPropertiesDlg() = default;
+
+void CLayerPropertiesDlg::connectLists() {
+    connect(ui->layerTypeList, &QComboBox::currentIndexChanged, this,
+            &CLayerPropertiesDlg::renderModeChosen);
+    for (const ListField& field : kListFields) {
+        connect(ui.get()->*field.list, &QComboBox::currentIndexChanged, this,
+                [this, &field](int position) {
+                    Layer* layer = attached();
+                    if (!layer || position < 0) return;
+                    field.store(*layer, position);
+                    edited(field.what, field.controlId);
+                });
+    }
+}
+
+void CLayerPropertiesDlg::showForLayer(uint32_t index) {
+    if (index >= hooks.object().layerCount()) return;
+    layerIndex = index;
+    refresh();
+    show();
+    raise();
+    activateWindow();
+}
+
+void CLayerPropertiesDlg::layerDeleted(uint32_t index) {
+    if (!layerIndex) return;
+    if (*layerIndex == index) {
+        detach();
+        hide();
+    } else if (*layerIndex > index) {
+        --*layerIndex;
+    }
+}
+
+void CLayerPropertiesDlg::layerMoved(uint32_t from, uint32_t to) {
+    if (!layerIndex) return;
+    if (*layerIndex == from)
+        layerIndex = to;
+    else if (*layerIndex == to)
+        layerIndex = from;
+}
+
+void CLayerPropertiesDlg::objectChanged() {
+    if (!layerIndex) return;
+    if (attached()) {
+        refresh();
+    } else {
+        detach();
+        hide();
+    }
+}
+
+Layer* CLayerPropertiesDlg::attached() {
+    CModelObject& object = hooks.object();
+    if (!layerIndex || *layerIndex >= object.layerCount()) return nullptr;
+    return &object.layers[*layerIndex];
+}
+
+// Without a layer nothing can be edited: every list and the Color button are
+// disabled, and the name field says so.
+void CLayerPropertiesDlg::detach() {
+    layerIndex.reset();
+    ui->layerIdText->clear();
+    ui->layerNameText->setText(QString::fromLatin1(kNoLayerText));
+    setEditable(false);
+}
+
+void CLayerPropertiesDlg::setEditable(bool editable) {
+    ui->layerTypeList->setEnabled(editable);
+    for (QGroupBox* group : {ui->textureGroup, ui->blendingGroup, ui->cullGroup, ui->sizesGroup})
+        group->setEnabled(editable);
+}
+
+void CLayerPropertiesDlg::refresh() {
+    Layer* layer = attached();
+    if (!layer) return;
+    const QSignalBlocker blockers[] = {
+        QSignalBlocker(ui->layerTypeList),    QSignalBlocker(ui->textureIdList),
+        QSignalBlocker(ui->envTextureIdList), QSignalBlocker(ui->textureModeList),
+        QSignalBlocker(ui->envTextureModeList), QSignalBlocker(ui->blendSrcList),
+        QSignalBlocker(ui->blendDstList),     QSignalBlocker(ui->cullFaceList),
+        QSignalBlocker(ui->pointSizeList),    QSignalBlocker(ui->wireSizeList),
+        QSignalBlocker(ui->outlineSizeList)};
+
+    ui->layerIdText->setText(QString::number(static_cast<int8_t>(layer->renderMode)));
+    selectByte(ui->layerTypeList, layer->renderMode);
+    ui->layerNameText->setText(QString::fromStdString(layer->name));
+    setEditable(true);
+    selectByte(ui->textureModeList, layer->textureMode);
+    selectByte(ui->envTextureModeList, layer->envTextureMode);
+    selectKnown(ui->cullFaceList, positionOf(kCullFaces, layer->cullFace));
+    selectKnown(ui->blendSrcList, positionOf(kBlendSources, layer->blendSrc));
+    selectKnown(ui->blendDstList, positionOf(kBlendDestinations, layer->blendDst));
+    refreshTextureLists();
+    selectByte(ui->textureIdList, layer->textureId);
+    selectByte(ui->envTextureIdList, layer->envTextureId);
+    selectByte(ui->wireSizeList, layer->wireSize);
+    selectByte(ui->pointSizeList, layer->pointSize);
+    selectByte(ui->outlineSizeList, layer->outlineSize);
+}
+
+// Both texture lists name every texture of the object's library.
+void CLayerPropertiesDlg::refreshTextureLists() {
+    const uint32_t count = hooks.object().textures.count();
+    for (QComboBox* list : {ui->textureIdList, ui->envTextureIdList}) {
+        list->clear();
+        for (uint32_t id = 0; id < count; ++id) list->addItem(QStringLiteral("Texture %1").arg(id));
+    }
+}
+
+// The mode decides the layer's name, so the panel's names and layer list are
+// rebuilt before the dialog shows the new Layer ID and Layer Name.
+void CLayerPropertiesDlg::renderModeChosen(int position) {
+    Layer* layer = attached();
+    if (!layer || position < 0) return;
+    layer->renderMode = static_cast<uint8_t>(position);
+    RefreshDescriptions(hooks.object());
+    hooks.RefreshLists();
+    refresh();
+    edited("Layer type", kLayerTypeId);
+}
+
+void CLayerPropertiesDlg::colourClicked() {
+    Layer* layer = attached();
+    if (!layer) return;
+    const QColor initial(layer->color[0], layer->color[1], layer->color[2]);
+    const std::optional<QColor> picked = chooseColour(this, initial, ui->colorButton->text());
+    if (!picked) return;
+    layer = attached();  // the picker ran an event loop
+    if (!layer) return;
+    layer->color[0] = static_cast<uint8_t>(picked->red());
+    layer->color[1] = static_cast<uint8_t>(picked->green());
+    layer->color[2] = static_cast<uint8_t>(picked->blue());
+    edited("Layer color", kColorId);
+}
+
+void CLayerPropertiesDlg::edited(const char* what, int controlId) {
+    hooks.ObjectEdited(QString::fromLatin1(what), controlId);
+    hooks.RepaintPreview();
+}
+
+}  // namespace vorpel

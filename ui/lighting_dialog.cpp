@@ -1,0 +1,173 @@
+#include "ui/lighting_dialog.h"
+
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <cmath>
+
+#include "render/light_settings.h"
+#include "render/preview_renderer.h"
+#include "ui/colour_chooser.h"
+#include "ui/panel_hooks.h"
+#include "ui_lighting_dialog.h"
+
+namespace vorpel {
+namespace {
+
+constexpr int kSliderMax = 50000;
+constexpr int kSliderStart = 25000;
+constexpr int32_t kStartRange = 8;
+constexpr int kRangeDigits = 8;
+
+// coord = (pos * 0.00002 - 0.5) * R, in single precision throughout.
+float coordinateOf(int position, int32_t range) {
+    return (static_cast<float>(position) * 0.00002f - 0.5f) * static_cast<float>(range);
+}
+
+// pos = (coord / R + 0.5) * 50000, truncated toward zero. A range of 0 has no
+// grid (every coordinate is 0), and a light outside the range sits at the
+// slider's end, so the result is always a valid slider position.
+int positionOf(float coordinate, int32_t range, int current) {
+    if (range == 0) return current;
+    const float position = (coordinate / static_cast<float>(range) + 0.5f) * static_cast<float>(kSliderMax);
+    if (!std::isfinite(position)) return current;
+    if (position <= 0.0f) return 0;
+    if (position >= static_cast<float>(kSliderMax)) return kSliderMax;
+    return static_cast<int>(position);
+}
+
+// The leading decimal digits of the text; none gives 0.
+int32_t rangeOf(const QString& text) {
+    int32_t value = 0;
+    for (QChar c : text.left(kRangeDigits)) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+// The picker's start colour: trunc(component * 255), kept within a byte.
+int byteOf(float component) {
+    const float scaled = component * 255.0f;
+    if (!(scaled > 0.0f)) return 0;
+    return scaled >= 255.0f ? 255 : static_cast<int>(scaled);
+}
+
+// byte / 255 as the byte times the float nearest 1/255.
+float componentOf(int byte) { return static_cast<float>(byte) * (1.0f / 255.0f); }
+
+}  // namespace
+
+CLightingDlg::CLightingDlg(PanelHooks& panelHooks, QWidget* parent)
+    : QDialog(parent), hooks(panelHooks), ui(std::make_unique<Ui::LightingDialog>()), range(kStartRange) {
+    setObjectName(QStringLiteral("lightingDialog"));
+    ui->setupUi(this);
+    for (int axis = 0; axis < 3; ++axis) {
+        QSlider* s = slider(axis);
+        s->setRange(0, kSliderMax);
+        s->setSingleStep(50);
+        s->setPageStep(kSliderMax / 20);
+        s->setValue(kSliderStart);
+        connect(s, &QSlider::valueChanged, this, [this, axis](int position) { sliderMoved(axis, position); });
+    }
+    ui->maxRangeEdit->setMaxLength(kRangeDigits);
+    ui->maxRangeEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ui->maxRangeEdit));
+    ui->maxRangeEdit->setText(QString::number(range));
+
+    connect(ui->maxRangeEdit, &QLineEdit::textChanged, this, &CLightingDlg::rangeEdited);
+    connect(ui->enableCheck, &QCheckBox::toggled, this, [this](bool on) {
+        if (light) light->enabled = on ? 1 : 0;
+    });
+    connect(ui->diffuseColorButton, &QPushButton::clicked, this, [this] {
+        if (light)
+            pickColour(light->diffuse, ui->diffuseColorButton->text(),
+                       [](PanelHooks& h) { h.renderer().giveLightDiffuse(); });
+    });
+    connect(ui->ambientColorButton, &QPushButton::clicked, this, [this] {
+        if (light)
+            pickColour(light->ambient, ui->ambientColorButton->text(),
+                       [](PanelHooks& h) { h.renderer().giveLightAmbient(); });
+    });
+    connect(ui->resetColorsButton, &QPushButton::clicked, this, &CLightingDlg::resetColours);
+    connect(ui->closeButton, &QPushButton::clicked, this, &QDialog::hide);
+}
+
+CLightingDlg::~CLightingDlg() = default;
+
+QSlider* CLightingDlg::slider(int axis) const {
+    QSlider* const sliders[] = {ui->xSlider, ui->ySlider, ui->zSlider};
+    return sliders[axis];
+}
+
+// The coordinates snap to the slider grid of the current range: setting the
+// sliders from the light and then the light from the sliders.
+void CLightingDlg::showDialog() {
+    light = &hooks.renderer().light;
+    for (int axis = 0; axis < 3; ++axis) {
+        QSlider* s = slider(axis);
+        const QSignalBlocker blocker(s);
+        s->setValue(positionOf(light->position[axis], range, s->value()));
+    }
+    {
+        const QSignalBlocker blocker(ui->maxRangeEdit);
+        ui->maxRangeEdit->setText(QString::number(range));
+    }
+    rangeEdited(ui->maxRangeEdit->text());
+    {
+        const QSignalBlocker blocker(ui->enableCheck);
+        ui->enableCheck->setChecked(light->enabled != 0);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void CLightingDlg::sliderMoved(int axis, int position) {
+    if (!light) return;
+    light->position[axis] = coordinateOf(position, range);
+    givePosition();
+}
+
+void CLightingDlg::rangeEdited(const QString& text) {
+    range = rangeOf(text);
+    recomputePosition();
+}
+
+void CLightingDlg::recomputePosition() {
+    if (!light) return;
+    for (int axis = 0; axis < 3; ++axis) light->position[axis] = coordinateOf(slider(axis)->value(), range);
+    givePosition();
+}
+
+void CLightingDlg::givePosition() {
+    hooks.MakePreviewCurrent();
+    hooks.renderer().giveLightPosition();
+    hooks.RepaintPreview();
+}
+
+// A cancelled picker changes nothing; alpha is never edited.
+void CLightingDlg::pickColour(float (&colour)[4], const QString& title, void (*give)(PanelHooks&)) {
+    const QColor initial(byteOf(colour[0]), byteOf(colour[1]), byteOf(colour[2]));
+    const std::optional<QColor> picked = chooseColour(this, initial, title);
+    if (!picked) return;
+    colour[0] = componentOf(picked->red());
+    colour[1] = componentOf(picked->green());
+    colour[2] = componentOf(picked->blue());
+    hooks.MakePreviewCurrent();
+    give(hooks);
+    hooks.RepaintPreview();
+}
+
+void CLightingDlg::resetColours() {
+    if (!light) return;
+    const float white[4] = {1, 1, 1, 1};
+    const float black[4] = {0, 0, 0, 1};
+    std::copy(std::begin(white), std::end(white), light->diffuse);
+    std::copy(std::begin(black), std::end(black), light->ambient);
+    hooks.MakePreviewCurrent();
+    hooks.renderer().giveLightDiffuse();
+    hooks.renderer().giveLightAmbient();
+    hooks.RepaintPreview();
+}
+
+}  // namespace vorpel

@@ -1,0 +1,53 @@
+#pragma once
+// "Texture Library Viewer": lists the textures of the object's library,
+// previews the selected one upright at its natural size, shows the library
+// state and switches one texture's linear filtering on the GPU. Created once,
+// hidden, by the control panel.
+
+#include <QDialog>
+#include <QImage>
+#include <memory>
+
+namespace Ui {
+class TextureViewerDialog;
+}
+
+namespace vorpel {
+
+class PanelHooks;
+struct TextureImage;
+
+class CTextureViewerDlg : public QDialog {
+    Q_OBJECT
+public:
+    CTextureViewerDlg(PanelHooks& hooks, QWidget* parent);
+    ~CTextureViewerDlg() override;
+
+    // Shows the dialog as it was when it was last hidden.
+    void showDialog();
+    // Shows the text of a library state code (0..4; any other code shows
+    // "Undefined state :?").
+    void setLibraryState(int state);
+    // Refills the list from the library ("Texture 0" ...), selects Texture 0
+    // when there is one and shows the selection.
+    void RefreshTextureList();
+
+    // The preview of the selected texture; null when nothing is shown.
+    const QImage& preview() const { return previewImage; }
+
+private:
+    void ShowSelectedTexture();
+    void filterClicked(bool checked);
+
+    PanelHooks& hooks;
+    std::unique_ptr<Ui::TextureViewerDialog> ui;
+    QImage previewImage;
+    bool shownBefore = false;
+};
+
+// The upright picture of a texture's pixels: image line 0 shows the last row,
+// the bottom line shows row 0, as OpenGL draws the texture. Null for a
+// texture without pixels.
+QImage texturePreviewImage(const TextureImage& image);
+
+}  // namespace vorpel
