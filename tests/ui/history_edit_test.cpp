@@ -1,0 +1,268 @@
+// The edit history without a window: every kind of edit undone and redone to
+// the exact QDO bytes, one step per drag, the library regenerated only when it
+// changed, and the memory cap.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <functional>
+#include <vector>
+
+#include "fileio/object_file.h"
+#include "model/labels.h"
+#include "model/stack_evaluation.h"
+#include "ui/edit_history.h"
+
+namespace vorpel {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes qdoOf(CModelObject& object) {
+    ObjectFile file("", object);
+    EXPECT_TRUE(file.buildImage());
+    return file.image();
+}
+
+struct CountingHooks : HistoryRestoreHooks {
+    int released = 0, generated = 0, replaced = 0, restored = 0;
+    void releaseLibrary(TextureLibrary&) override { ++released; }
+    void generateLibrary(TextureLibrary& library) override {
+        ++generated;
+        library.GenerateAll();
+    }
+    void libraryReplaced(TextureLibrary&) override { ++replaced; }
+    void objectRestored() override { ++restored; }
+};
+
+Texture solidTexture(uint8_t red) {
+    Texture texture;
+    texture.SetSize(32, 32);
+    TextureOp op(Solid);
+    op.solid = {red, 0, 0};
+    texture.recipe = {op};
+    return texture;
+}
+
+struct Edit {
+    const char* what;
+    std::function<void(CModelObject&)> apply;
+};
+
+// One of each kind of change the window makes to the object.
+const std::vector<Edit>& mixedEdits() {
+    static const std::vector<Edit> edits = {
+        {"Generate Sphere", [](CModelObject& o) {
+             o.meshStack.clear();
+             MeshEntry sphere(&o.textures);
+             sphere.kind = BaseSphere;
+             sphere.sphere.segments = 12;
+             sphere.sphere.rings = 8;
+             o.addEntry(sphere);
+         }},
+        {"Import QDL", [](CModelObject& o) {
+             o.textures.textures = {solidTexture(200), solidTexture(50)};
+             o.textures.GenerateAll();
+         }},
+        {"Displace", [](CModelObject& o) {
+             MeshEntry displace(&o.textures);
+             displace.kind = Displace;
+             displace.displace = {0, 1, 90};
+             o.addEntry(displace);
+         }},
+        {"Texture Mapping", [](CModelObject& o) {
+             o.meshStack[1].addModifier({TextureMapping, LinearY, 100, 140});
+         }},
+        {"Add Layer", [](CModelObject& o) {
+             Layer wire(&o.textures);
+             wire.renderMode = Wireframe;
+             wire.wireSize = 3;
+             o.addLayer(wire);
+         }},
+        {"Layer colour", [](CModelObject& o) { o.layers[0].color[1] = 17; }},
+        {"Outline size", [](CModelObject& o) {
+             o.layers[1].renderMode = Outline;
+             o.layers[1].outlineSize = 40;  // not in the QDO image, still undone
+         }},
+        {"Clone Last Mesh", [](CModelObject& o) {
+             MeshEntry clone(&o.textures);
+             clone.kind = CloneMesh;
+             o.addEntry(clone);
+         }},
+        {"Delete Mesh", [](CModelObject& o) { o.removeEntry(1); }},
+        {"New", [](CModelObject& o) {
+             o.clear();
+             o.textures.clear();
+         }},
+    };
+    return edits;
+}
+
+void startObject(CModelObject& object) {
+    object.addLayer(Layer(&object.textures));
+    RefreshDescriptions(object);
+}
+
+TEST(EditHistory, UndoingEveryEditGivesEachEarlierObjectBackExactly) {
+    CModelObject object;
+    startObject(object);
+    CountingHooks hooks;
+    EditHistory history(object, hooks);
+
+    std::vector<Bytes> states = {qdoOf(object)};
+    for (const Edit& edit : mixedEdits()) {
+        edit.apply(object);
+        regenerateAll(object);
+        ASSERT_TRUE(history.recordEdit(edit.what)) << edit.what;
+        states.push_back(qdoOf(object));
+    }
+    ASSERT_EQ(history.stepCount(), int(mixedEdits().size()));
+    EXPECT_EQ(history.undoStack().undoText(), "New");
+
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        SCOPED_TRACE(mixedEdits()[i - 1].what);
+        history.undo();
+        EXPECT_EQ(qdoOf(object), states[i - 1]);
+        if (i - 1 == 7) {  // before "Clone Last Mesh"
+            EXPECT_EQ(object.layers[1].outlineSize, 40);
+        }
+    }
+    EXPECT_FALSE(history.canUndo());
+    EXPECT_TRUE(object.meshStack.empty());
+    EXPECT_EQ(object.textures.count(), 0u);
+
+    for (size_t i = 1; i < states.size(); ++i) {
+        SCOPED_TRACE(mixedEdits()[i - 1].what);
+        history.redo();
+        EXPECT_EQ(qdoOf(object), states[i]);
+        // The stack is evaluated again: the result is the last entry's mesh.
+        if (!object.meshStack.empty()) {
+            EXPECT_EQ(object.result.vertexCount, object.meshStack.back().mesh.vertexCount);
+            EXPECT_GT(object.result.vertexCount, 0u);
+        }
+    }
+    // "New" redone clears the library even though its image has no library section.
+    EXPECT_EQ(object.textures.count(), 0u);
+}
+
+TEST(EditHistory, LibraryIsRegeneratedOnlyWhenItsBytesChange) {
+    CModelObject object;
+    startObject(object);
+    CountingHooks hooks;
+    EditHistory history(object, hooks);
+    object.textures.textures = {solidTexture(200)};
+    object.textures.GenerateAll();
+    history.recordEdit("Import QDL");
+    object.layers[0].color[0] = 1;
+    history.recordEdit("Layer colour");
+
+    const uint8_t* pixels = object.textures.texture(0).image.pixels.data();
+    history.undo();  // colour: the library stays, pixels and all
+    EXPECT_EQ(hooks.generated, 0);
+    EXPECT_EQ(hooks.released, 0);
+    EXPECT_EQ(hooks.restored, 1);
+    EXPECT_EQ(object.textures.texture(0).image.pixels.data(), pixels);
+
+    history.undo();  // the import: the library goes
+    EXPECT_EQ(hooks.released, 1);
+    EXPECT_EQ(hooks.generated, 1);
+    EXPECT_EQ(hooks.replaced, 1);
+    EXPECT_EQ(object.textures.count(), 0u);
+
+    history.redo();  // back again, with generated pixels
+    EXPECT_EQ(hooks.generated, 2);
+    ASSERT_EQ(object.textures.count(), 1u);
+    ASSERT_TRUE(object.textures.texture(0).image.hasPixels());
+    EXPECT_EQ(object.textures.texture(0).image.pixels[0], 200);
+}
+
+TEST(EditHistory, OneControlChangedManyTimesIsOneStep) {
+    CModelObject object;
+    startObject(object);
+    CountingHooks hooks;
+    EditHistory history(object, hooks);
+    const Bytes start = qdoOf(object);
+
+    for (uint8_t value = 10; value <= 100; value += 10) {  // one slider drag
+        object.layers[0].color[0] = value;
+        history.recordEdit("Red", 1021);
+    }
+    object.layers[0].color[1] = 5;  // another control ends the run
+    history.recordEdit("Green", 1022);
+    object.layers[0].color[1] = 6;
+    history.recordEdit("Green", 1022);
+    EXPECT_EQ(history.stepCount(), 2);
+    EXPECT_EQ(history.undoStack().undoText(), "Green");
+
+    history.undo();
+    EXPECT_EQ(object.layers[0].color[1], 200);
+    EXPECT_EQ(object.layers[0].color[0], 100);
+    history.undo();
+    EXPECT_EQ(qdoOf(object), start);
+
+    // Unchanged objects push nothing; a drag back to where it began leaves no step.
+    history.redo();
+    history.redo();
+    const int steps = history.stepCount();
+    EXPECT_FALSE(history.recordEdit("Nothing"));
+    object.layers[0].color[2] = 9;
+    history.recordEdit("Blue", 1023);
+    object.layers[0].color[2] = 200;
+    history.recordEdit("Blue", 1023);
+    EXPECT_EQ(history.stepCount(), steps);
+}
+
+TEST(EditHistory, ModifiedFollowsTheSavedBytesThroughUndo) {
+    CModelObject object;
+    startObject(object);
+    CountingHooks hooks;
+    EditHistory history(object, hooks);
+    QSignalSpy modified(&history, &EditHistory::modifiedChanged);
+    EXPECT_FALSE(history.isModified());
+
+    object.layers[0].color[0] = 3;
+    history.recordEdit("Red");
+    EXPECT_TRUE(history.isModified());
+    history.markSaved();
+    EXPECT_FALSE(history.isModified());
+    history.undo();
+    EXPECT_TRUE(history.isModified());
+    history.redo();
+    EXPECT_FALSE(history.isModified());
+    ASSERT_EQ(modified.count(), 4);
+    EXPECT_EQ(modified.at(3).at(0).toBool(), false);
+}
+
+TEST(EditHistory, MemoryCapDropsTheOldestSteps) {
+    CModelObject object;
+    startObject(object);
+    CountingHooks hooks;
+    EditHistory history(object, hooks);
+    std::vector<Bytes> states = {qdoOf(object)};
+    for (int i = 0; i < 60; ++i) {
+        object.layers[0].color[0] = uint8_t(i + 1);
+        history.recordEdit("Red");
+        states.push_back(qdoOf(object));
+    }
+    const size_t cap = 20 * (EditHistory::kStepOverhead + history.currentImage().byteCost());
+    history.setMemoryCap(cap);
+    EXPECT_LE(history.memoryUse(), cap);
+    const int kept = history.stepCount();
+    ASSERT_GT(kept, 1);
+    ASSERT_LT(kept, 20);
+    for (int i = 0; i < kept; ++i) history.undo();
+    EXPECT_FALSE(history.canUndo());
+    EXPECT_EQ(qdoOf(object), states[states.size() - 1 - size_t(kept)]);
+    for (int i = 0; i < kept; ++i) history.redo();
+    EXPECT_EQ(qdoOf(object), states.back());
+
+    // New steps keep the history under its cap.
+    for (int i = 0; i < 100; ++i) {
+        object.layers[0].color[1] = uint8_t(i);
+        history.recordEdit("Green");
+        ASSERT_LE(history.memoryUse(), cap);
+    }
+}
+
+}  // namespace
+}  // namespace vorpel

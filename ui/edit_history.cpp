@@ -1,0 +1,155 @@
+#include "ui/edit_history.h"
+
+#include <QUndoCommand>
+
+#include <vector>
+
+namespace vorpel {
+
+// The one kind of step: the object's image before and after an edit.
+class HistoryStep : public QUndoCommand {
+public:
+    HistoryStep(EditHistory& history, const QString& what, int mergeKey, HistoryImage before,
+                HistoryImage after)
+        : QUndoCommand(what),
+          history_(history),
+          mergeKey_(mergeKey),
+          before_(std::move(before)),
+          after_(std::move(after)) {}
+
+    // The edit is already applied when the step is pushed, and a replayed
+    // step only rebuilds the stack.
+    void redo() override {
+        if (pushed_ && !history_.replaying_) history_.applyImage(after_);
+        pushed_ = true;
+    }
+    void undo() override {
+        if (!history_.replaying_) history_.applyImage(before_);
+    }
+
+    int id() const override { return history_.replaying_ || mergeKey_ < 0 ? -1 : mergeKey_; }
+
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = static_cast<const HistoryStep*>(other);
+        if (next->mergeKey_ != mergeKey_) return false;
+        after_ = next->after_;
+        // A drag that ends where it began leaves no step behind.
+        setObsolete(after_ == before_);
+        return true;
+    }
+
+    const HistoryImage& before() const { return before_; }
+    const HistoryImage& after() const { return after_; }
+    int mergeKey() const { return mergeKey_; }
+
+    // Images are shared with the neighbouring steps (the before of one step is
+    // the after of the last), so a step costs its after image.
+    size_t byteCost() const { return after_.byteCost() + EditHistory::kStepOverhead; }
+
+private:
+    EditHistory& history_;
+    int mergeKey_;
+    HistoryImage before_;
+    HistoryImage after_;
+    bool pushed_ = false;
+};
+
+EditHistory::EditHistory(CModelObject& object, HistoryRestoreHooks& hooks, QObject* parent)
+    : QObject(parent), object_(object), hooks_(hooks) {
+    captureHistoryImage(current_, object_);
+    savedQdo_ = current_.qdo;
+}
+
+EditHistory::~EditHistory() {
+    // Steps refer to this history; delete them while it is whole.
+    replaying_ = true;
+    stack_.clear();
+}
+
+bool EditHistory::recordEdit(const QString& what, int mergeKey) {
+    if (restoring_ || replaying_) return false;
+    HistoryImage next;
+    if (!captureHistoryImage(next, object_) || next == current_) return false;
+    HistoryImage before = current_;
+    current_ = next;
+    stack_.push(new HistoryStep(*this, what, mergeKey, std::move(before), std::move(next)));
+    trimToCap();
+    stateChanged();
+    return true;
+}
+
+void EditHistory::applyImage(const HistoryImage& image) {
+    restoring_ = true;
+    const bool restored = restoreHistoryImage(object_, image, hooks_);
+    restoring_ = false;
+    if (!restored) return;
+    current_ = image;
+    stateChanged();
+}
+
+void EditHistory::stateChanged() {
+    emit objectChanged();
+    const bool modified = isModified();
+    if (modified != lastModified_) {
+        lastModified_ = modified;
+        emit modifiedChanged(modified);
+    }
+}
+
+void EditHistory::markSaved() {
+    savedQdo_ = current_.qdo;
+    if (lastModified_) {
+        lastModified_ = false;
+        emit modifiedChanged(false);
+    }
+}
+
+size_t EditHistory::memoryUse() const {
+    size_t bytes = current_.byteCost();
+    for (int i = 0; i < stack_.count(); ++i) {
+        bytes += static_cast<const HistoryStep*>(stack_.command(i))->byteCost();
+    }
+    return bytes;
+}
+
+void EditHistory::setMemoryCap(size_t bytes) {
+    memoryCap_ = bytes;
+    trimToCap();
+}
+
+// QUndoStack can only limit the number of steps, and only while empty: the
+// steps to keep are pushed again onto a cleared stack, without running.
+void EditHistory::trimToCap() {
+    if (memoryUse() <= memoryCap_) return;
+    const size_t target = memoryCap_ / 4 * 3;
+    size_t bytes = memoryUse();
+    int drop = 0;
+    // Only steps behind the current state go, and the last of them stays.
+    while (drop < stack_.index() - 1 && bytes > target) {
+        bytes -= static_cast<const HistoryStep*>(stack_.command(drop))->byteCost();
+        ++drop;
+    }
+    if (drop == 0) return;
+
+    struct KeptStep {
+        QString text;
+        int mergeKey;
+        HistoryImage before, after;
+    };
+    std::vector<KeptStep> kept;
+    for (int i = drop; i < stack_.count(); ++i) {
+        const auto* step = static_cast<const HistoryStep*>(stack_.command(i));
+        kept.push_back({step->text(), step->mergeKey(), step->before(), step->after()});
+    }
+    const int index = stack_.index() - drop;
+    replaying_ = true;
+    stack_.clear();
+    for (KeptStep& step : kept) {
+        stack_.push(new HistoryStep(*this, step.text, step.mergeKey, std::move(step.before),
+                                    std::move(step.after)));
+    }
+    stack_.setIndex(index < 0 ? 0 : index);
+    replaying_ = false;
+}
+
+}  // namespace vorpel
