@@ -1,0 +1,72 @@
+#pragma once
+// Never losing work to a crash: while Vorpel runs, the object's QDO image is
+// written to the user's state folder at most once a second after a change,
+// and a marker file records that the session has not ended cleanly. At the
+// next start, a marker left by a process that no longer runs, with its
+// autosave beside it, means that session crashed and its object can be
+// restored.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+namespace vorpel {
+
+class Autosave : public QObject {
+    Q_OBJECT
+
+public:
+    using ImageSource = std::function<QByteArray()>;
+    static constexpr int kMinimumIntervalMs = 1000;
+
+    // The per-user folder for Vorpel's state (QStandardPaths'
+    // AppLocalDataLocation, e.g. ~/.local/share/<organisation>/<application>).
+    static QString defaultFolder();
+
+    // folder: where the autosave and the marker live (created when missing).
+    // source: the object's current QDO image, read when a write is due.
+    Autosave(QString folder, ImageSource source, QObject* parent = nullptr);
+    ~Autosave() override;
+
+    // Records that this session runs. Returns false (and autosaves nothing)
+    // when the folder cannot be created or written.
+    bool begin();
+
+    // The autosave of the newest session that ended without a clean exit, or
+    // an empty string. Sessions still running are not counted.
+    QString crashedSessionAutosave() const;
+    // Removes the markers and autosaves of every crashed session (after their
+    // object was restored or the user declined).
+    void discardCrashedSessions();
+
+    // The object changed: a write follows, at least kMinimumIntervalMs after
+    // the last one.
+    void objectChanged();
+    // Writes the current image now (atomically: a crash mid-write keeps the
+    // previous autosave).
+    bool writeNow();
+
+    // The session ends cleanly: its autosave and marker are removed.
+    void finishCleanly();
+
+    QString autosavePath() const;
+    QString markerPath() const;
+    bool writePending() const { return timer_.isActive(); }
+
+signals:
+    void written(const QString& path);
+    void writeFailed(const QString& reason);
+
+private:
+    QString folder_;
+    ImageSource source_;
+    QTimer timer_;
+    QElapsedTimer sinceLastWrite_;
+    bool running_ = false;
+};
+
+}  // namespace vorpel
