@@ -189,7 +189,10 @@ void RenderTextBitmap(std::vector<uint8_t>& canvas, const TextBitmapRequest& req
 #ifdef VORPEL_LEAK_CHECKED
 // fontconfig loses a few bytes of its own while parsing its configuration
 // files, out of reach of any caller; without this every sanitized program
-// that draws text would fail its exit-time leak check.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// that draws text would fail its exit-time leak check. libdbus does the same
+// with one error buffer when Qt's widgets find no session bus (window tests).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 
+#include "ui/resources.h"
 #include "ui/surface_format.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     vorpel::useModelerSurfaceFormat();
     QApplication app(argc, argv);
+    vorpel::initModelerResources();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,86 @@
+#include "ui/object_info_dialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "fileio/c_array_export.h"
+#include "fileio/object_file.h"
+
+namespace vorpel {
+namespace {
+
+struct ObjectImageText {
+    size_t length = 0;
+    QString text;
+};
+
+ObjectImageText describeImage(const CModelObject& object) {
+    // ObjectFile binds a mutable object because it also loads; building the
+    // image only reads it.
+    ObjectFile file(std::string(), const_cast<CModelObject&>(object));
+    ObjectImageText result;
+    if (file.buildImage()) result.length = file.length();
+    // The exported text breaks its lines with CR LF; the clipboard of this
+    // desktop carries plain line feeds, which every compiler reads the same.
+    result.text = QString::fromStdString(objectCArrayText(file.image()));
+    result.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return result;
+}
+
+}  // namespace
+
+CObjectInfoDlg::CObjectInfoDlg(const CModelObject& object, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("objectInfoDialog"));
+    setWindowTitle(QStringLiteral("Object information"));
+    const ObjectImageText image = describeImage(object);
+    cText_ = image.text;
+
+    auto* sizeGroup = new QGroupBox(QStringLiteral("File Size"), this);
+    auto* sizeRow = new QHBoxLayout(sizeGroup);
+    auto* sizeLabel = new QLabel(QString::number(image.length), sizeGroup);
+    sizeLabel->setObjectName(QStringLiteral("fileSizeLabel"));
+    sizeLabel->setAccessibleName(QStringLiteral("File Size (bytes):"));
+    sizeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    sizeRow->addWidget(new QLabel(QStringLiteral("File Size (bytes):"), sizeGroup));
+    sizeRow->addWidget(sizeLabel, 1);
+
+    auto* outputGroup = new QGroupBox(QStringLiteral("C Output"), this);
+    auto* outputColumn = new QVBoxLayout(outputGroup);
+    auto* output = new QPlainTextEdit(outputGroup);
+    output->setObjectName(QStringLiteral("cOutputEdit"));
+    output->setAccessibleName(QStringLiteral("C Output"));
+    output->setReadOnly(true);
+    output->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    output->setLineWrapMode(QPlainTextEdit::NoWrap);
+    output->setPlainText(cText_);
+    outputColumn->addWidget(output);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* copy = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
+    copy->setObjectName(QStringLiteral("copyButton"));
+    copy->setToolTip(QStringLiteral("Copy the C text to the clipboard"));
+    copy->setAutoDefault(false);
+    QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    connect(copy, &QPushButton::clicked, this, &CObjectInfoDlg::copyToClipboard);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(sizeGroup);
+    column->addWidget(outputGroup, 1);
+    column->addWidget(buttons);
+    resize(640, 360);
+}
+
+void CObjectInfoDlg::copyToClipboard() const { QApplication::clipboard()->setText(cText_); }
+
+}  // namespace vorpel

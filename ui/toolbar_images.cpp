@@ -1,0 +1,42 @@
+#include "ui/toolbar_images.h"
+
+#include <QPixmap>
+
+namespace vorpel {
+
+std::vector<QImage> CutButtonImages(const QImage& strip, int buttonWidth) {
+    std::vector<QImage> pictures;
+    if (strip.isNull() || buttonWidth < 1) return pictures;
+    const QImage source = strip.convertToFormat(QImage::Format_RGB32);
+    const int count = source.width() / buttonWidth;
+    pictures.reserve(static_cast<size_t>(count));
+    for (int index = 0; index < count; ++index) {
+        QImage picture(buttonWidth, source.height(), QImage::Format_ARGB32);
+        for (int y = 0; y < source.height(); ++y) {
+            const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y)) + index * buttonWidth;
+            QRgb* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < buttonWidth; ++x) {
+                // Only exact pure red is the mask colour: (255, 0, 1) is drawn.
+                const QRgb rgb = in[x] & 0x00FFFFFFu;
+                out[x] = rgb == 0x00FF0000u ? 0u : (rgb | 0xFF000000u);
+            }
+        }
+        pictures.push_back(std::move(picture));
+    }
+    return pictures;
+}
+
+std::vector<QIcon> LoadToolbarImages(const QString& resourcePath, int buttonCount) {
+    const QImage strip(resourcePath);
+    if (strip.isNull() || strip.height() != kToolbarButtonSize || buttonCount < 0) return {};
+    std::vector<QImage> pictures = CutButtonImages(strip, kToolbarButtonSize);
+    if (pictures.size() < static_cast<size_t>(buttonCount)) return {};
+    std::vector<QIcon> icons;
+    icons.reserve(static_cast<size_t>(buttonCount));
+    for (int index = 0; index < buttonCount; ++index) {
+        icons.emplace_back(QPixmap::fromImage(pictures[static_cast<size_t>(index)]));
+    }
+    return icons;
+}
+
+}  // namespace vorpel
