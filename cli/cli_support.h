@@ -13,6 +13,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 1;        // wrong command line
 inline constexpr int kExitUnreadable = 2;   // an input file that does not read
 inline constexpr int kExitCannotWrite = 3;  // an output that cannot be written
+inline constexpr int kExitNoGl = 4;         // render: no usable OpenGL driver
 
 inline constexpr const char* kToolName = "vorpel-cli";
 

@@ -19,5 +19,6 @@ extern const Command kTexturesCommand;
 extern const Command kMeshCommand;
 extern const Command kCarrayCommand;
 extern const Command kQdlCommand;
+extern const Command kRenderCommand;
 
 }  // namespace vorpel::cli

@@ -10,7 +10,7 @@ namespace vorpel::cli {
 namespace {
 
 const Command* const kCommands[] = {&kInfoCommand, &kTexturesCommand, &kMeshCommand,
-                                    &kCarrayCommand, &kQdlCommand};
+                                    &kCarrayCommand, &kQdlCommand, &kRenderCommand};
 
 void printToolHelp(std::FILE* out) {
     std::fprintf(out, "usage: %s COMMAND [ARGUMENTS]\n\nCommands:\n", kToolName);
@@ -21,7 +21,7 @@ void printToolHelp(std::FILE* out) {
                  "\n%s COMMAND --help shows the arguments of a command; put -- before\n"
                  "a FILE whose name starts with '-'.\n"
                  "Exit codes: 0 done, 1 wrong usage, 2 an input file does not read,\n"
-                 "3 an output cannot be written.\n",
+                 "3 an output cannot be written, 4 no usable OpenGL (render).\n",
                  kToolName);
 }
 

@@ -218,7 +218,7 @@ TEST_F(CliTest, WrongUsageExitsWithOne) {
     };
     const std::string out = folder + "/out";
     const Case cases[] = {
-        {"UnknownCommand", {"render", kRock}, "unknown command"},
+        {"UnknownCommand", {"draw", kRock}, "unknown command"},
         {"MissingFile", {"info"}, "expects one FILE"},
         {"TwoFiles", {"info", kRock, kRock}, "expects one FILE"},
         {"UnknownOption", {"info", kRock, "--verbose", "1"}, "unknown option --verbose"},
