@@ -1,59 +1,45 @@
-// vorpel-make-examples DIR: writes the example files rock.qdo, terrain.qdo and
-// textures.qdl into DIR. They are built through the same records and writers
-// as the editor's own files, so they change only when the recipes below or
-// the file formats do.
+// vorpel-make-examples DIR: writes the example files into DIR, which must
+// hold the texture recipes (showcase.qdl.txt, textures.qdl.txt):
+//   showcase.qdl, textures.qdl   the shipped libraries, built from their recipes
+//   rock.qdo, planet.qdo, terrain.qdo, orb.qdo, morph.qdo, debug.qdo
+//                                the gallery, each object taking the few
+//                                showcase textures it needs
+//   bare-sphere.qdo              a displaced sphere without textures, for a
+//                                library of one's own (vorpel-cli --library)
+// They are built through the same records and writers as the editor's own
+// files, so they change only when the recipes below or the file formats do.
 #include <cstdio>
-#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "fileio/atomic_file.h"
 #include "fileio/object_file.h"
+#include "fileio/whole_file_reader.h"
 #include "texture/qdl_codec.h"
+#include "texture/qdl_text.h"
 
 namespace vorpel {
 namespace {
 
-TextureOp generator(uint8_t kind, uint8_t opacity = 255, uint8_t blendMode = BlendAdd) {
-    TextureOp op(kind);
-    op.opacity = opacity;
-    op.blendMode = blendMode;
-    return op;
-}
+// Texture ids in the showcase library (see the comments of its recipe).
+constexpr uint32_t kRockColour = 0;
+constexpr uint32_t kRockHeight = 1;
+constexpr uint32_t kGasGiant = 2;
+constexpr uint32_t kSkyHighlight = 3;
+constexpr uint32_t kTerrainHeight = 4;
+constexpr uint32_t kTerrainColour = 5;
+constexpr uint32_t kCityCells = 12;
 
-TextureOp solid(uint8_t red, uint8_t green, uint8_t blue, uint8_t opacity = 255,
-                uint8_t blendMode = BlendAdd) {
-    TextureOp op = generator(Solid, opacity, blendMode);
-    op.solid = {red, green, blue};
-    return op;
-}
-
-TextureOp clouds(uint8_t octaves, uint8_t seed, uint8_t opacity = 255,
-                 uint8_t blendMode = BlendAdd) {
-    TextureOp op = generator(Clouds, opacity, blendMode);
-    op.clouds = {octaves, octaves, octaves, seed, seed, seed};
-    return op;
-}
-
-TextureOp text(const char* characters, uint8_t x, uint8_t y, uint8_t font, uint8_t cellHeight) {
-    TextureOp op = generator(Text);
-    op.text.red = 255;
-    op.text.green = 230;
-    op.text.blue = 120;
-    op.text.x = x;
-    op.text.y = y;
-    op.text.font = font;
-    op.text.cellHeight = cellHeight;
-    const size_t length = std::strlen(characters);
-    std::memcpy(op.text.characters.data(), characters, length);
-    op.text.length = static_cast<uint8_t>(length + 1);  // characters plus the terminator
-    return op;
-}
-
-void addTexture(TextureLibrary& library, uint16_t size, std::vector<TextureOp> recipe) {
-    Texture& texture = library.textures.emplace_back();
-    texture.SetSize(size, size);
-    texture.recipe = std::move(recipe);
+// Appends copies of the showcase textures ids, in that order: the object's
+// texture 0 is the first of them.
+void takeTextures(CModelObject& object, const TextureLibrary& showcase,
+                  std::initializer_list<uint32_t> ids) {
+    for (uint32_t id : ids) {
+        Texture& texture = object.textures.textures.emplace_back();
+        texture.SetSize(showcase.texture(id).image.width, showcase.texture(id).image.height);
+        texture.recipe = showcase.texture(id).recipe;
+    }
 }
 
 MeshModifier normalRecalculation() {
@@ -62,131 +48,186 @@ MeshModifier normalRecalculation() {
 
 MeshModifier textureMapping(uint8_t type) { return {TextureMapping, type, kNoOffset, kNoOffset}; }
 
-Layer layer(uint8_t renderMode) {
+MeshEntry sphere(uint16_t segments, uint16_t rings) {
+    MeshEntry entry;
+    entry.kind = BaseSphere;
+    entry.sphere.segments = segments;
+    entry.sphere.rings = rings;
+    return entry;
+}
+
+// A displacement along the normals, followed by new normals (and mapping,
+// when given) so that light and textures follow the new shape.
+MeshEntry displace(uint8_t textureId, uint8_t amount, uint8_t mapping = 0,
+                   uint8_t operation = 0) {
+    MeshEntry entry;
+    entry.kind = Displace;
+    entry.displace = {operation, textureId, amount};
+    entry.addModifier(normalRecalculation());
+    if (mapping != 0) entry.addModifier(textureMapping(mapping));
+    return entry;
+}
+
+MeshEntry clone() {
+    MeshEntry entry;
+    entry.kind = CloneMesh;
+    return entry;
+}
+
+Layer layer(uint8_t renderMode, uint8_t red = 200, uint8_t green = 200, uint8_t blue = 200) {
     Layer result;
     result.renderMode = renderMode;
     result.name = renderModeLabel(renderMode);
+    result.color[0] = red;
+    result.color[1] = green;
+    result.color[2] = blue;
     if (renderMode < Outline) result.textureExtra[0] = 10;  // as the control panel adds layers
     return result;
 }
 
-// A displaced sphere: a cloud height map pushes it out, a second texture
-// colours it, and a dark outline pass frames it.
-void buildRock(CModelObject& object) {
-    addTexture(object.textures, 128, {clouds(5, 3), TextureOp(BoxBlur)});
-    addTexture(object.textures, 256,
-               {clouds(5, 11), solid(190, 160, 120, 255, BlendMultiply), TextureOp(Sharpen),
-                clouds(3, 20, 90, BlendAverage)});
-
-    MeshEntry sphere;
-    sphere.kind = BaseSphere;
-    sphere.sphere.segments = 40;
-    sphere.sphere.rings = 30;
-    MeshEntry displace;
-    displace.kind = Displace;
-    displace.displace = {0, 0, 90};
-    displace.addModifier(normalRecalculation());
-    displace.addModifier(textureMapping(SphereMapping));
-    object.addEntry(sphere);
-    object.addEntry(displace);
-
-    object.addLayer(layer(LightsEnable));
-    Layer textured = layer(Textured);
-    textured.textureId = 1;
-    textured.textureMode = 0;  // modulate: the light shades the texture
-    object.addLayer(textured);
-    Layer outline = layer(Outline);
-    outline.color[0] = outline.color[1] = outline.color[2] = 20;
-    outline.wireSize = 3;
-    outline.cullFace = gl::kFront;
-    object.addLayer(outline);
+Layer additive(Layer result) {
+    result.blendSrc = gl::kOne;
+    result.blendDst = gl::kOne;
+    return result;
 }
 
-// A height field: a subdivided quad displaced by cells and clouds, with a
-// shaded pass and an additive wireframe on top.
-void buildTerrain(CModelObject& object) {
-    TextureOp cells = generator(Cells);
-    cells.cells = {0, 32, 32, 32, 5, 5, 5};
-    addTexture(object.textures, 256,
-               {cells, clouds(4, 9, 128, BlendAverage), TextureOp(BoxBlurWide)});
+Layer textured(uint8_t textureId) {
+    Layer result = layer(Textured);
+    result.textureId = textureId;
+    result.textureMode = 0;  // modulate: the light shades the texture
+    return result;
+}
 
+// The enlarged copy's back faces only: culling the GL front faces (the
+// meshes wind clockwise, GL's front is counter-clockwise) leaves the far
+// side of the shell, which shows round the object as a rim and stays hidden
+// behind it everywhere else.
+Layer outline(uint8_t size, uint8_t red, uint8_t green, uint8_t blue) {
+    Layer result = layer(Outline, red, green, blue);
+    result.outlineSize = size;
+    result.cullFace = gl::kBack;
+    return result;
+}
+
+// A lumpy sandstone rock with a dark rim.
+void buildRock(CModelObject& object, const TextureLibrary& showcase) {
+    takeTextures(object, showcase, {kRockHeight, kRockColour});
+    object.addEntry(sphere(40, 30));
+    object.addEntry(displace(0, 90, SphereMapping));
+    object.addLayer(layer(LightsEnable));
+    object.addLayer(textured(1));
+    object.addLayer(outline(6, 20, 16, 12));
+}
+
+// A banded gas giant: its texture modulated by the light, a sphere-mapped
+// highlight added on top, and a thin additive halo.
+void buildPlanet(CModelObject& object, const TextureLibrary& showcase) {
+    takeTextures(object, showcase, {kGasGiant, kSkyHighlight});
+    object.addEntry(sphere(48, 32));
+    Layer surface = layer(TexturedEnv);
+    surface.textureId = 0;
+    surface.textureMode = 0;  // modulate
+    surface.envTextureId = 1;
+    surface.envTextureMode = kTextureModeAdd;
+    object.addLayer(surface);
+    object.addLayer(layer(LightsDisable));
+    object.addLayer(additive(outline(4, 40, 60, 110)));
+}
+
+// Hills from a height map over a flat grid, coloured by a linear mapping
+// from above, with a faint additive contour wireframe.
+void buildTerrain(CModelObject& object, const TextureLibrary& showcase) {
+    takeTextures(object, showcase, {kTerrainHeight, kTerrainColour});
     MeshEntry quad;
     quad.kind = BaseQuad;
     quad.quad = {255, 255, 64, 64};
-    MeshEntry displace;
-    displace.kind = Displace;
-    displace.displace = {0, 0, 120};
-    displace.addModifier(normalRecalculation());
-    MeshEntry clone;
-    clone.kind = CloneMesh;
-    clone.addModifier(textureMapping(LinearZ));
     object.addEntry(quad);
-    object.addEntry(displace);
-    object.addEntry(clone);
-
-    Layer shaded = layer(ShadedVN);
-    shaded.color[0] = 90;
-    shaded.color[1] = 160;
-    shaded.color[2] = 70;
-    object.addLayer(shaded);
-    Layer wire = layer(Wireframe);
-    wire.color[0] = wire.color[2] = 20;
-    wire.color[1] = 90;
-    wire.blendSrc = gl::kOne;
-    wire.blendDst = gl::kOne;
+    object.addEntry(displace(0, 110));
+    MeshEntry mapped = clone();
+    mapped.addModifier(textureMapping(LinearZ));
+    object.addEntry(mapped);
+    object.addLayer(textured(1));
+    object.addLayer(layer(LightsDisable));
+    Layer wire = additive(layer(Wireframe, 10, 40, 10));
     wire.wireSize = 1;
     object.addLayer(wire);
 }
 
-// One texture per generator family, each followed by a filter.
-void buildTextureLibrary(TextureLibrary& library) {
-    TextureOp plasma = generator(Plasma);
-    plasma.plasma.periods = 2;
-    plasma.plasma.colourA[0] = 20;
-    plasma.plasma.colourA[2] = 60;
-    plasma.plasma.colourB[0] = 255;
-    plasma.plasma.colourB[1] = 160;
-    plasma.plasma.colourB[2] = 40;
-    addTexture(library, 256, {plasma, TextureOp(Sharpen)});
-
-    TextureOp cells = generator(Cells);
-    cells.cells = {1, 16, 24, 32, 1, 2, 3};
-    addTexture(library, 128, {cells, TextureOp(Emboss)});
-
-    addTexture(library, 256,
-               {solid(10, 20, 70), text("Vorpel", 20, 90, FontVerdana, 56), TextureOp(BoxBlur)});
-
-    TextureOp waves = generator(Waves);
-    waves.waves = {{200, 40, 0}, {0, 60, 200}, 1, 0, 3, 5};
-    addTexture(library, 256, {waves, TextureOp(Polar)});
-
-    TextureOp glow = generator(RadialGlow);
-    glow.radialGlow = {255, 220, 160, 1, 0, 200, 1};
-    TextureOp noise = generator(Noise, 48);
-    noise.noise = {7, 11, 13};
-    addTexture(library, 64, {glow, noise, TextureOp(Greyscale)});
-
-    TextureOp pattern = generator(XorPattern);
-    pattern.xorPattern = {0, 64, 128};
-    TextureOp kernel(CustomKernel);
-    kernel.customKernel.kernel = {0, -1, 0, -1, 5, -1, 0, -1, 0};
-    kernel.customKernel.divisor = 1;
-    addTexture(library, 128, {pattern, kernel});
+// A wireframe globe that glows: light off, two additive wire passes (a wide
+// dim one under a thin bright one) and the vertices as sparks.
+void buildOrb(CModelObject& object, const TextureLibrary&) {
+    object.addEntry(sphere(24, 16));
+    object.addLayer(layer(LightsDisable));
+    Layer glow = additive(layer(Wireframe, 20, 50, 120));
+    glow.wireSize = 5;
+    object.addLayer(glow);
+    Layer wire = additive(layer(Wireframe, 90, 160, 255));
+    wire.wireSize = 1;
+    object.addLayer(wire);
+    Layer sparks = additive(layer(Points, 255, 230, 180));
+    sparks.pointSize = 4;
+    object.addLayer(sparks);
 }
 
-bool saveObject(const std::string& path, void (*build)(CModelObject&)) {
-    CModelObject object;
-    build(object);
-    ObjectFile file(path, object);
-    if (file.saveFile()) return true;
-    std::fprintf(stderr, "vorpel-make-examples: %s: %s\n", path.c_str(),
-                 file.errorMessage().c_str());
+// Four stages for the slider: a sphere, held by a clone, swells into a
+// crystal, held again by a clone. Each clone makes the slider rest on its
+// shape for a stretch before the next change.
+void buildMorph(CModelObject& object, const TextureLibrary& showcase) {
+    takeTextures(object, showcase, {kCityCells});
+    object.addEntry(sphere(36, 28));
+    object.addEntry(clone());
+    object.addEntry(displace(0, 150));
+    object.addEntry(clone());
+    object.addLayer(layer(ShadedFN, 120, 200, 255));
+    Layer wire = additive(layer(Wireframe, 40, 40, 80));
+    wire.wireSize = 1;
+    object.addLayer(wire);
+}
+
+// What the mesh is made of: shaded faces, every vertex as a point and every
+// vertex normal as a short line, over a coarse lumpy sphere.
+void buildDebug(CModelObject& object, const TextureLibrary& showcase) {
+    takeTextures(object, showcase, {kRockHeight});
+    object.addEntry(sphere(20, 14));
+    object.addEntry(displace(0, 60));
+    object.addLayer(layer(ShadedVN, 150, 150, 170));
+    object.addLayer(layer(LightsDisable));
+    Layer points = layer(Points, 255, 220, 60);
+    points.pointSize = 5;
+    object.addLayer(points);
+    object.addLayer(layer(ShowNormals, 60, 220, 255));
+}
+
+// A sphere displaced and textured by texture 0 of whatever library is given
+// to it; with none of its own it shows a plain sphere.
+void buildBareSphere(CModelObject& object, const TextureLibrary&) {
+    object.addEntry(sphere(96, 64));
+    object.addEntry(displace(0, 40, SphereMapping));
+    object.addLayer(textured(0));
+}
+
+bool readRecipe(std::string& text, const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (readWholeFile(bytes, path, 1u << 24, &reason) != FileReadStatus::Read) {
+        std::fprintf(stderr, "vorpel-make-examples: %s\n", reason.c_str());
+        return false;
+    }
+    text.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool buildLibrary(TextureLibrary& library, const std::string& recipePath) {
+    std::string text;
+    if (!readRecipe(text, recipePath)) return false;
+    RecipeError error;
+    if (BuildLibraryFromText(library, text, error)) return true;
+    std::fprintf(stderr, "vorpel-make-examples: %s:%zu: %s\n", recipePath.c_str(), error.line,
+                 error.message.c_str());
     return false;
 }
 
-bool saveLibrary(const std::string& path) {
-    TextureLibrary library;
-    buildTextureLibrary(library);
+bool saveLibrary(const std::string& path, const TextureLibrary& library) {
     std::vector<uint8_t> stream;
     std::string reason;
     if (!WriteLibrary(library, stream))
@@ -197,6 +238,44 @@ bool saveLibrary(const std::string& path) {
     return false;
 }
 
+using Build = void (*)(CModelObject&, const TextureLibrary&);
+
+bool saveObject(const std::string& path, Build build, const TextureLibrary& showcase) {
+    CModelObject object;
+    build(object, showcase);
+    ObjectFile file(path, object);
+    if (file.saveFile()) return true;
+    std::fprintf(stderr, "vorpel-make-examples: %s: %s\n", path.c_str(),
+                 file.errorMessage().c_str());
+    return false;
+}
+
+struct Example {
+    const char* file;
+    Build build;
+};
+
+constexpr Example kExamples[] = {
+    {"rock.qdo", buildRock},   {"planet.qdo", buildPlanet}, {"terrain.qdo", buildTerrain},
+    {"orb.qdo", buildOrb},     {"morph.qdo", buildMorph},   {"debug.qdo", buildDebug},
+    {"bare-sphere.qdo", buildBareSphere},
+};
+
+bool makeAll(const std::string& folder) {
+    TextureLibrary showcase;
+    TextureLibrary small;
+    if (!buildLibrary(showcase, folder + "/showcase.qdl.txt") ||
+        !buildLibrary(small, folder + "/textures.qdl.txt") ||
+        !saveLibrary(folder + "/showcase.qdl", showcase) ||
+        !saveLibrary(folder + "/textures.qdl", small)) {
+        return false;
+    }
+    for (const Example& example : kExamples) {
+        if (!saveObject(folder + "/" + example.file, example.build, showcase)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 }  // namespace vorpel
 
@@ -205,9 +284,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vorpel-make-examples DIR\n");
         return 1;
     }
-    const std::string folder = argv[1];
-    const bool ok = vorpel::saveObject(folder + "/rock.qdo", vorpel::buildRock) &&
-                    vorpel::saveObject(folder + "/terrain.qdo", vorpel::buildTerrain) &&
-                    vorpel::saveLibrary(folder + "/textures.qdl");
-    return ok ? 0 : 1;
+    return vorpel::makeAll(argv[1]) ? 0 : 1;
 }

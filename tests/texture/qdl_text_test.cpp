@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -296,6 +297,53 @@ TEST(QdlText, LimitsThemselvesBuild) {
     EXPECT_EQ(built(repeated("texture 32x32\n", 255)).size(), 3u + 255 * 3);
     EXPECT_EQ(built("texture 32x32\n" + repeated("Emboss\n", 255)).size(), 3u + 3 + 255);
     EXPECT_EQ(built("texture 32x32\n" + repeated(longText, 247)).size(), 3u + 3 + 247 * 265);
+}
+
+
+// The shipped libraries are kept as recipes; the QDL beside each is
+// committed for a checkout that has not been built, and must not drift.
+TEST(QdlText, CommittedLibrariesAreTheBuildsOfTheirRecipes) {
+    size_t recipes = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(VORPEL_EXAMPLES_DIR)) {
+        const std::string name = entry.path().filename().string();
+        const std::string suffix = ".qdl.txt";
+        if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix) {
+            continue;
+        }
+        ++recipes;
+        const Bytes recipe = readBytes(entry.path());
+        const fs::path library = entry.path().parent_path() / name.substr(0, name.size() - 4);
+        ASSERT_TRUE(fs::exists(library)) << library;
+        EXPECT_EQ(built(std::string(recipe.begin(), recipe.end())), readBytes(library)) << name;
+    }
+    EXPECT_GE(recipes, 2u);
+}
+
+// The showcase holds 16 textures or more and uses every generator, every
+// filter, and Text in each of its three fonts.
+TEST(QdlText, ShowcaseUsesEveryOperationAndFont) {
+    const Bytes stream = readBytes(fs::path(VORPEL_EXAMPLES_DIR) / "showcase.qdl");
+    TextureLibrary library;
+    ASSERT_EQ(ReadLibrary(library, stream.data(), stream.size()).code, kQdlRead);
+    EXPECT_GE(library.count(), 16u);
+    std::vector<int> kinds;
+    std::vector<int> fonts;
+    for (const Texture& texture : library.textures) {
+        for (const TextureOp& op : texture.recipe) {
+            kinds.push_back(op.kind);
+            if (op.kind == Text) fonts.push_back(op.text.font);
+        }
+    }
+    const auto uses = [](const std::vector<int>& values, int value) {
+        return std::find(values.begin(), values.end(), value) != values.end();
+    };
+    for (int kind = 0; kind < 256; ++kind) {
+        const std::string name = textureOpKindName(static_cast<uint8_t>(kind));
+        if (name != "Unknown") {
+            EXPECT_TRUE(uses(kinds, kind)) << name;
+        }
+    }
+    for (int font : {FontArial, FontVerdana, FontCourier}) EXPECT_TRUE(uses(fonts, font)) << font;
 }
 
 }  // namespace
