@@ -18,6 +18,7 @@
 namespace vorpel {
 
 class CModelObject;
+class MeshDrawer;
 class TextureLibrary;
 struct TextureImage;
 
@@ -65,6 +66,10 @@ public:
     // the screenshot when settings.screenshotRequest (then cleared), glFinish.
     // settings.renderTimeMs := the draw's duration (monotonic milliseconds).
     void drawFrame(const CModelObject& object);
+
+    // drawFrame with another drawer of the mesh streams (a test's
+    // immediate-mode definition, a benchmark's baseline).
+    void drawFrameWith(const CModelObject& object, MeshDrawer& drawer);
 
     // What the last requested screenshot did.
     const ScreenshotResult& lastScreenshot() const;
