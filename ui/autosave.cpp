@@ -57,6 +57,8 @@ QList<qint64> crashedSessions(const QString& folder) {
 }  // namespace
 
 QString Autosave::defaultFolder() {
+    const QString overridden = qEnvironmentVariable("VORPEL_STATE_DIR");
+    if (!overridden.isEmpty()) return overridden;
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
 

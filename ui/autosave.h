@@ -23,8 +23,9 @@ public:
     using ImageSource = std::function<QByteArray()>;
     static constexpr int kMinimumIntervalMs = 1000;
 
-    // The per-user folder for Vorpel's state (QStandardPaths'
-    // AppLocalDataLocation, e.g. ~/.local/share/<organisation>/<application>).
+    // The per-user folder for Vorpel's state: $VORPEL_STATE_DIR when set (so
+    // that tests and portable set-ups can point it elsewhere), else
+    // QStandardPaths' AppLocalDataLocation (~/.local/share/<organisation>/<application>).
     static QString defaultFolder();
 
     // folder: where the autosave and the marker live (created when missing).

@@ -8,6 +8,8 @@ namespace {
 class DialogChooser : public FileChooser {
 public:
     QString choose(QWidget* parent, const FileRequest& request) override {
+        if (request.kind == FileDialogKind::Folder)
+            return QFileDialog::getExistingDirectory(parent, request.title);
         if (request.kind == FileDialogKind::Save)
             return QFileDialog::getSaveFileName(parent, request.title, QString(), request.filter);
         return QFileDialog::getOpenFileName(parent, request.title, QString(), request.filter);

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace vorpel {
 
-enum class FileDialogKind { Open, Save };
+enum class FileDialogKind { Open, Save, Folder };  // Folder: an existing folder, no filter
 
 struct FileRequest {
     FileDialogKind kind = FileDialogKind::Open;

@@ -1,0 +1,130 @@
+#include "ui/export_commands.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <string>
+#include <vector>
+
+#include "fileio/atomic_file.h"
+#include "fileio/c_array_export.h"
+#include "fileio/obj_writer.h"
+#include "fileio/object_file.h"
+#include "fileio/png_writer.h"
+#include "model/model_object.h"
+#include "ui/file_chooser.h"
+#include "ui/message_presenter.h"
+#include "ui/work_progress.h"
+
+namespace vorpel {
+namespace {
+
+constexpr const char* kMeshTitle = "Export Mesh as OBJ";
+constexpr const char* kTexturesTitle = "Export Textures as PNG";
+constexpr const char* kCArrayTitle = "Export C array";
+
+QString withDefaultSuffix(const QString& path, const char* suffix) {
+    return QFileInfo(path).suffix().isEmpty() ? path + suffix : path;
+}
+
+bool writeOrReport(QWidget* parent, const char* title, const QString& path, const uint8_t* bytes,
+                   size_t length) {
+    std::string reason;
+    if (writeFileAtomically(path.toStdString(), bytes, length, &reason)) return true;
+    showMessage(parent, MessageIcon::Error, title,
+                QString("Could not write %1:\n%2\n\nChoose another place and try again.")
+                    .arg(QDir::toNativeSeparators(path), QString::fromStdString(reason)));
+    return false;
+}
+
+bool writeOrReport(QWidget* parent, const char* title, const QString& path,
+                   const std::string& text) {
+    return writeOrReport(parent, title, path, reinterpret_cast<const uint8_t*>(text.data()),
+                         text.size());
+}
+
+}  // namespace
+
+QString exportMeshAsObj(QWidget* parent, const CModelObject& object) {
+    if (object.meshStack.empty()) {
+        showMessage(parent, MessageIcon::Warning, kMeshTitle,
+                    "The mesh stack is empty: there is no mesh to export.\n"
+                    "Generate a sphere or a quad first.");
+        return {};
+    }
+    const QString chosen = chooseFile(parent, FileDialogKind::Save, kMeshTitle,
+                                      "OBJ files (*.obj);;All files (*)");
+    if (chosen.isEmpty()) return {};
+    const QString path = withDefaultSuffix(chosen, ".obj");
+
+    WorkProgress progress(parent, "Writing the OBJ file...", 2, false);
+    const Mesh& mesh = object.meshStack.back().mesh;
+    size_t nonFinite = 0;
+    const std::string text = meshObjText(mesh, nonFinite);
+    progress.step();
+    const bool written = writeOrReport(parent, kMeshTitle, path, text);
+    progress.step();
+    if (!written) return {};
+    QString status = QString("Mesh written to %1 (%2 vertices, %3 faces)")
+                         .arg(QDir::toNativeSeparators(path))
+                         .arg(mesh.liveVertexCount())
+                         .arg(mesh.liveFaceCount());
+    if (nonFinite > 0) status += QString("; %1 non-finite values written as 0").arg(nonFinite);
+    return status;
+}
+
+QString exportTexturesAsPng(QWidget* parent, const CModelObject& object) {
+    const TextureLibrary& library = object.textures;
+    if (library.count() == 0) {
+        showMessage(parent, MessageIcon::Warning, kTexturesTitle,
+                    "The texture library is empty: there is no texture to export.\n"
+                    "Import a QDL texture library first.");
+        return {};
+    }
+    const QString folder = chooseFile(parent, FileDialogKind::Folder, kTexturesTitle, QString());
+    if (folder.isEmpty()) return {};
+
+    WorkProgress progress(parent, "Writing the textures...", int(library.count()), true);
+    uint32_t written = 0;
+    for (uint32_t id = 0; id < library.count(); ++id) {
+        const TextureImage& image = library.texture(id).image;
+        const QString path =
+            QDir(folder).filePath(QString::fromStdString(textureExportFileName(id, "png")));
+        std::vector<uint8_t> png;
+        std::string reason;
+        if (!image.hasPixels() || !encodePng(png, image, reason)) {
+            showMessage(parent, MessageIcon::Error, kTexturesTitle,
+                        QString("Texture %1 has no pixels to write (it could not be generated).")
+                            .arg(id));
+            return {};
+        }
+        if (!writeOrReport(parent, kTexturesTitle, path, png.data(), png.size())) return {};
+        ++written;
+        if (!progress.step()) break;
+    }
+    return QString("%1 of %2 textures written to %3")
+        .arg(written)
+        .arg(library.count())
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+QString exportCArray(QWidget* parent, const CModelObject& object) {
+    // buildImage only reads the object.
+    ObjectFile file("", const_cast<CModelObject&>(object));
+    if (!file.buildImage()) {
+        showMessage(parent, MessageIcon::Error, kCArrayTitle,
+                    QString("The object cannot be stored: %1.")
+                        .arg(QString::fromStdString(file.errorMessage())));
+        return {};
+    }
+    const QString chosen = chooseFile(parent, FileDialogKind::Save, kCArrayTitle,
+                                      "C files (*.h *.c);;All files (*)");
+    if (chosen.isEmpty()) return {};
+    const QString path = withDefaultSuffix(chosen, ".h");
+    if (!writeOrReport(parent, kCArrayTitle, path, objectCArrayText(file.image()))) return {};
+    return QString("C array of %1 bytes written to %2")
+        .arg(file.length() - 2)
+        .arg(QDir::toNativeSeparators(path));
+}
+
+}  // namespace vorpel

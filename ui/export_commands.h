@@ -1,0 +1,34 @@
+#pragma once
+// File > Export: the evaluated mesh as OBJ, every texture as PNG and the C
+// array as a text file, written by the same code as vorpel-cli's, so that a
+// file exported here equals the one the tool writes from the saved QDO.
+// Each command asks for its target through the file chooser, reports
+// failures through the message presenter and returns the status-bar text of
+// what it wrote (empty when it was cancelled or failed).
+
+#include <QString>
+
+class QWidget;
+
+namespace vorpel {
+
+class CModelObject;
+
+inline constexpr const char* kExportMeshText = "Mesh as OBJ...";
+inline constexpr const char* kExportTexturesText = "Textures as PNG...";
+inline constexpr const char* kExportCArrayText = "C array to file...";
+
+// The last stage of the evaluated stack (as "vorpel-cli mesh --format obj"
+// writes it, whatever the slider pane blends) to a chosen .obj file. A name
+// without a suffix gets ".obj".
+QString exportMeshAsObj(QWidget* parent, const CModelObject& object);
+
+// Every generated texture as texture-NNN.png into a chosen folder (as
+// "vorpel-cli textures" names them).
+QString exportTexturesAsPng(QWidget* parent, const CModelObject& object);
+
+// The Object information C text (as "vorpel-cli carray" prints it) to a
+// chosen file. A name without a suffix gets ".h".
+QString exportCArray(QWidget* parent, const CModelObject& object);
+
+}  // namespace vorpel
