@@ -190,9 +190,11 @@ void RenderTextBitmap(std::vector<uint8_t>& canvas, const TextBitmapRequest& req
 // fontconfig loses a few bytes of its own while parsing its configuration
 // files, out of reach of any caller; without this every sanitized program
 // that draws text would fail its exit-time leak check. libdbus does the same
-// with one error buffer when Qt's widgets find no session bus (window tests).
+// with one error buffer when Qt's widgets find no session bus (window tests),
+// and Mesa's GLX driver with its one-time set-up when a test makes a context;
+// its software rasteriser keeps the text of the last vertex program error.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\n";
 }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
