@@ -10,6 +10,7 @@
 #include <QScopedValueRollback>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -25,7 +26,7 @@ constexpr ParameterRange kAmountRange = {0, 255};
 // choice in a list is a step of its own.
 constexpr int kOwnUndoStep = -1;
 constexpr int kAmountSliderId = 1117;
-// Textures up to this size show as they are; larger ones are shown scaled down.
+// The side of the square the texture picture is shown in.
 constexpr int kPictureBox = 256;
 
 }  // namespace
@@ -153,9 +154,15 @@ void CDisplaceDlg::showPicture(const TextureImage* image) {
         pictureLabel_->clear();
         return;
     }
+    // Small textures are magnified by a whole factor, texels kept square and
+    // sharp; large ones are reduced to fit.
     QPixmap shown = QPixmap::fromImage(picture_);
-    if (shown.width() > kPictureBox || shown.height() > kPictureBox) {
+    const int side = std::max(shown.width(), shown.height());
+    if (side > kPictureBox) {
         shown = shown.scaled(kPictureBox, kPictureBox, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    } else if (side * 2 <= kPictureBox) {
+        const int factor = kPictureBox / side;
+        shown = shown.scaled(shown.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     pictureLabel_->setPixmap(shown);
 }

@@ -1,5 +1,7 @@
 #include "ui/object_info_dialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -16,6 +18,9 @@
 
 namespace vorpel {
 namespace {
+
+// "unsigned char OBJ[nnnnn]={" and thirty numbers of up to three digits with commas.
+constexpr int kWidestLine = 26 + 30 * 4;
 
 struct ObjectImageText {
     size_t length = 0;
@@ -59,6 +64,9 @@ CObjectInfoDlg::CObjectInfoDlg(const CModelObject& object, QWidget* parent) : QD
     output->setAccessibleName(QStringLiteral("C Output"));
     output->setReadOnly(true);
     output->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Wide enough for a whole line of thirty numbers.
+    output->setMinimumWidth(std::min(
+        output->fontMetrics().horizontalAdvance(QString(kWidestLine, u'0')) + 40, 1000));
     output->setLineWrapMode(QPlainTextEdit::NoWrap);
     output->setPlainText(cText_);
     outputColumn->addWidget(output);
@@ -78,7 +86,7 @@ CObjectInfoDlg::CObjectInfoDlg(const CModelObject& object, QWidget* parent) : QD
     column->addWidget(sizeGroup);
     column->addWidget(outputGroup, 1);
     column->addWidget(buttons);
-    resize(640, 360);
+    resize(sizeHint().width(), 360);
 }
 
 void CObjectInfoDlg::copyToClipboard() const { QApplication::clipboard()->setText(cText_); }
