@@ -107,7 +107,8 @@ void drawText(QPainter& p, QRectF box, const QString& text, double size, const Q
     p.scale(1.0 / kOversample, 1.0 / kOversample);
     p.setFont(font);
     p.setPen(colour);
-    p.drawText(QRectF(box.topLeft() * kOversample, box.size() * kOversample), Qt::AlignCenter, text);
+    p.drawText(QRectF(box.topLeft() * kOversample, box.size() * kOversample), Qt::AlignCenter,
+               text);
     p.restore();
 }
 
@@ -231,7 +232,8 @@ void drawAbout(QPainter& p) {
 
 // A texture swatch: diagonal bands of two colours.
 void drawSwatch(QPainter& p, QRectF box, const QColor& a, const QColor& b) {
-    QLinearGradient bands(box.topLeft(), box.topLeft() + QPointF(box.width() / 3, box.height() / 3));
+    QLinearGradient bands(box.topLeft(),
+                          box.topLeft() + QPointF(box.width() / 3, box.height() / 3));
     bands.setSpread(QGradient::ReflectSpread);
     bands.setColorAt(0, a);
     bands.setColorAt(1, b);
@@ -370,8 +372,8 @@ void drawDisplace(QPainter& p) {
     ground.moveTo(2.5, 29.5);
     for (int i = 0; i <= 27; ++i) {
         const double x = 2.5 + i;
-        const double y = 22 - 5.5 * std::exp(-std::pow((x - 16) / 4.5, 2)) -
-                         1.5 * std::sin(x * 0.9);
+        const double y =
+            22 - 5.5 * std::exp(-std::pow((x - 16) / 4.5, 2)) - 1.5 * std::sin(x * 0.9);
         ground.lineTo(x, y);
     }
     ground.lineTo(29.5, 29.5);
@@ -447,8 +449,9 @@ void drawNormals(QPainter& p) {
 // Reduces the 4x picture and writes it into the strip, with pixels of less
 // than half coverage as the mask colour and no drawn pixel equal to it.
 void placeButton(QImage& strip, int index, const QImage& big) {
-    const QImage small = big.scaled(kButton, kButton, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_ARGB32);
+    const QImage small =
+        big.scaled(kButton, kButton, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < kButton; ++y) {
         for (int x = 0; x < kButton; ++x) {
             const QRgb pixel = small.pixel(x, y);
@@ -465,7 +468,8 @@ void placeButton(QImage& strip, int index, const QImage& big) {
 bool writeStrip(const QString& path, const std::vector<std::function<void(QPainter&)>>& pictures) {
     QImage strip(kButton * static_cast<int>(pictures.size()), kButton, QImage::Format_RGB888);
     for (size_t i = 0; i < pictures.size(); ++i) {
-        QImage big(kButton * kOversample, kButton * kOversample, QImage::Format_ARGB32_Premultiplied);
+        QImage big(kButton * kOversample, kButton * kOversample,
+                   QImage::Format_ARGB32_Premultiplied);
         big.fill(Qt::transparent);
         QPainter painter(&big);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -518,10 +522,10 @@ int main(int argc, char** argv) {
     const bool ok =
         writeStrip(dir + QStringLiteral("/toolbar_standard.png"),
                    {drawNew, drawLoad, drawSave, drawScreenshot, drawObjectInfo, drawAbout}) &&
-        writeStrip(dir + QStringLiteral("/toolbar_operations.png"),
-                   {drawImportLibrary, drawTextureViewer, drawLighting, drawVertexShader,
-                    drawSphere, drawQuad, drawClone, drawDisplace, drawTextureMapping,
-                    drawNormals}) &&
+        writeStrip(
+            dir + QStringLiteral("/toolbar_operations.png"),
+            {drawImportLibrary, drawTextureViewer, drawLighting, drawVertexShader, drawSphere,
+             drawQuad, drawClone, drawDisplace, drawTextureMapping, drawNormals}) &&
         writeAbout(dir + QStringLiteral("/about.png"));
     if (!ok) std::fprintf(stderr, "draw_toolbar_images: cannot write into %s\n", qPrintable(dir));
     return ok ? 0 : 1;

@@ -77,13 +77,13 @@ CDisplaceDlg::CDisplaceDlg(PanelHooks& hooks, uint32_t entryIndex, QWidget* pare
 
     DisplaceParams* stored = params();
     const DisplaceParams initial = stored ? *stored : DisplaceParams{};
-    amountSlider_ = addParameterSlider(*operationGrid, 1, QStringLiteral("Amount:"),
-                                       QStringLiteral("Amount"), QStringLiteral("amountSlider"),
-                                       kAmountRange, initial.amount);
+    amountSlider_ =
+        addParameterSlider(*operationGrid, 1, QStringLiteral("Amount:"), QStringLiteral("Amount"),
+                           QStringLiteral("amountSlider"), kAmountRange, initial.amount);
 
     auto* closeButtons = new QDialogButtonBox(this);
-    QPushButton* finish =
-        closeButtons->addButton(QStringLiteral("Finish and Close Window"), QDialogButtonBox::AcceptRole);
+    QPushButton* finish = closeButtons->addButton(QStringLiteral("Finish and Close Window"),
+                                                  QDialogButtonBox::AcceptRole);
     finish->setObjectName(QStringLiteral("finishButton"));
     finish->setDefault(true);
     connect(closeButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -102,9 +102,11 @@ CDisplaceDlg::CDisplaceDlg(PanelHooks& hooks, uint32_t entryIndex, QWidget* pare
     for (uint32_t id = 0; id < textureCount; ++id) {
         textureCombo_->addItem(QStringLiteral("Texture %1").arg(id));
     }
-    if (textureCount > 0) textureCombo_->setCurrentIndex(initial.textureId < textureCount ? initial.textureId : 0);
+    if (textureCount > 0)
+        textureCombo_->setCurrentIndex(initial.textureId < textureCount ? initial.textureId : 0);
     // An operation byte outside the list selects no item.
-    operationCombo_->setCurrentIndex(initial.operation < operationCombo_->count() ? initial.operation : -1);
+    operationCombo_->setCurrentIndex(
+        initial.operation < operationCombo_->count() ? initial.operation : -1);
 
     connect(textureCombo_, &QComboBox::currentIndexChanged, this, &CDisplaceDlg::selectTexture);
     connect(operationCombo_, &QComboBox::currentIndexChanged, this, &CDisplaceDlg::selectOperation);
@@ -159,7 +161,8 @@ void CDisplaceDlg::showPicture(const TextureImage* image) {
     QPixmap shown = QPixmap::fromImage(picture_);
     const int side = std::max(shown.width(), shown.height());
     if (side > kPictureBox) {
-        shown = shown.scaled(kPictureBox, kPictureBox, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        shown =
+            shown.scaled(kPictureBox, kPictureBox, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     } else if (side * 2 <= kPictureBox) {
         const int factor = kPictureBox / side;
         shown = shown.scaled(shown.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);

@@ -19,7 +19,7 @@ struct TextureImage;
 
 class CDisplaceDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Loads the controls from meshStack[entryIndex].displace and runs the
     // texture selection once: a stored texture id that names no texture of a
     // non-empty library becomes 0 and the stack is evaluated.
@@ -30,7 +30,7 @@ public:
     // bottom. Null when no texture is selected or it has no pixels.
     const QImage& picture() const { return picture_; }
 
-private:
+  private:
     DisplaceParams* params();
     void selectTexture(int item);
     void selectOperation(int item);

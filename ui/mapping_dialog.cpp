@@ -59,7 +59,8 @@ CMappingDlg::CMappingDlg(PanelHooks& hooks, uint32_t entryIndex, uint32_t modifi
             // Not stretched: a click beside its text would hit no button.
             generationColumn->addWidget(radio, 0, Qt::AlignLeft);
         } else {
-            radio->setAccessibleName(QStringLiteral("Linear %1").arg(QString::fromLatin1(choice.text)));
+            radio->setAccessibleName(
+                QStringLiteral("Linear %1").arg(QString::fromLatin1(choice.text)));
             linearRow->addWidget(radio);
         }
     }

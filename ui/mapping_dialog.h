@@ -16,13 +16,13 @@ struct MeshModifier;
 
 class CMappingDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Loads the controls from modifier modifierIndex of meshStack[entryIndex]:
     // the radio button of its mapping type (none outside 10..13) and its offsets.
     // entryIndex, modifierIndex: an existing modifier, normally TextureMapping.
     CMappingDlg(PanelHooks& hooks, uint32_t entryIndex, uint32_t modifierIndex, QWidget* parent);
 
-private:
+  private:
     MeshModifier* modifier();
     void chooseMapping(int mappingType);
     void moveOffset(uint8_t MeshModifier::*field, int position, int mergeKey);

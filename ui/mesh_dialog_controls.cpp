@@ -1,7 +1,5 @@
 #include "ui/mesh_dialog_controls.h"
 
-#include <algorithm>
-
 #include <QBoxLayout>
 #include <QDialog>
 #include <QGridLayout>
@@ -9,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <algorithm>
 
 #include "model/labels.h"
 #include "model/model_object.h"
@@ -46,8 +45,8 @@ QSlider* addParameterSlider(QGridLayout& grid, int row, const QString& caption,
     return slider;
 }
 
-QPushButton* addResetButton(QGridLayout& grid, int row, const QString& objectName,
-                            QSlider& upper, QSlider& lower, int value) {
+QPushButton* addResetButton(QGridLayout& grid, int row, const QString& objectName, QSlider& upper,
+                            QSlider& lower, int value) {
     auto* button = new QPushButton(QStringLiteral("X"), grid.parentWidget());
     button->setObjectName(objectName);
     button->setAutoDefault(false);
@@ -75,8 +74,8 @@ QPushButton* addGenerateRow(QBoxLayout& column, QWidget& owner, const QString& b
         grid->addWidget(count, row, 1);
         return count;
     };
-    info.polys = addCount(0, QStringLiteral("Polys:"), QStringLiteral("polysLabel"));
-    info.vertex = addCount(1, QStringLiteral("Vertex:"), QStringLiteral("vertexLabel"));
+    info.polys = addCount(0, QStringLiteral("Polys:"), QStringLiteral("polysCountLabel"));
+    info.vertex = addCount(1, QStringLiteral("Vertex:"), QStringLiteral("vertexCountLabel"));
     grid->setColumnStretch(1, 1);
 
     auto* button = new QPushButton(buttonText, &owner);

@@ -34,8 +34,8 @@ QSlider* addParameterSlider(QGridLayout& grid, int row, const QString& caption,
 
 // Adds the "X" button in column 3 beside rows `row` and `row + 1`; a click
 // puts both sliders at `value`.
-QPushButton* addResetButton(QGridLayout& grid, int row, const QString& objectName,
-                            QSlider& upper, QSlider& lower, int value);
+QPushButton* addResetButton(QGridLayout& grid, int row, const QString& objectName, QSlider& upper,
+                            QSlider& lower, int value);
 
 // The face and vertex counts a generation dialog shows.
 struct MeshInfoLabels {
@@ -44,7 +44,7 @@ struct MeshInfoLabels {
 };
 
 // Appends the bottom row of a generation dialog to `column`: the "Info" group
-// ("Polys:" and "Vertex:" followed by labels "polysLabel" and "vertexLabel"
+// ("Polys:" and "Vertex:" followed by labels "polysCountLabel" and "vertexCountLabel"
 // showing "0") and the default button `buttonText`, named `buttonName`.
 QPushButton* addGenerateRow(QBoxLayout& column, QWidget& owner, const QString& buttonText,
                             const QString& buttonName, MeshInfoLabels& info);

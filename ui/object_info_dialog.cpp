@@ -1,7 +1,5 @@
 #include "ui/object_info_dialog.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -12,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "fileio/c_array_export.h"
 #include "fileio/object_file.h"
@@ -65,8 +64,8 @@ CObjectInfoDlg::CObjectInfoDlg(const CModelObject& object, QWidget* parent) : QD
     output->setReadOnly(true);
     output->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // Wide enough for a whole line of thirty numbers.
-    output->setMinimumWidth(std::min(
-        output->fontMetrics().horizontalAdvance(QString(kWidestLine, u'0')) + 40, 1000));
+    output->setMinimumWidth(
+        std::min(output->fontMetrics().horizontalAdvance(QString(kWidestLine, u'0')) + 40, 1000));
     output->setLineWrapMode(QPlainTextEdit::NoWrap);
     output->setPlainText(cText_);
     outputColumn->addWidget(output);

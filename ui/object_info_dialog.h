@@ -15,7 +15,7 @@ class CModelObject;
 
 class CObjectInfoDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Builds the object's QDO image in memory (nothing is written) and fills
     // the dialog: the image length (0 when the object cannot be stored) and
     // the C array text, or "Object ERROR!".
@@ -27,7 +27,7 @@ public:
     // Puts the C text on the clipboard.
     void copyToClipboard() const;
 
-private:
+  private:
     QString cText_;
 };
 

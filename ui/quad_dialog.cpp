@@ -27,11 +27,11 @@ CQuadDlg::CQuadDlg(PanelHooks& hooks, QWidget* parent) : QDialog(parent), hooks_
     columnsSlider_ = addParameterSlider(*subdivisionGrid, 0, QStringLiteral("Columns:"),
                                         QStringLiteral("Columns"), QStringLiteral("columnsSlider"),
                                         kSubdivisionRange, defaults.columns);
-    rowsSlider_ = addParameterSlider(*subdivisionGrid, 1, QStringLiteral("Rows:"),
-                                     QStringLiteral("Rows"), QStringLiteral("rowsSlider"),
-                                     kSubdivisionRange, defaults.rows);
-    addResetButton(*subdivisionGrid, 0, QStringLiteral("resetSubdivisionsButton"),
-                   *columnsSlider_, *rowsSlider_, defaults.columns);
+    rowsSlider_ =
+        addParameterSlider(*subdivisionGrid, 1, QStringLiteral("Rows:"), QStringLiteral("Rows"),
+                           QStringLiteral("rowsSlider"), kSubdivisionRange, defaults.rows);
+    addResetButton(*subdivisionGrid, 0, QStringLiteral("resetSubdivisionsButton"), *columnsSlider_,
+                   *rowsSlider_, defaults.columns);
 
     auto* size = new QGroupBox(QStringLiteral("Size"), this);
     auto* sizeGrid = new QGridLayout(size);
@@ -45,8 +45,8 @@ CQuadDlg::CQuadDlg(PanelHooks& hooks, QWidget* parent) : QDialog(parent), hooks_
     auto* column = new QVBoxLayout(this);
     column->addWidget(subdivisions);
     column->addWidget(size);
-    QPushButton* generateButton = addGenerateRow(
-        *column, *this, QStringLiteral("Generate Quad"), QStringLiteral("generateQuadButton"), info_);
+    QPushButton* generateButton = addGenerateRow(*column, *this, QStringLiteral("Generate Quad"),
+                                                 QStringLiteral("quadGenerateButton"), info_);
     connect(generateButton, &QPushButton::clicked, this, &CQuadDlg::generate);
     setMinimumWidth(320);
 }

@@ -14,7 +14,7 @@ class PanelHooks;
 
 class CQuadDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Builds the dialog hidden, with the default quad in its sliders.
     CQuadDlg(PanelHooks& hooks, QWidget* parent);
 
@@ -25,7 +25,7 @@ public:
     // sliders' values, evaluates, redraws and shows entry 0's counts.
     void generate();
 
-private:
+  private:
     PanelHooks& hooks_;
     QSlider* columnsSlider_ = nullptr;
     QSlider* rowsSlider_ = nullptr;

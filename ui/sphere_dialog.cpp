@@ -78,19 +78,17 @@ CSphereDlg::CSphereDlg(PanelHooks& hooks, QWidget* parent) : QDialog(parent), ho
                                    QStringLiteral("n1Slider"), kExponentRange, defaults.N1);
     n2Slider_ = addParameterSlider(*exponentGrid, 1, QStringLiteral("N2:"), QStringLiteral("N2"),
                                    QStringLiteral("n2Slider"), kExponentRange, defaults.N2);
-    addResetButton(*exponentGrid, 0, QStringLiteral("resetExponentsButton"), *n1Slider_,
-                   *n2Slider_, defaults.N1);
+    addResetButton(*exponentGrid, 0, QStringLiteral("resetExponentsButton"), *n1Slider_, *n2Slider_,
+                   defaults.N1);
 
     auto* periods = new QGroupBox(QStringLiteral("Sinus and Cosinus period"), this);
     auto* periodGrid = new QGridLayout(periods);
-    sinPeriodSlider_ = addParameterSlider(*periodGrid, 0, QStringLiteral("Sin:"),
-                                          QStringLiteral("Sinus period"),
-                                          QStringLiteral("sinPeriodSlider"), kPeriodRange,
-                                          defaults.sinPeriod);
-    cosPeriodSlider_ = addParameterSlider(*periodGrid, 1, QStringLiteral("Cos:"),
-                                          QStringLiteral("Cosinus period"),
-                                          QStringLiteral("cosPeriodSlider"), kPeriodRange,
-                                          defaults.cosPeriod);
+    sinPeriodSlider_ =
+        addParameterSlider(*periodGrid, 0, QStringLiteral("Sin:"), QStringLiteral("Sinus period"),
+                           QStringLiteral("sinPeriodSlider"), kPeriodRange, defaults.sinPeriod);
+    cosPeriodSlider_ =
+        addParameterSlider(*periodGrid, 1, QStringLiteral("Cos:"), QStringLiteral("Cosinus period"),
+                           QStringLiteral("cosPeriodSlider"), kPeriodRange, defaults.cosPeriod);
     addResetButton(*periodGrid, 0, QStringLiteral("resetPeriodsButton"), *sinPeriodSlider_,
                    *cosPeriodSlider_, defaults.sinPeriod);
 
@@ -98,9 +96,8 @@ CSphereDlg::CSphereDlg(PanelHooks& hooks, QWidget* parent) : QDialog(parent), ho
     column->addWidget(details);
     column->addWidget(exponents);
     column->addWidget(periods);
-    QPushButton* generateButton =
-        addGenerateRow(*column, *this, QStringLiteral("Generate Sphere"),
-                       QStringLiteral("generateSphereButton"), info_);
+    QPushButton* generateButton = addGenerateRow(*column, *this, QStringLiteral("Generate Sphere"),
+                                                 QStringLiteral("sphereGenerateButton"), info_);
     connect(generateButton, &QPushButton::clicked, this, &CSphereDlg::generate);
     setMinimumWidth(320);
 }

@@ -17,7 +17,7 @@ struct SphereParams;
 
 class CSphereDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Builds the dialog hidden, with the default sphere in its controls.
     CSphereDlg(PanelHooks& hooks, QWidget* parent);
 
@@ -29,7 +29,7 @@ public:
     // entry 0's counts; otherwise changes nothing and says nothing.
     void generate();
 
-private:
+  private:
     bool readControls(SphereParams& params) const;
 
     PanelHooks& hooks_;

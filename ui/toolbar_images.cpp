@@ -13,7 +13,8 @@ std::vector<QImage> CutButtonImages(const QImage& strip, int buttonWidth) {
     for (int index = 0; index < count; ++index) {
         QImage picture(buttonWidth, source.height(), QImage::Format_ARGB32);
         for (int y = 0; y < source.height(); ++y) {
-            const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y)) + index * buttonWidth;
+            const QRgb* in =
+                reinterpret_cast<const QRgb*>(source.constScanLine(y)) + index * buttonWidth;
             QRgb* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
             for (int x = 0; x < buttonWidth; ++x) {
                 // Only exact pure red is the mask colour: (255, 0, 1) is drawn.

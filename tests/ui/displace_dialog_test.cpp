@@ -21,7 +21,7 @@ using test::positionsOf;
 // A small sphere, then a Displace entry as the control panel's "QDT displace"
 // creates it: texture 1, amount 255.
 class DisplaceDialogTest : public ::testing::Test {
-protected:
+  protected:
     void buildStack(int textureCount, DisplaceParams displace = {0, 1, 255}) {
         test::addPatternTextures(hooks.model.textures, textureCount);
         MeshEntry base;
@@ -38,7 +38,8 @@ protected:
     // The displaced positions a fresh evaluation gives for these parameters.
     std::vector<Vec3> expectedPositions(const DisplaceParams& displace) {
         CModelObject reference;
-        test::addPatternTextures(reference.textures, static_cast<int>(hooks.model.textures.count()));
+        test::addPatternTextures(reference.textures,
+                                 static_cast<int>(hooks.model.textures.count()));
         reference.addEntry(hooks.model.meshStack[0]);
         reference.addEntry(hooks.model.meshStack[1]);
         reference.meshStack[1].displace = displace;
@@ -86,7 +87,8 @@ TEST_F(DisplaceDialogTest, OpeningSettlesTheTextureIdAndEvaluatesOnce) {
         ASSERT_NE(textures, nullptr);
         EXPECT_EQ(textures->count(), c.textures);
         if (c.textures > 0) {
-            EXPECT_EQ(textures->itemText(c.textures - 1), QStringLiteral("Texture %1").arg(c.textures - 1));
+            EXPECT_EQ(textures->itemText(c.textures - 1),
+                      QStringLiteral("Texture %1").arg(c.textures - 1));
         }
         EXPECT_EQ(textures->currentIndex(), c.expectedItem);
         EXPECT_EQ(stored().textureId, c.expectedId);

@@ -21,7 +21,7 @@ constexpr const char* kRadioNames[] = {"sphereMappingRadio", "linearXRadio", "li
 // A small sphere and a displace entry; the texture mapping modifier sits on
 // the last entry, as "Texture Mapping" adds it, behind a normal recalculation.
 class MappingDialogTest : public ::testing::Test {
-protected:
+  protected:
     void buildStack(MeshModifier mapping) {
         test::addPatternTextures(hooks.model.textures, 1);
         MeshEntry base;
@@ -64,7 +64,8 @@ TEST_F(MappingDialogTest, OpeningChecksTheStoredTypeAndPlacesTheSliders) {
         uint8_t type;
         int checked;  // index into kRadioNames, -1 for none
     };
-    const Case kCases[] = {{SphereMapping, 0}, {LinearX, 1}, {LinearY, 2}, {LinearZ, 3}, {9, -1}, {14, -1}};
+    const Case kCases[] = {{SphereMapping, 0}, {LinearX, 1}, {LinearY, 2},
+                           {LinearZ, 3},       {9, -1},      {14, -1}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.type);
         hooks.model.clear();

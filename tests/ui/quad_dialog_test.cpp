@@ -15,7 +15,7 @@ namespace vorpel {
 namespace {
 
 class QuadDialogTest : public ::testing::Test {
-protected:
+  protected:
     QuadDialogTest() : dialog(hooks, nullptr) {}
 
     template <typename Widget>
@@ -24,7 +24,9 @@ protected:
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
-    void pressGenerate() { QTest::mouseClick(child<QPushButton>("generateQuadButton"), Qt::LeftButton); }
+    void pressGenerate() {
+        QTest::mouseClick(child<QPushButton>("quadGenerateButton"), Qt::LeftButton);
+    }
 
     test::MeshDialogFakeHooks hooks;
     CQuadDlg dialog;
@@ -40,8 +42,8 @@ TEST_F(QuadDialogTest, DefaultsReplaceTheStackAndShowTheCounts) {
     const MeshEntry& base = hooks.model.meshStack[0];
     EXPECT_EQ(base.kind, BaseQuad);
     EXPECT_EQ(base.quad, QuadParams{});
-    EXPECT_EQ(child<QLabel>("polysLabel")->text(), "162");
-    EXPECT_EQ(child<QLabel>("vertexLabel")->text(), "100");
+    EXPECT_EQ(child<QLabel>("polysCountLabel")->text(), "162");
+    EXPECT_EQ(child<QLabel>("vertexCountLabel")->text(), "100");
     EXPECT_EQ(hooks.regenerations, 1);
     ASSERT_FALSE(hooks.listedDescriptions.empty());
     EXPECT_EQ(hooks.listedDescriptions.back(), std::vector<std::string>{"[10-10-127-127]"});
@@ -72,8 +74,8 @@ TEST_F(QuadDialogTest, EachSliderReachesItsFieldAndRangesHoldTheLimits) {
     pressGenerate();
     const QuadParams expected = {1, 255, 3, 200};
     EXPECT_EQ(hooks.model.meshStack[0].quad, expected);
-    EXPECT_EQ(child<QLabel>("vertexLabel")->text(), "600");
-    EXPECT_EQ(child<QLabel>("polysLabel")->text(), "796");  // 2 x 2 x 199
+    EXPECT_EQ(child<QLabel>("vertexCountLabel")->text(), "600");
+    EXPECT_EQ(child<QLabel>("polysCountLabel")->text(), "796");  // 2 x 2 x 199
 }
 
 TEST_F(QuadDialogTest, ResetButtonsPutTheirPairBack) {

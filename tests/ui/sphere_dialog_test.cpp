@@ -17,7 +17,7 @@ namespace vorpel {
 namespace {
 
 class SphereDialogTest : public ::testing::Test {
-protected:
+  protected:
     SphereDialogTest() : dialog(hooks, nullptr) {
         setMessagePresenter(&messages);
         // A stack of several entries, so that a refusal and a replacement both show.
@@ -42,7 +42,7 @@ protected:
         child<QLineEdit>("ringsEdit")->setText(QString::fromLatin1(rings));
     }
     void pressGenerate() {
-        QTest::mouseClick(child<QPushButton>("generateSphereButton"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("sphereGenerateButton"), Qt::LeftButton);
     }
 
     RecordingMessagePresenter messages;
@@ -57,9 +57,8 @@ TEST_F(SphereDialogTest, CountsOutsideTheRangeChangeNothingAndSayNothing) {
         const char* rings;
     };
     const Case kCases[] = {
-        {"SegmentsZero", "0", "50"},   {"SegmentsAbove", "500", "50"},
-        {"RingsZero", "50", "0"},      {"RingsAbove", "50", "500"},
-        {"NotANumber", "many", "50"},  {"Empty", "", "50"},
+        {"SegmentsZero", "0", "50"}, {"SegmentsAbove", "500", "50"}, {"RingsZero", "50", "0"},
+        {"RingsAbove", "50", "500"}, {"NotANumber", "many", "50"},   {"Empty", "", "50"},
         {"Negative", "50", "-3"},
     };
     for (const Case& c : kCases) {
@@ -73,8 +72,8 @@ TEST_F(SphereDialogTest, CountsOutsideTheRangeChangeNothingAndSayNothing) {
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(hooks.regenerations, 0);
     EXPECT_TRUE(hooks.edits.empty());
-    EXPECT_EQ(child<QLabel>("polysLabel")->text(), "0");
-    EXPECT_EQ(child<QLabel>("vertexLabel")->text(), "0");
+    EXPECT_EQ(child<QLabel>("polysCountLabel")->text(), "0");
+    EXPECT_EQ(child<QLabel>("vertexCountLabel")->text(), "0");
 }
 
 TEST_F(SphereDialogTest, DefaultsReplaceTheStackAndShowTheCounts) {
@@ -89,8 +88,8 @@ TEST_F(SphereDialogTest, DefaultsReplaceTheStackAndShowTheCounts) {
     EXPECT_EQ(base.modifierCount(), 0u);
     EXPECT_EQ(base.mesh.faceCount, 4900u);
     EXPECT_EQ(hooks.model.result.vertexCount, 2452u);
-    EXPECT_EQ(child<QLabel>("polysLabel")->text(), "4900");
-    EXPECT_EQ(child<QLabel>("vertexLabel")->text(), "2452");
+    EXPECT_EQ(child<QLabel>("polysCountLabel")->text(), "4900");
+    EXPECT_EQ(child<QLabel>("vertexCountLabel")->text(), "2452");
 
     // Evaluated and redrawn once; listed after the labels were rebuilt.
     EXPECT_EQ(hooks.regenerations, 1);
@@ -115,8 +114,8 @@ TEST_F(SphereDialogTest, EveryControlReachesItsField) {
     const SphereParams expected = {12, 7, 1, 200, 60000, 3};
     EXPECT_EQ(hooks.model.meshStack[0].sphere, expected);
     // 12 segments x 6 inner rings + 2 poles; twice as many faces as band quads.
-    EXPECT_EQ(child<QLabel>("vertexLabel")->text(), "74");
-    EXPECT_EQ(child<QLabel>("polysLabel")->text(), "144");
+    EXPECT_EQ(child<QLabel>("vertexCountLabel")->text(), "74");
+    EXPECT_EQ(child<QLabel>("polysCountLabel")->text(), "144");
 
     // The edits hold at most seven characters, and 1 and 499 are accepted.
     EXPECT_EQ(child<QLineEdit>("segmentsEdit")->maxLength(), 7);

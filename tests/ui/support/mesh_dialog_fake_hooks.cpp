@@ -42,7 +42,8 @@ void addPatternTextures(TextureLibrary& library, int count) {
 
 std::vector<Vec3> positionsOf(const Mesh& mesh) {
     std::vector<Vec3> positions;
-    for (uint32_t i = 0; i < mesh.liveVertexCount(); ++i) positions.push_back(mesh.vertices[i].position);
+    for (uint32_t i = 0; i < mesh.liveVertexCount(); ++i)
+        positions.push_back(mesh.vertices[i].position);
     return positions;
 }
 

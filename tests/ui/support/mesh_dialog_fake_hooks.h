@@ -13,7 +13,7 @@
 namespace vorpel::test {
 
 class MeshDialogFakeHooks : public PanelHooks {
-public:
+  public:
     struct Edit {
         QString what;
         int mergeKey;
@@ -27,7 +27,9 @@ public:
     void RefreshLists() override;
     void RepaintPreview() override { ++repaints; }
     void MakePreviewCurrent() override {}
-    void ObjectEdited(const QString& what, int mergeKey) override { edits.push_back({what, mergeKey}); }
+    void ObjectEdited(const QString& what, int mergeKey) override {
+        edits.push_back({what, mergeKey});
+    }
 
     CModelObject model;
     int regenerations = 0;
