@@ -9,7 +9,7 @@ FUZZ_DIR    := build/fuzz
 FUZZ_SECONDS ?= 60
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps run test bench fuzz clean
+.PHONY: all deps run test bench fuzz gallery clean
 
 all: run-build
 
@@ -38,6 +38,7 @@ bench: deps
 	@cmake -S . -B $(BENCH_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVORPEL_BUILD_TESTS=OFF -DVORPEL_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
 	$(BENCH_DIR)/bench/vorpel-bench --benchmark_out=build/bench.json --benchmark_out_format=json
+	$(BENCH_DIR)/bench/vorpel-history-bench
 
 # Runs each fuzz target for FUZZ_SECONDS seconds.
 fuzz: deps
@@ -50,6 +51,10 @@ fuzz: deps
 	  $(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    $(FUZZ_DIR)/corpus-$$t fuzz/seeds-$$t || exit 1; \
 	done
+
+# Renders the README's gallery (docs/gallery/) again from the example files.
+gallery: run-build
+	docs/gallery/make_gallery.sh $(RUN_DIR)/cli/vorpel-cli
 
 clean:
 	rm -rf build

@@ -1,6 +1,7 @@
 #include "ui/history_image.h"
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,54 @@ bool imageLibraryEquals(const QByteArray& qdo, const std::vector<uint8_t>& strea
            std::equal(stream.begin(), stream.end(), bytes + kQdoHeaderSize);
 }
 
+void swapMeshes(Mesh& a, Mesh& b) {
+    std::swap(a.vertexCount, b.vertexCount);
+    std::swap(a.faceCount, b.faceCount);
+    std::swap(a.boundsMax, b.boundsMax);
+    std::swap(a.boundsMin, b.boundsMin);
+    std::swap(a.mappingType, b.mappingType);
+    std::swap(a.uOffset, b.uOffset);
+    std::swap(a.vOffset, b.vOffset);
+    std::swap(a.vertices, b.vertices);
+    std::swap(a.faces, b.faces);
+}
+
+// The geometry of the stack before a restore. Loading builds new entries
+// without geometry; handing each one the arrays its predecessor of the same
+// kind held lets the evaluation reuse them, exactly as it does after a
+// parameter change, instead of freeing tens of megabytes and faulting in as
+// many afresh. The evaluation overwrites all of it.
+class KeptGeometry {
+public:
+    explicit KeptGeometry(CModelObject& object) {
+        for (MeshEntry& entry : object.meshStack) {
+            kinds_.push_back(entry.kind);
+            swapMeshes(meshes_.emplace_back(), entry.mesh);
+        }
+        swapMeshes(result_, object.result);
+    }
+
+    void handBack(CModelObject& object) {
+        const size_t count = std::min(meshes_.size(), object.meshStack.size());
+        for (size_t i = 0; i < count; ++i) {
+            if (object.meshStack[i].kind == kinds_[i]) swapMeshes(object.meshStack[i].mesh, meshes_[i]);
+        }
+        // An empty stack leaves result as the load left it: empty.
+        if (!object.meshStack.empty()) swapMeshes(object.result, result_);
+    }
+
+    // Back into the object untouched, when the image did not load.
+    void restore(CModelObject& object) {
+        for (size_t i = 0; i < meshes_.size(); ++i) swapMeshes(object.meshStack[i].mesh, meshes_[i]);
+        swapMeshes(object.result, result_);
+    }
+
+private:
+    std::vector<int8_t> kinds_;
+    std::deque<Mesh> meshes_;
+    Mesh result_;
+};
+
 // Loads the image's entries and layers while the library's textures, with
 // their pixels and GPU names, stay exactly as they are.
 bool loadKeepingLibrary(CModelObject& object, const QByteArray& qdo) {
@@ -117,9 +166,14 @@ bool captureHistoryImage(HistoryImage& image, const CModelObject& object) {
 bool restoreHistoryImage(CModelObject& object, const HistoryImage& image,
                          HistoryRestoreHooks& hooks) {
     const bool sameLibrary = imageLibraryEquals(image.qdo, libraryStreamOf(object.textures));
+    KeptGeometry geometry(object);
     const bool loaded = sameLibrary ? loadKeepingLibrary(object, image.qdo)
                                     : loadReplacingLibrary(object, image.qdo, hooks);
-    if (!loaded) return false;
+    if (!loaded) {
+        geometry.restore(object);
+        return false;
+    }
+    geometry.handBack(object);
     applyLayerExtras(object, image.layerExtras);
     RefreshDescriptions(object);
     regenerateAll(object);

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -22,6 +23,23 @@ Bytes qdoOf(CModelObject& object) {
     ObjectFile file("", object);
     EXPECT_TRUE(file.buildImage());
     return file.image();
+}
+
+// The restored object's geometry equals that of the same recipe loaded and
+// evaluated afresh, although the restore hands the old arrays back for reuse.
+void expectFreshGeometry(CModelObject& object) {
+    const Bytes image = qdoOf(object);
+    CModelObject fresh;
+    ObjectFile reader("", fresh);
+    ASSERT_EQ(reader.loadImage(image.data(), image.size()), kQdoRead);
+    regenerateAll(fresh);
+    ASSERT_EQ(object.result.liveVertexCount(), fresh.result.liveVertexCount());
+    ASSERT_EQ(object.result.liveFaceCount(), fresh.result.liveFaceCount());
+    if (fresh.result.liveVertexCount() == 0) return;
+    EXPECT_EQ(0, std::memcmp(object.result.vertices.get(), fresh.result.vertices.get(),
+                             sizeof(Vertex) * fresh.result.vertexCount));
+    EXPECT_EQ(0, std::memcmp(object.result.faces.get(), fresh.result.faces.get(),
+                             sizeof(Face) * fresh.result.faceCount));
 }
 
 struct CountingHooks : HistoryRestoreHooks {
@@ -123,6 +141,7 @@ TEST(EditHistory, UndoingEveryEditGivesEachEarlierObjectBackExactly) {
         SCOPED_TRACE(mixedEdits()[i - 1].what);
         history.undo();
         EXPECT_EQ(qdoOf(object), states[i - 1]);
+        expectFreshGeometry(object);
         if (i - 1 == 7) {  // before "Clone Last Mesh"
             EXPECT_EQ(object.layers[1].outlineSize, 40);
         }
@@ -135,6 +154,7 @@ TEST(EditHistory, UndoingEveryEditGivesEachEarlierObjectBackExactly) {
         SCOPED_TRACE(mixedEdits()[i - 1].what);
         history.redo();
         EXPECT_EQ(qdoOf(object), states[i]);
+        expectFreshGeometry(object);
         // The stack is evaluated again: the result is the last entry's mesh.
         if (!object.meshStack.empty()) {
             EXPECT_EQ(object.result.vertexCount, object.meshStack.back().mesh.vertexCount);
