@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     vorpel::bench::registerMeshStackBenchmarks();
     vorpel::bench::registerTextureBenchmarks();
     vorpel::bench::registerFileBenchmarks();
+    vorpel::bench::registerRenderBenchmarks();
 
     vorpel::bench::RatioSummary summary(
         std::unique_ptr<benchmark::BenchmarkReporter>(benchmark::CreateDefaultDisplayReporter()));

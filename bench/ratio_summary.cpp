@@ -16,6 +16,7 @@ constexpr double kLargestSphereMemcpyTarget = 3.0;
 constexpr double kPeakRatioTarget = 1.20;
 constexpr double kFilter2DTarget = 1.0;
 constexpr double kGenerateAllTargetMs = 500.0;
+constexpr double kPreviewFrameTarget = 1.2;
 
 double nanosecondsPer(benchmark::TimeUnit unit) {
     switch (unit) {
@@ -50,6 +51,18 @@ void printLine(std::ostream& out, const std::string& label, double value, const 
                   goal, verdict(value, target).c_str());
     out << line;
 }
+
+// A figure reported without a target.
+void printFigure(std::ostream& out, const std::string& label, double value, const char* unit,
+                 int decimals) {
+    char figure[64] = "(missing)";
+    if (value >= 0.0) std::snprintf(figure, sizeof figure, "%.*f %s", decimals, value, unit);
+    char line[256];
+    std::snprintf(line, sizeof line, "  %-26s = %s\n", label.c_str(), figure);
+    out << line;
+}
+
+double sumOrMissing(double a, double b) { return a < 0.0 || b < 0.0 ? -1.0 : a + b; }
 
 double ratio(double numerator, double denominator) {
     return numerator < 0.0 || denominator <= 0.0 ? -1.0 : numerator / denominator;
@@ -115,6 +128,22 @@ void RatioSummary::print(std::ostream& out) const {
     const double generateAllNs = medianNs(kGenerateAllName);
     printLine(out, "GenerateAll 32 textures", generateAllNs < 0.0 ? -1.0 : generateAllNs / 1e6,
               "ms", kGenerateAllTargetMs, 1);
+    printPreviewLines(out);
+}
+
+void RatioSummary::printPreviewLines(std::ostream& out) const {
+    const double bufferFrameNs = medianNs(kLargestStackBufferFrameName);
+    printLine(out, "preview frame 499x499", ratio(medianNs(kLargestStackFrameName), bufferFrameNs),
+              "x DrawElements", kPreviewFrameTarget, 2);
+    printFigure(out, "immediate-mode frame",
+                ratio(medianNs(kLargestStackImmediateFrameName), bufferFrameNs), "x DrawElements",
+                2);
+    printLine(out, "parameter step 499x499",
+              ratio(medianNs(kLargestStackParameterChangeName),
+                    sumOrMissing(medianNs(kLargestSphereStackName), bufferFrameNs)),
+              "x (eval+frame)", kPreviewFrameTarget, 2);
+    const double rockNs = medianNs(kRockExampleFrameName);
+    printFigure(out, "rock example 800x600", rockNs <= 0.0 ? -1.0 : 1e9 / rockNs, "fps", 1);
 }
 
 }  // namespace vorpel::bench

@@ -365,6 +365,10 @@ int drawFrame(std::vector<uint8_t>& frame, CModelObject& object, const RenderReq
     applyCamera(renderer.camera, request);
     renderer.uploadLibrary(object.textures);
     renderer.meshChanged();
+    // Each frame starts from the GL state the one before left (texturing that
+    // the uploads left enabled, the last layer's modes). The preview is seen
+    // after many frames, so the frame read is the second one.
+    renderer.drawFrame(object);
     renderer.drawFrame(object);
     frame = context->readPixels(OffscreenContext::RowOrder::BottomFirst);
     return kExitOk;
