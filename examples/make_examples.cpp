@@ -109,14 +109,17 @@ Layer outline(uint8_t size, uint8_t red, uint8_t green, uint8_t blue) {
     return result;
 }
 
-// A lumpy sandstone rock with a dark rim.
+// A lumpy sandstone rock with a flat orange rim, bright against the
+// preview's black background.
 void buildRock(CModelObject& object, const TextureLibrary& showcase) {
     takeTextures(object, showcase, {kRockHeight, kRockColour});
     object.addEntry(sphere(40, 30));
     object.addEntry(displace(0, 90, SphereMapping));
-    object.addLayer(layer(LightsEnable));
-    object.addLayer(textured(1));
-    object.addLayer(outline(6, 20, 16, 12));
+    Layer surface = textured(1);
+    surface.color[0] = surface.color[1] = surface.color[2] = 255;  // the texture at full light
+    object.addLayer(surface);
+    object.addLayer(layer(LightsDisable));
+    object.addLayer(outline(6, 255, 170, 70));
 }
 
 // A banded gas giant: its texture modulated by the light, a sphere-mapped
@@ -127,6 +130,7 @@ void buildPlanet(CModelObject& object, const TextureLibrary& showcase) {
     Layer surface = layer(TexturedEnv);
     surface.textureId = 0;
     surface.textureMode = 0;  // modulate
+    surface.color[0] = surface.color[1] = surface.color[2] = 255;
     surface.envTextureId = 1;
     surface.envTextureMode = kTextureModeAdd;
     object.addLayer(surface);
@@ -146,7 +150,9 @@ void buildTerrain(CModelObject& object, const TextureLibrary& showcase) {
     MeshEntry mapped = clone();
     mapped.addModifier(textureMapping(LinearZ));
     object.addEntry(mapped);
-    object.addLayer(textured(1));
+    Layer ground = textured(1);
+    ground.color[0] = ground.color[1] = ground.color[2] = 255;
+    object.addLayer(ground);
     object.addLayer(layer(LightsDisable));
     Layer wire = additive(layer(Wireframe, 10, 40, 10));
     wire.wireSize = 1;
@@ -176,9 +182,11 @@ void buildMorph(CModelObject& object, const TextureLibrary& showcase) {
     takeTextures(object, showcase, {kCityCells});
     object.addEntry(sphere(36, 28));
     object.addEntry(clone());
-    object.addEntry(displace(0, 150));
+    object.addEntry(displace(0, 120));
     object.addEntry(clone());
-    object.addLayer(layer(ShadedFN, 120, 200, 255));
+    // Vertex normals: the slider blends them with the positions, while face
+    // normals stay those of the last stage.
+    object.addLayer(layer(ShadedVN, 120, 200, 255));
     Layer wire = additive(layer(Wireframe, 40, 40, 80));
     wire.wireSize = 1;
     object.addLayer(wire);
@@ -201,8 +209,12 @@ void buildDebug(CModelObject& object, const TextureLibrary& showcase) {
 // A sphere displaced and textured by texture 0 of whatever library is given
 // to it; with none of its own it shows a plain sphere.
 void buildBareSphere(CModelObject& object, const TextureLibrary&) {
-    object.addEntry(sphere(96, 64));
-    object.addEntry(displace(0, 40, SphereMapping));
+    // Projected from the front (+z), so that the texture reads the right way
+    // round on the lit side; displacing keeps the coordinates on the letters.
+    MeshEntry base = sphere(128, 96);
+    base.addModifier(textureMapping(LinearX));
+    object.addEntry(base);
+    object.addEntry(displace(0, 16));
     object.addLayer(textured(0));
 }
 
