@@ -218,7 +218,7 @@ TEST_F(RenderPassTest, MeshChangedRefreshesTheArrays) {
     EXPECT_EQ(at(kCentre, kCentre), (Rgb{0, 0, 0}));
 }
 
-TEST_F(RenderPassTest, DrawTimeAndScreenshotRequest) {
+TEST_F(RenderPassTest, DrawTimeIsMeasured) {
     useSquare(0.5f, {opaqueLayer(ShadedVN)});
     renderer->settings.renderTimeMs = -1;
     draw();
