@@ -1,0 +1,112 @@
+#include "ui/action_table.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "ui/main_window.h"
+
+namespace vorpel {
+namespace {
+
+using K = QKeySequence::StandardKey;
+constexpr K kNoKey = QKeySequence::UnknownKey;
+constexpr MenuId kNoMenu = MenuId::None;
+constexpr ToolbarId kStd = ToolbarId::Standard;
+constexpr ToolbarId kOps = ToolbarId::Operations;
+constexpr ToolbarId kNoBar = ToolbarId::None;
+constexpr bool kSep = true;
+constexpr bool kCheck = true;
+
+using F = CMainFrame;
+// The shortcuts are the ones the menus show: New, Open, Save and Quit take
+// the platform's standard keys.
+const CommandRow kCommands[] = {
+    {CommandId::NewObject, MenuId::File, "New", K::New,
+     "Resets the object library (Mesh, Layers and textures)", "Reset all", kStd, 0, kSep, false, &F::newObject},
+    {CommandId::SaveObject, MenuId::File, "&Save QDO", K::Save, "Saves the QDO object", "Save QDO", kStd, 2, false,
+     false, &F::saveObject},
+    {CommandId::TakeScreenshot, MenuId::File, "Save S&creenshot", kNoKey, "Perform a screenshot (TGA)",
+     "TGA screenshot", kStd, 3, kSep, false, &F::takeScreenshot},
+    {CommandId::LoadObject, MenuId::File, "&Load QDO...", K::Open, "Open a QDO object", "Open QDO", kStd, 1, false,
+     false, &F::loadObject},
+    {CommandId::ImportLibrary, MenuId::File, "Import QD&L (Texture Library)", kNoKey, "Import a QDL texture library",
+     "Import QDL", kOps, 0, kSep, false, &F::importLibrary},
+    {CommandId::Exit, MenuId::File, "&Exit", K::Quit, "Exit the application", "Exit", kNoBar, -1, false, false,
+     &F::exitProgram},
+
+    {CommandId::StandardToolbar, MenuId::View, "Standard &Toolbar", kNoKey, "Shows or hides the toolbar",
+     "Switch toolbar", kNoBar, -1, false, kCheck, &F::showStandardToolbar},
+    {CommandId::OperationsToolbar, MenuId::View, "&Basic Operations Toolbar", kNoKey, "", "", kNoBar, -1, false,
+     kCheck, &F::showOperationsToolbar},
+    {CommandId::StatusBar, MenuId::View, "&Status Bar", kNoKey, "Shows or hides the status bar",
+     "Switch status bar", kNoBar, -1, kSep, kCheck, &F::showStatusBar},
+    {CommandId::AutoRotate, MenuId::View, "Auto &Rotate", kNoKey, "Autorotate the object", "Autorotate", kNoBar, -1,
+     false, false, &F::toggleAutoRotate},
+    {CommandId::AutoRedraw, MenuId::View, "Auto Re&draw", kNoKey, "Auto redraw the object", "Auto Redraw", kNoBar,
+     -1, kSep, false, &F::toggleAutoRedraw},
+    {CommandId::ResetViewport, MenuId::View, "Reset Viewport", kNoKey, "Reset the viewport", "Reset viewport",
+     kNoBar, -1, false, false, &F::resetViewport},
+    {CommandId::BoundBox, MenuId::View, "&Bound Box", kNoKey, "Draw the bounding box of the object", "Bound box",
+     kNoBar, -1, kSep, false, &F::toggleBoundBox},
+    {CommandId::TextureLibrary, MenuId::View, "Texture Library", kNoKey, "View the loaded Texture library",
+     "Texture library viewer", kOps, 1, false, false, &F::showTextureLibrary},
+    {CommandId::Lighting, MenuId::View, "Lighting properties", kNoKey, "Change Lighting properties",
+     "Change Lights", kOps, 2, false, false, &F::showLighting},
+    {CommandId::VertexShader, MenuId::View, "Vertex Shader editor (beta!)", kNoKey, "Vertex Shader editor (beta!)",
+     "Vertex Shader editor (beta!)", kOps, 3, false, false, &F::editVertexShader},
+
+    {CommandId::GenerateSphere, MenuId::Meshes, "Generate Sphere", kNoKey, "Generate a sphere", "Generate a sphere",
+     kOps, 4, false, false, &F::generateSphere},
+    {CommandId::GenerateQuad, MenuId::Meshes, "Generate Quad", kNoKey, "Generate a Quad", "Generate a Quad", kOps,
+     5, kSep, false, &F::generateQuad},
+    {CommandId::DisplaceMesh, MenuId::Meshes, "Displace Mesh", kNoKey, "Displace a mesh", "Displace", kOps, 7, false,
+     false, &F::displaceMesh},
+    {CommandId::CloneMesh, MenuId::Meshes, "Clone last Mesh", kNoKey, "Clone last mesh", "Clone last mesh", kOps, 6,
+     kSep, false, &F::cloneMesh},
+    {CommandId::RecalculateNormals, MenuId::Meshes, "Recalculate mesh normals", kNoKey, "Recalculate mesh normals",
+     "Recalculate mesh normals", kOps, 9, false, false, &F::recalculateNormals},
+    {CommandId::TextureMapping, MenuId::Meshes, "Change texture mapping", kNoKey, "Change texture mapping",
+     "Change texture mapping", kOps, 8, false, false, &F::changeTextureMapping},
+
+    {CommandId::About, MenuId::Help, "&About Vorpel...", kNoKey, "Shows the about-box of Vorpel", "About", kStd, 5,
+     false, false, &F::showAbout},
+    {CommandId::ObjectInfo, kNoMenu, "Object information", kNoKey, "Get Object information", "Object information",
+     kStd, 4, false, false, &F::showObjectInfo},
+};
+
+constexpr int id(CommandId command) { return static_cast<int>(command); }
+
+const int kStandardLayout[] = {
+    id(CommandId::NewObject),   kToolbarSeparator,      id(CommandId::LoadObject), id(CommandId::SaveObject),
+    id(CommandId::TakeScreenshot), kToolbarSeparator, id(CommandId::ObjectInfo), kToolbarSeparator,
+    id(CommandId::About),
+};
+
+const int kOperationsLayout[] = {
+    id(CommandId::ImportLibrary),  id(CommandId::TextureLibrary), kToolbarSeparator,
+    id(CommandId::Lighting),       id(CommandId::VertexShader),   kToolbarSeparator,
+    id(CommandId::GenerateSphere), id(CommandId::GenerateQuad),   id(CommandId::CloneMesh),
+    id(CommandId::DisplaceMesh),   id(CommandId::TextureMapping), id(CommandId::RecalculateNormals),
+};
+
+}  // namespace
+
+std::span<const CommandRow> commandTable() { return kCommands; }
+
+const CommandRow& commandRow(CommandId command) {
+    const auto* row = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                   [command](const CommandRow& r) { return r.id == command; });
+    assert(row != std::end(kCommands) && "every CommandId has a row in kCommands");
+    return *row;
+}
+
+std::span<const int> toolbarLayout(ToolbarId toolbar) {
+    switch (toolbar) {
+        case ToolbarId::Standard: return kStandardLayout;
+        case ToolbarId::Operations: return kOperationsLayout;
+        case ToolbarId::None: break;
+    }
+    return {};
+}
+
+}  // namespace vorpel

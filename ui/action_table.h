@@ -1,0 +1,69 @@
+#pragma once
+// The main window's commands, described once: each row makes one QAction,
+// and the menus and both toolbars are built from these rows, so a menu item
+// and its toolbar button cannot drift apart.
+
+#include <QKeySequence>
+#include <span>
+
+namespace vorpel {
+
+class CMainFrame;
+
+// Command ids of the menus and toolbars.
+enum class CommandId : int {
+    NewObject = 32776,
+    SaveObject = 32771,
+    TakeScreenshot = 32777,
+    LoadObject = 32772,
+    ImportLibrary = 32798,
+    Exit = 57665,
+    StandardToolbar = 59392,
+    OperationsToolbar = 32793,
+    StatusBar = 59393,
+    AutoRotate = 32802,
+    AutoRedraw = 32803,
+    ResetViewport = 32801,
+    BoundBox = 32800,
+    TextureLibrary = 32790,
+    Lighting = 32791,
+    VertexShader = 32792,
+    GenerateSphere = 32788,
+    GenerateQuad = 32789,
+    DisplaceMesh = 32795,
+    CloneMesh = 32794,
+    RecalculateNormals = 32797,
+    TextureMapping = 32796,
+    ObjectInfo = 32808,
+    About = 57664,
+};
+
+enum class MenuId { None, File, View, Meshes, Help };
+enum class ToolbarId { None, Standard, Operations };
+
+struct CommandRow {
+    CommandId id;
+    MenuId menu;
+    const char* menuText;  // with its mnemonic ampersand
+    QKeySequence::StandardKey shortcut;  // UnknownKey: none
+    const char* statusTip;  // shown in the status bar while the item is highlighted
+    const char* toolTip;    // empty: none
+    ToolbarId toolbar;
+    int imageIndex;  // picture of the toolbar strip, -1 without a button
+    bool separatorAfter;  // in its menu
+    bool checkable;       // shows a check mark that follows the state
+    void (CMainFrame::*handler)(bool checked);
+};
+
+// Every command in menu order (File, View, Meshes, Help; then the
+// toolbar-only ones).
+std::span<const CommandRow> commandTable();
+
+// The row of one command; every CommandId has one.
+const CommandRow& commandRow(CommandId id);
+
+// A toolbar's buttons in order; kToolbarSeparator marks a separator bar.
+inline constexpr int kToolbarSeparator = 0;
+std::span<const int> toolbarLayout(ToolbarId toolbar);
+
+}  // namespace vorpel

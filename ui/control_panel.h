@@ -1,0 +1,191 @@
+#pragma once
+// CControls: the control panel in the right-hand column of the main window.
+// It lists the mesh stack and the layers, carries the preview switches and the
+// redraw timer, owns the modeless dialogs and runs the commands (their rules
+// live in stack_commands, layer_commands and file_commands). It edits the one
+// object directly and rebuilds its lists from it after every change.
+
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+#include "ui/panel_hooks.h"
+#include "ui/stack_commands.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSplitter;
+class QTreeWidget;
+
+namespace vorpel {
+
+class CLayerPropertiesDlg;
+class CLightingDlg;
+class CPerspective;
+class CQuadDlg;
+class CSphereDlg;
+class CTextureViewerDlg;
+
+inline constexpr int kControlPanelWidth = 350;
+inline constexpr int kStartRedrawPeriodMs = 100;
+
+// The redraw timer's next period after a draw of renderTimeMs: twice the draw
+// time when the draw took longer than the period, else the period unchanged.
+int NextRedrawPeriod(int periodMs, int renderTimeMs);
+
+class CControls : public QWidget, public PanelHooks {
+    Q_OBJECT
+public:
+    // Builds the controls; the object must outlive the panel.
+    CControls(CModelObject& object, QWidget* parent);
+    ~CControls() override;
+
+    // Links the 3D preview, the pane in row 0 of the main window's nested splitter.
+    void linkPreview(QSplitter& nestedSplitter);
+
+    // The start-up sequence: preview switches, "Auto Redraw" ticked and the
+    // redraw timer running, the render mode list, one "Shaded VN" layer, the
+    // lists, the modeless dialogs (hidden) and the viewer's "LIBRARY EMPTY".
+    void startUp();
+
+    // PanelHooks.
+    CModelObject& object() override { return object_; }
+    PreviewRenderer& renderer() override;
+    // Evaluates the stack and repaints the preview at once; the lists are left
+    // as they are (the commands rebuild them).
+    void RegenerateAndRedraw() override;
+    void RefreshLists() override;
+    void RepaintPreview() override;
+    void MakePreviewCurrent() override;
+    void ObjectEdited(const QString& what, int mergeKey) override;
+
+    // Rebuilds every layer name and every entry name and description.
+    void RefreshDescriptions();
+    // Rebuilds the mesh stack list; with entries, also the Info counts of entry 0.
+    void RefreshMeshList();
+    void RefreshLayerList();
+    StackRow RowToStackPosition(int row) const;
+
+    // The lists' selected rows, -1 when none is selected.
+    int selectedStackRow() const;
+    int selectedLayer() const;
+
+    // "Reset": puts the camera back during one immediate repaint.
+    void ResetView();
+    // The View menu's items flip a check box and run its handler.
+    void toggleAutoRotate();
+    void toggleAutoRedraw();
+    void toggleShowBounds();
+    // Shows the render time of the last draw in the Render Time field.
+    void showRenderTime();
+    // The mesh operation button's text follows displaceSubtract.
+    void showMeshOperation();
+    // The Info group's face and vertex counts.
+    void showMeshCounts(uint32_t faceCount, uint32_t vertexCount);
+    // The render mode chosen for the next added layer, -1 when none.
+    int nextLayerMode() const;
+
+    // The commands of the whole object (file_commands).
+    void NewObject();
+    void SaveObject();
+    void LoadObject();
+    void ImportTextureLibrary();
+    void TakeScreenshot();
+    void ShowObjectInfo();
+
+    // Modeless and modal dialogs. The texture viewer, lighting and vertex
+    // shader dialogs exist only when this build has them.
+    void showSphereDialog();
+    void showQuadDialog();
+    bool hasTextureViewer() const;
+    bool hasLightingDialog() const;
+    bool hasVertexShaderDialog() const;
+    void showTextureViewer();
+    void showLightingDialog();
+    void runVertexShaderDialog();
+    CSphereDlg* sphereDialog() const { return sphereDlg_; }
+    CQuadDlg* quadDialog() const { return quadDlg_; }
+
+    // What the commands tell the texture viewer and the layer dialog; each
+    // does nothing when that dialog is not part of the build.
+    void setLibraryState(int state);
+    void refreshTextureList();
+    void showLayerProperties(uint32_t layerIndex);
+    void layerDeleted(uint32_t layerIndex);
+    void layersExchanged(uint32_t from, uint32_t to);
+    void layersReplaced();
+
+    // The object was replaced as a whole (an undo step, a restored autosave)
+    // and its stack evaluated: refreshes every list, the dialogs and the
+    // preview's draw arrays, and repaints.
+    void objectReplaced();
+
+    // Asked before "New" and "Load QDO" replace the object; false cancels the
+    // command. None by default.
+    void setDiscardGuard(std::function<bool()> mayDiscard) { discardGuard_ = std::move(mayDiscard); }
+    bool mayDiscardObject() const { return !discardGuard_ || discardGuard_(); }
+
+    QTimer& redrawTimer() { return redrawTimer_; }
+    CPerspective* preview() const { return preview_; }
+
+    // Reports that a command changed the file the object belongs to.
+    void reportObjectLoaded(const QString& path) { emit objectLoaded(path); }
+    void reportObjectSaved(const QString& path) { emit objectSaved(path); }
+    void reportLibraryImported(const QString& path) { emit libraryImported(path); }
+    void reportObjectCleared() { emit objectCleared(); }
+
+signals:
+    // After every change of the object: a short name of the edit and a merge
+    // key (-1: a step of its own; equal non-negative keys in a row: one step).
+    void objectEdited(const QString& what, int mergeKey);
+    // The object was read from, or written to, path.
+    void objectLoaded(const QString& path);
+    void objectSaved(const QString& path);
+    void libraryImported(const QString& path);
+    // "New" left the object as at start-up, belonging to no file.
+    void objectCleared();
+
+private:
+    void buildControls();
+    QWidget* buildViewportGroup();
+    QWidget* buildLayersGroup();
+    QWidget* buildTextureLibraryGroup();
+    QWidget* buildGenerateGroup();
+    QWidget* buildMeshEffectGroup();
+    QWidget* buildMeshStackGroup();
+    QWidget* buildInfoGroup();
+    void installAccelerators();
+    void createModelessDialogs();
+    void redrawTick();
+    void autoRedrawClicked(bool checked);
+
+    CModelObject& object_;
+    CPerspective* preview_ = nullptr;
+    QTimer redrawTimer_;
+    std::function<bool()> discardGuard_;
+
+    QCheckBox* autoRotateCheck_ = nullptr;
+    QCheckBox* autoRedrawCheck_ = nullptr;
+    QCheckBox* showBoundsCheck_ = nullptr;
+    QCheckBox* vertexProgramCheck_ = nullptr;
+    QLineEdit* renderTimeEdit_ = nullptr;
+    QComboBox* renderModeCombo_ = nullptr;
+    QListWidget* layerList_ = nullptr;
+    QPushButton* meshOperationButton_ = nullptr;
+    QTreeWidget* meshStackList_ = nullptr;
+    QLabel* polygonsLabel_ = nullptr;
+    QLabel* vertexLabel_ = nullptr;
+
+    CLightingDlg* lightingDlg_ = nullptr;
+    CLayerPropertiesDlg* layerPropertiesDlg_ = nullptr;
+    CTextureViewerDlg* textureViewerDlg_ = nullptr;
+    CSphereDlg* sphereDlg_ = nullptr;
+    CQuadDlg* quadDlg_ = nullptr;
+};
+
+}  // namespace vorpel

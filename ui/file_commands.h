@@ -1,0 +1,57 @@
+#pragma once
+// The commands of the whole object: New, Save QDO, Load QDO, Import QDL,
+// Screenshot and Object information. They run on the control panel, which
+// the menus and toolbar buttons share, and end with its refreshes.
+
+#include <QString>
+
+namespace vorpel {
+
+class CControls;
+class CModelObject;
+
+// "New": after the "New Object" question, empties the object and its library
+// and leaves it as at start-up, with one "Shaded VN" layer.
+void NewObjectCommand(CControls& panel);
+
+// "Save QDO": asks for a file name (none with an empty stack: a warning
+// instead) and saves there.
+void SaveObjectCommand(CControls& panel);
+// Writes the object as a QDO file at path, through a temporary file that
+// replaces the old one only when complete. On failure warns with the file's
+// name and the reason; the file on disk is then unchanged. Returns success.
+bool SaveObjectFile(CControls& panel, const QString& path);
+// The name a chosen path is saved under: ".QDO" is appended unless the
+// fourth character from the end is a full stop ("rock" and "rock.qd" gain
+// it, "rock.qdo" and "a.bcd" keep their name).
+QString ObjectSavePath(const QString& chosenPath);
+
+// "Load QDO": asks for a file and loads it.
+void LoadObjectCommand(CControls& panel);
+// Reads the QDO file at path into the object, generates and uploads its
+// textures and evaluates the stack. A file that cannot be read or is not a
+// valid object gives a warning with the file's name and the reason, and
+// leaves the object, its textures and the views as they were. Returns success.
+bool LoadObjectFile(CControls& panel, const QString& path);
+
+// "Import QDL": asks for a library file and imports it.
+void ImportTextureLibraryCommand(CControls& panel);
+// Reads the QDL file at path into the library (a file that does not read
+// leaves the library's recipes as they were, with an error message), generates
+// and uploads every texture, and sets texture references that no longer name
+// a texture to 0 with a warning. Returns whether the file was read.
+bool ImportTextureLibraryFile(CControls& panel, const QString& path);
+// Sets every layer texture, layer environment texture and displace texture
+// that names no texture of the library to 0. Returns whether any reference
+// was noted for remapping: with an empty library every layer and displace
+// entry is, even when it already used texture 0.
+bool RemapMissingTextures(CModelObject& object);
+
+// "Screenshot": draws the preview once more with a screenshot request and
+// says where the TGA file went, or why none was written.
+void TakeScreenshotCommand(CControls& panel);
+
+// "Object information": the modal dialog with the QDO size and the C array.
+void ShowObjectInfoCommand(CControls& panel);
+
+}  // namespace vorpel

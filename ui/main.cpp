@@ -1,0 +1,35 @@
+// vorpel: the modeler's window. An optional QDO file named on the command
+// line is loaded at start, a QDL file imported.
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include "model/model_object.h"
+#include "ui/main_window.h"
+#include "ui/resources.h"
+#include "ui/surface_format.h"
+
+int main(int argc, char** argv) {
+    vorpel::useModelerSurfaceFormat();
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vorpel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vorpel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.71"));
+    vorpel::initModelerResources();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Vorpel, a modeler of small procedural 3D objects."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A QDO object to load or a QDL library to import."),
+                                 QStringLiteral("[file]"));
+    parser.process(app);
+
+    // The one edited object lives longer than the window that edits it.
+    vorpel::CModelObject object;
+    vorpel::CMainFrame frame(object);
+    frame.rememberLayout();
+    if (!frame.create()) return 1;
+    frame.show();
+    if (!parser.positionalArguments().isEmpty()) frame.openFile(parser.positionalArguments().front());
+    return app.exec();
+}
