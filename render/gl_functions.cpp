@@ -1,23 +1,13 @@
 #include "render/gl_functions.h"
 
-#include <cstring>
+#include "render/gl_extension_list.h"
 
 namespace vorpel {
 
 namespace {
 
 bool listsExtension(const char* name) {
-    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (list == nullptr) {
-        return false;
-    }
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name)) {
-        if ((at == list || at[-1] == ' ') && (at[length] == '\0' || at[length] == ' ')) {
-            return true;
-        }
-    }
-    return false;
+    return ExtensionListed(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
 }
 
 // Major * 10 + minor of the context's GL_VERSION, 0 when unreadable.

@@ -48,6 +48,23 @@ bool cornersExist(const Face& face, uint32_t vertexCount) {
     return face.corners[0] < vertexCount && face.corners[1] < vertexCount && face.corners[2] < vertexCount;
 }
 
+// Fills three corners a face, writeCorner(corner, face, k) for corner k;
+// a face naming a missing vertex clears its chunk's flag and writes nothing.
+template <typename Corner, typename WriteCorner>
+void fillFaceCorners(Corner* corners, const Face* faces, uint32_t faceCount, uint32_t vertexCount,
+                     ChunkFlags& valid, const WriteCorner& writeCorner) {
+    parallelFor(faceCount, kFaceGrain, [&](size_t chunk, size_t begin, size_t end) {
+        for (size_t f = begin; f < end; ++f) {
+            const Face& face = faces[f];
+            if (!cornersExist(face, vertexCount)) {
+                valid.value[chunk] = false;
+                continue;
+            }
+            for (int k = 0; k < 3; ++k) writeCorner(corners[3 * f + k], face, k);
+        }
+    });
+}
+
 bool sameColour(const Face& a, const Face& b) { return std::memcmp(a.colour, b.colour, sizeof a.colour) == 0; }
 
 // 3 * faceCount vertices must fit the GLsizei count of one draw call.
@@ -161,19 +178,10 @@ void MeshArrays::build(const Mesh& mesh, Array array) {
         case FaceCorners: {
             bytes = sizeof(FaceCorner) * 3 * size_t{faceCount};
             out = beginFill(slot, bytes, target);
-            auto* corners = reinterpret_cast<FaceCorner*>(out);
-            parallelFor(faceCount, kFaceGrain, [&](size_t chunk, size_t begin, size_t end) {
-                for (size_t f = begin; f < end; ++f) {
-                    const Face& face = faces[f];
-                    if (!cornersExist(face, vertexCount)) {
-                        valid.value[chunk] = false;
-                        continue;
-                    }
-                    for (int k = 0; k < 3; ++k) {
-                        corners[3 * f + k] = {vertices[face.corners[k]].position, face.normal};
-                    }
-                }
-            });
+            fillFaceCorners(reinterpret_cast<FaceCorner*>(out), faces, faceCount, vertexCount, valid,
+                            [&](FaceCorner& corner, const Face& face, int k) {
+                                corner = {vertices[face.corners[k]].position, face.normal};
+                            });
             break;
         }
         case NormalLines: {
@@ -194,25 +202,15 @@ void MeshArrays::build(const Mesh& mesh, Array array) {
         case TexturedCorners: {
             bytes = sizeof(TexturedCorner) * 3 * size_t{faceCount};
             out = beginFill(slot, bytes, target);
-            auto* corners = reinterpret_cast<TexturedCorner*>(out);
-            parallelFor(faceCount, kFaceGrain, [&](size_t chunk, size_t begin, size_t end) {
-                for (size_t f = begin; f < end; ++f) {
-                    const Face& face = faces[f];
-                    if (!cornersExist(face, vertexCount)) {
-                        valid.value[chunk] = false;
-                        continue;
-                    }
-                    for (int k = 0; k < 3; ++k) {
-                        const Vertex& vertex = vertices[face.corners[k]];
-                        TexturedCorner& corner = corners[3 * f + k];
-                        corner.position = vertex.position;
-                        corner.normal = vertex.normal;
-                        corner.u = vertex.u;
-                        corner.v = vertex.v;
-                        std::memcpy(corner.colour, face.colour, sizeof corner.colour);
-                    }
-                }
-            });
+            fillFaceCorners(reinterpret_cast<TexturedCorner*>(out), faces, faceCount, vertexCount, valid,
+                            [&](TexturedCorner& corner, const Face& face, int k) {
+                                const Vertex& vertex = vertices[face.corners[k]];
+                                corner.position = vertex.position;
+                                corner.normal = vertex.normal;
+                                corner.u = vertex.u;
+                                corner.v = vertex.v;
+                                std::memcpy(corner.colour, face.colour, sizeof corner.colour);
+                            });
             break;
         }
         case kArrayCount:

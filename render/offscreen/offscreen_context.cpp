@@ -7,26 +7,13 @@
 
 #include <cstring>
 
+#include "render/gl_extension_list.h"
+
 namespace vorpel {
 
 namespace {
 
 constexpr int kMaxSide = 16384;
-
-bool hasExtension(const char* list, const char* name) {
-    if (list == nullptr) {
-        return false;
-    }
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name)) {
-        const bool startsWord = at == list || at[-1] == ' ';
-        const bool endsWord = at[length] == '\0' || at[length] == ' ';
-        if (startsWord && endsWord) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The framebuffer object entry points: GL 3.0 names, else the EXT ones.
 struct FramebufferFunctions {
@@ -74,8 +61,8 @@ bool framebufferObjectsListed() {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     const bool gl3 = version != nullptr && version[0] >= '3' && version[0] <= '9';
-    return gl3 || hasExtension(extensions, "GL_ARB_framebuffer_object") ||
-           hasExtension(extensions, "GL_EXT_framebuffer_object");
+    return gl3 || ExtensionListed(extensions, "GL_ARB_framebuffer_object") ||
+           ExtensionListed(extensions, "GL_EXT_framebuffer_object");
 }
 
 }  // namespace
@@ -115,7 +102,7 @@ struct OffscreenContext::Egl {
     // Opens Mesa's surfaceless platform; error says what is missing.
     bool openDisplay(std::string& error) {
         const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-        if (!hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+        if (!ExtensionListed(clientExtensions, "EGL_MESA_platform_surfaceless")) {
             error = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless); install Mesa's EGL "
                     "(libegl-mesa0)";
             return false;
@@ -138,7 +125,7 @@ struct OffscreenContext::Egl {
     // A desktop GL context (compatibility profile: the fixed-function pipeline).
     bool createContext(std::string& error) {
         const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
-        if (!hasExtension(extensions, "EGL_KHR_surfaceless_context")) {
+        if (!ExtensionListed(extensions, "EGL_KHR_surfaceless_context")) {
             error = "EGL cannot make a context current without a surface (EGL_KHR_surfaceless_context)";
             return false;
         }
@@ -150,7 +137,7 @@ struct OffscreenContext::Egl {
         EGLConfig config = nullptr;
         EGLint configCount = 0;
         if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1) {
-            if (!hasExtension(extensions, "EGL_KHR_no_config_context")) {
+            if (!ExtensionListed(extensions, "EGL_KHR_no_config_context")) {
                 error = "EGL has no configuration for desktop OpenGL";
                 return false;
             }
