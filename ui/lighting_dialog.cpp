@@ -23,16 +23,19 @@ float coordinateOf(int position, int32_t range) {
     return (static_cast<float>(position) * 0.00002f - 0.5f) * static_cast<float>(range);
 }
 
-// pos = (coord / R + 0.5) * 50000, truncated toward zero. A range of 0 has no
-// grid (every coordinate is 0), and a light outside the range sits at the
-// slider's end, so the result is always a valid slider position.
+// pos = (coord / R + 0.5) * 50000 in single precision, rounded to the nearest
+// position: truncating would give back one position less for about a third of
+// the grid, so every show of the dialog would creep the light along an axis.
+// Rounded, a coordinate made from a position always gives that position back.
+// A range of 0 has no grid (every coordinate is 0), and a light outside the
+// range sits at the slider's end, so the result is always a valid position.
 int positionOf(float coordinate, int32_t range, int current) {
     if (range == 0) return current;
     const float position = (coordinate / static_cast<float>(range) + 0.5f) * static_cast<float>(kSliderMax);
     if (!std::isfinite(position)) return current;
     if (position <= 0.0f) return 0;
     if (position >= static_cast<float>(kSliderMax)) return kSliderMax;
-    return static_cast<int>(position);
+    return static_cast<int>(std::lround(position));
 }
 
 // The leading decimal digits of the text; none gives 0.
