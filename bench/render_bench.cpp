@@ -111,6 +111,14 @@ RendererScene& rockExampleScene() {
     return *scene;
 }
 
+// Pixels the last frame covered: the drawings compared must all show the object.
+double coveredPixels(const OffscreenContext& context) {
+    const std::vector<uint8_t> rgb = context.readPixels(OffscreenContext::RowOrder::BottomFirst);
+    size_t covered = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) covered += (rgb[i] | rgb[i + 1] | rgb[i + 2]) != 0;
+    return static_cast<double>(covered);
+}
+
 bool skipWithoutScene(benchmark::State& state, const RendererScene& scene) {
     if (scene.error.empty()) return false;
     state.SkipWithError(scene.error.c_str());
@@ -121,10 +129,13 @@ void previewFrame(benchmark::State& state, RendererScene& (*sceneOf)()) {
     RendererScene& scene = sceneOf();
     if (skipWithoutScene(state, scene)) return;
     scene.context->makeCurrent();
+    // Untimed: the first frame builds the draw arrays and the driver's shaders.
+    scene.renderer.drawFrame(scene.object);
     for (auto _ : state) scene.renderer.drawFrame(scene.object);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                benchmark::Counter::kIsRate);
     state.counters["faces"] = static_cast<double>(scene.object.result.faceCount);
+    state.counters["covered_pixels"] = coveredPixels(*scene.context);
 }
 
 // What one step of a parameter slider costs on the largest stack: the
@@ -367,25 +378,35 @@ void referenceFrame(benchmark::State& state, void (*draw)(const ReferenceScene&)
         return;
     }
     scene.context->makeCurrent();
+    draw(scene);  // untimed, as the preview's first frame
     for (auto _ : state) draw(scene);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                benchmark::Counter::kIsRate);
+    state.counters["covered_pixels"] = coveredPixels(*scene.context);
 }
 
 }  // namespace
 
+// A frame of the largest stack takes a few hundred milliseconds in a
+// software rasteriser: half a second a repetition gives each median several.
+constexpr double kLargestStackMinSeconds = 0.5;
+
 void registerRenderBenchmarks() {
     benchmark::RegisterBenchmark(kLargestStackBufferFrameName, referenceFrame, drawBufferFrame)
+        ->MinTime(kLargestStackMinSeconds)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(kLargestStackImmediateFrameName, referenceFrame,
                                  drawImmediateFrame)
+        ->MinTime(kLargestStackMinSeconds)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(kLargestStackFrameName, previewFrame, largestStackScene)
+        ->MinTime(kLargestStackMinSeconds)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(kLargestStackParameterChangeName, parameterChange)
+        ->MinTime(kLargestStackMinSeconds)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(kRockExampleFrameName, previewFrame, rockExampleScene)
