@@ -16,8 +16,8 @@ render() {
 
 render rock front --turn -40,60,0 --distance 4
 render rock turned --turn 20,40,0 --distance 4
-render planet front --turn 40,70,0
-render planet close --turn -30,60,0 --distance 2.5
+render planet front
+render planet close --turn 25,0,0 --distance 2.5
 render terrain high --turn 0,-60,0
 render terrain low --turn 0,-45,0 --distance 2.5
 render orb front --turn 0,70,0

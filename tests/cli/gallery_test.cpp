@@ -107,7 +107,7 @@ TEST_F(GalleryTest, RockIsTexturedWithAnOrangeRim) {
 
 // The banded surface is warm in the light, its halo blue at the edge.
 TEST_F(GalleryTest, PlanetHasWarmBandsAndABlueHalo) {
-    const test::RgbImage image = render(kExamples + "/planet.qdo", {"--turn", "40,70,0"});
+    const test::RgbImage image = render(kExamples + "/planet.qdo", {});
     const Rgb middle = pixel(image, kWidth / 2, kHeight / 2);
     EXPECT_GT(middle.r, 120);
     EXPECT_GE(middle.r, middle.b);
