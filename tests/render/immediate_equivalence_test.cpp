@@ -97,6 +97,7 @@ struct LayerSet {
     std::vector<Layer> layers;
     bool vertexProgram = false;
     bool mixedFaceColours = false;
+    bool clientArrays = false;  // a driver without buffer objects
 };
 
 void PrintTo(const LayerSet& set, std::ostream* out) { *out << set.name; }
@@ -137,6 +138,10 @@ std::vector<LayerSet> layerSets() {
         {"UnlitTexturedMixedColours", {layerOf(LightsDisable), layerOf(Textured), layerOf(Wireframe)}, false, true},
         {"AdditivePasses", {layerOf(ShadedVN), layerOf(Wireframe, gl::kOne, gl::kOne), missingTexture}},
         {"VertexProgram", {layerOf(Textured), layerOf(ShadedFN), layerOf(TexturedEnv), layerOf(Points)}, true},
+        {"ClientArrays",
+         {layerOf(ShadedVN), layerOf(Wireframe, gl::kOne, gl::kOne), layerOf(TexturedEnv), layerOf(LightsDisable),
+          layerOf(Textured), layerOf(Points), layerOf(ShowNormals), layerOf(Outline)},
+         false, true, true},
     };
 }
 
@@ -171,7 +176,12 @@ std::vector<uint8_t> renderTwoFrames(const LayerSet& set, bool immediate) {
     std::vector<uint8_t> frames;
     {
         PreviewRenderer renderer;
-        EXPECT_TRUE(renderer.init(lookupOf(*context)).ok);
+        EXPECT_TRUE(renderer
+                        .init([&](const char* name) -> void* {
+                            if (set.clientArrays && std::string_view(name) == "glGenBuffersARB") return nullptr;
+                            return context->procAddress(name);
+                        })
+                        .ok);
         renderer.resize(kViewSize, kViewSize, false);
         renderer.uploadLibrary(object.textures);
         renderer.settings.vertexProgramOn = set.vertexProgram;

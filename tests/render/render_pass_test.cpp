@@ -1,6 +1,8 @@
 // Pixels of the layer render pass where the rules fix them, in the offscreen
 // context with the default camera (3 units away, 45-degree view).
 
+#include <GL/gl.h>
+
 #include <cmath>
 
 #include "render/vertex_program.h"
@@ -214,6 +216,34 @@ TEST_F(RenderPassTest, MeshChangedRefreshesTheArrays) {
     draw();
     EXPECT_TRUE(near(at(kCentre, kCentre), litColour(layer), 1)) << "no refresh without meshChanged";
     renderer->meshChanged();
+    draw();
+    EXPECT_EQ(at(kCentre, kCentre), (Rgb{0, 0, 0}));
+}
+
+TEST_F(RenderPassTest, UnknownModeSetsLayerStateAndDrawsNothing) {
+    Layer unknown = opaqueLayer(12, {128, 64, 32, 255});
+    unknown.cullFace = gl::kFront;
+    unknown.blendSrc = gl::kDstColor;
+    useSquare(0.5f, {unknown});
+    draw();
+    EXPECT_EQ(at(kCentre, kCentre), (Rgb{0, 0, 0}));
+    GLfloat diffuse[4] = {};
+    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+    EXPECT_EQ(diffuse[0], 0.5f);
+    EXPECT_EQ(diffuse[1], 0.25f);
+    EXPECT_EQ(diffuse[2], 0.125f);
+    EXPECT_EQ(diffuse[3], 1.0f);
+    GLint value = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &value);
+    EXPECT_EQ(value, GL_FRONT);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    glGetIntegerv(GL_BLEND_SRC, &value);
+    EXPECT_EQ(value, GL_DST_COLOR);
+}
+
+TEST_F(RenderPassTest, FacesNamingMissingVerticesDrawNothing) {
+    useSquare(0.5f, {opaqueLayer(ShadedVN), opaqueLayer(ShadedFN), opaqueLayer(Textured), opaqueLayer(Wireframe)});
+    object.result.faces[1].corners[2] = 4;  // one past the last vertex
     draw();
     EXPECT_EQ(at(kCentre, kCentre), (Rgb{0, 0, 0}));
 }
