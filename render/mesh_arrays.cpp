@@ -54,14 +54,16 @@ template <typename Corner, typename WriteCorner>
 void fillFaceCorners(Corner* corners, const Face* faces, uint32_t faceCount, uint32_t vertexCount,
                      ChunkFlags& valid, const WriteCorner& writeCorner) {
     parallelFor(faceCount, kFaceGrain, [&](size_t chunk, size_t begin, size_t end) {
+        bool chunkValid = true;
         for (size_t f = begin; f < end; ++f) {
             const Face& face = faces[f];
             if (!cornersExist(face, vertexCount)) {
-                valid.value[chunk] = false;
+                chunkValid = false;
                 continue;
             }
             for (int k = 0; k < 3; ++k) writeCorner(corners[3 * f + k], face, k);
         }
+        valid.value[chunk] = chunkValid;
     });
 }
 
@@ -114,7 +116,12 @@ uint8_t* MeshArrays::beginFill(Slot& slot, size_t bytes, GLenum target) {
         gl_.genBuffers(1, &slot.buffer);
     }
     gl_.bindBuffer(target, slot.buffer);
-    gl_.bufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
+    // A store of the right size is written again in place: its pages are
+    // already there, and the frame that used it is finished (glFinish).
+    if (slot.storeBytes != bytes) {
+        gl_.bufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
+        slot.storeBytes = bytes;
+    }
     // Written in place where the driver maps the store, else through a copy.
     auto* mapped = static_cast<uint8_t*>(gl_.mapBuffer(target, GL_WRITE_ONLY));
     if (mapped != nullptr) {
@@ -129,10 +136,14 @@ bool MeshArrays::endFill(Slot& slot, GLenum target, uint8_t* written, size_t byt
     if (gl_.bufferObjects) {
         if (written == slot.clientCopy.data()) {
             gl_.bufferData(target, static_cast<GLsizeiptr>(bytes), written, GL_STATIC_DRAW);
+            slot.storeBytes = bytes;
             slot.clientCopy = {};
         } else {
             // False when the store was lost while mapped: rebuilt next time.
             ok = gl_.unmapBuffer(target) == GL_TRUE;
+            if (!ok) {
+                slot.storeBytes = 0;
+            }
         }
         gl_.bindBuffer(target, 0);
     }
@@ -165,12 +176,18 @@ void MeshArrays::build(const Mesh& mesh, Array array) {
             out = beginFill(slot, bytes, target);
             auto* indices = reinterpret_cast<uint32_t*>(out);
             parallelFor(faceCount, kFaceGrain, [&](size_t chunk, size_t begin, size_t end) {
+                // Kept in locals: chunks writing their flags face by face would
+                // share one cache line between all threads.
+                bool chunkValid = true;
+                bool chunkUniform = true;
                 for (size_t f = begin; f < end; ++f) {
                     const Face& face = faces[f];
-                    valid.value[chunk] = valid.value[chunk] && cornersExist(face, vertexCount);
-                    uniform.value[chunk] = uniform.value[chunk] && sameColour(face, faces[0]);
+                    chunkValid = chunkValid && cornersExist(face, vertexCount);
+                    chunkUniform = chunkUniform && sameColour(face, faces[0]);
                     std::memcpy(indices + 3 * f, face.corners, sizeof face.corners);
                 }
+                valid.value[chunk] = chunkValid;
+                uniform.value[chunk] = chunkUniform;
             });
             uniformColour_ = uniform.all();
             break;

@@ -34,6 +34,7 @@ private:
     enum Array : uint8_t { Vertices, Indices, FaceCorners, NormalLines, TexturedCorners, kArrayCount };
     struct Slot {
         GLuint buffer = 0;
+        size_t storeBytes = 0;  // size of the buffer's data store
         std::vector<uint8_t> clientCopy;  // only without buffer objects
         bool built = false;
     };
