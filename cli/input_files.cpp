@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/cli_support.h"
+#include "model/memory_budget.h"
 #include "fileio/whole_file_reader.h"
 #include "texture/qdl_codec.h"
 
@@ -39,8 +40,9 @@ bool readInputFile(InputFile& input, const std::string& path, const char* comman
 }
 
 bool loadObject(CModelObject& object, const InputFile& input, TexturePixels pixels,
-                const char* command) {
+                const char* command, StackUse stack) {
     ObjectFile file(input.path, object);
+    file.countStackEvaluation(stack == StackUse::Evaluated && pixels == TexturePixels::Generate);
     if (file.loadImage(input.bytes.data(), input.bytes.size(), pixels) != kQdoRead) {
         reportError(command, input.path + ": " + file.errorMessage());
         return false;
@@ -50,6 +52,12 @@ bool loadObject(CModelObject& object, const InputFile& input, TexturePixels pixe
 
 bool loadLibrary(TextureLibrary& library, const InputFile& input, TexturePixels pixels,
                  const char* command) {
+    if (const std::optional<BudgetError> error =
+            checkLibraryBudget(input.bytes.data(), input.bytes.size(),
+                               pixels == TexturePixels::Generate, 0, libraryHeldBytes(library))) {
+        reportError(command, input.path + ": " + error->message);
+        return false;
+    }
     const LibraryReadResult read = ReadLibrary(library, input.bytes.data(), input.bytes.size());
     if (read.code != kQdlRead) {
         reportError(command, input.path + ": " + describeQdlError(read.error));

@@ -25,13 +25,20 @@ struct InputFile {
 // cannot be read, is empty or is neither kind.
 bool readInputFile(InputFile& input, const std::string& path, const char* command);
 
+// Whether the command evaluates the mesh stack of the object it loads, so
+// that the load counts that evaluation against the memory budget.
+enum class StackUse { Evaluated, NotEvaluated };
+
 // Parses an object file into object (see ObjectFile::loadImage for what is
-// replaced). Returns false after reporting why the file does not read.
+// replaced). Returns false after reporting why the file does not read or
+// does not fit the memory budget. A load that skips the pixels lists or
+// exports the recipe: its stack never counts.
 bool loadObject(CModelObject& object, const InputFile& input, TexturePixels pixels,
-                const char* command);
+                const char* command, StackUse stack = StackUse::Evaluated);
 
 // Replaces library's textures with those of a library file and, unless pixels
-// is Skip, generates them. Returns false after reporting why it does not read.
+// is Skip, generates them. Returns false after reporting why it does not read
+// or does not fit the memory budget; library is then left as it was.
 bool loadLibrary(TextureLibrary& library, const InputFile& input, TexturePixels pixels,
                  const char* command);
 

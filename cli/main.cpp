@@ -5,6 +5,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "model/memory_budget.h"
 
 namespace vorpel::cli {
 namespace {
@@ -20,9 +21,18 @@ void printToolHelp(std::FILE* out) {
     std::fprintf(out,
                  "\n%s COMMAND --help shows the arguments of a command; put -- before\n"
                  "a FILE whose name starts with '-'.\n"
-                 "Exit codes: 0 done, 1 wrong usage, 2 an input file does not read,\n"
-                 "3 an output cannot be written, 4 no usable OpenGL (render).\n",
-                 kToolName);
+                 "Exit codes: 0 done, 1 wrong usage, 2 an input file does not read or\n"
+                 "exceeds the memory budget, 3 an output cannot be written,\n"
+                 "4 no usable OpenGL (render).\n"
+                 "\n"
+                 "Memory budget: before a mesh stack is evaluated or a texture library\n"
+                 "generated, what it will hold is computed from its parameters, and a\n"
+                 "file that needs more than the budget is refused with both figures.\n"
+                 "The budget is the memory available to the process (what the machine\n"
+                 "reports, its cgroup's limit, its address-space limit) less a margin,\n"
+                 "and at most %s when set: bytes, or a number with K, M or G\n"
+                 "(%s=512M).\n",
+                 kToolName, kMemoryLimitVariable, kMemoryLimitVariable);
 }
 
 const Command* findCommand(const std::string& name) {

@@ -34,7 +34,8 @@ constexpr const char* kHelp =
     "The default format follows the --out extension (.obj, .vmesh), else obj.\n"
     "\n"
     "Exit codes: 0 done, 1 wrong usage (including a stage that does not exist),\n"
-    "2 an input does not read or the stack cannot be evaluated,\n"
+    "2 an input does not read, exceeds the memory budget (vorpel-cli --help)\n"
+    "or the stack cannot be evaluated,\n"
     "3 the output cannot be written.\n";
 
 enum class MeshFormat { Obj, Vmesh };
@@ -84,6 +85,15 @@ std::vector<uint8_t> encodeMesh(const Mesh& mesh, MeshFormat format) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
+// Only the mesh written is needed once the stack is evaluated; the other
+// stages' arrays make room for its encoding.
+void releaseAllBut(CModelObject& object, const Mesh& kept) {
+    for (MeshEntry& entry : object.meshStack) {
+        if (&entry.mesh != &kept) entry.mesh.release();
+    }
+    if (&object.result != &kept) object.result.release();
+}
+
 int runMesh(const std::vector<std::string>& args) {
     Arguments parsed;
     if (!parseArguments(parsed, args, {"--out", "--format", "--stage", "--library"}, kName)) {
@@ -129,6 +139,7 @@ int runMesh(const std::vector<std::string>& args) {
     if (object.entryCount() == 0) reportWarning(parsed.positionals[0] + " has an empty mesh stack");
 
     const Mesh& mesh = staged ? object.meshStack[stage].mesh : object.result;
+    releaseAllBut(object, mesh);
     std::string reason;
     if (!writeFileAtomically(out, encodeMesh(mesh, format), &reason)) {
         reportError(kName, reason);

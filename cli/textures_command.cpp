@@ -23,8 +23,8 @@ constexpr const char* kHelp =
     "  DIR/texture-NNN.rgb  raw: width x height x 3 bytes, row 0 first\n"
     "DIR is created when missing. The default format is png.\n"
     "\n"
-    "Exit codes: 0 done, 1 wrong usage, 2 FILE does not read,\n"
-    "3 an output cannot be written.\n";
+    "Exit codes: 0 done, 1 wrong usage, 2 FILE does not read or exceeds the\n"
+    "memory budget (vorpel-cli --help), 3 an output cannot be written.\n";
 
 struct Formats {
     bool png = false;
@@ -99,7 +99,8 @@ int runTextures(const std::vector<std::string>& args) {
     if (!readInputFile(input, parsed.positionals[0], kName)) return kExitUnreadable;
     CModelObject object;
     const bool loaded = input.kind == InputKind::Object
-                            ? loadObject(object, input, TexturePixels::Generate, kName)
+                            ? loadObject(object, input, TexturePixels::Generate, kName,
+                                         StackUse::NotEvaluated)
                             : loadLibrary(object.textures, input, TexturePixels::Generate, kName);
     if (!loaded) return kExitUnreadable;
 

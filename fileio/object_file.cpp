@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <deque>
 #include <iterator>
+#include <new>
 #include <utility>
 
 #include "fileio/atomic_file.h"
 #include "fileio/whole_file_reader.h"
 #include "texture/qdl_codec.h"
+#include "texture/texture_memory.h"
 
 namespace vorpel {
 namespace {
@@ -155,11 +157,15 @@ class ByteReader {
     size_t position_ = 0;
 };
 
+// The library is only weighed while parsing; it is read into the object
+// once everything else has read and the load fits the memory budget.
 struct ParsedObject {
     uint8_t textureFlag = 0;
     uint8_t entryCount = 0;
     uint8_t layerCount = 0;
-    TextureLibrary library;
+    const uint8_t* libraryStream = nullptr;
+    size_t libraryLength = 0;
+    LibraryMemory libraryMemory;
     std::deque<MeshEntry> entries;
     std::deque<Layer> layers;
 };
@@ -277,12 +283,14 @@ bool parseLibrary(ByteReader& in, ParsedObject& parsed, ParseFailure& failure) {
     if (parsed.textureFlag == 0) return true;
     // A library stream never exceeds the QDL limit, whatever follows it.
     const size_t available = std::min(in.remaining(), kQdlMaxStreamLength);
-    const LibraryReadResult read = ReadLibrary(parsed.library, in.current(), available);
+    const LibraryReadResult read = scanLibraryMemory(parsed.libraryMemory, in.current(), available);
     if (read.code != kQdlRead) {
         failure = {kQdoUnreadable, QdoError::LibraryUnreadable,
                    std::string("embedded texture library: ") + describeQdlError(read.error)};
         return false;
     }
+    parsed.libraryStream = in.current();
+    parsed.libraryLength = read.consumed;
     in.skip(read.consumed);
     return true;
 }
@@ -312,10 +320,33 @@ bool parseLayers(ByteReader& in, ParsedObject& parsed, const TextureLibrary* lib
     return true;
 }
 
-// Moves a fully read recipe into the object; nothing here can fail.
+// What the object read will hold at the most, from reading its library to
+// evaluating its stack (when counted). A library the file does not carry is
+// the object's own, kept as it is.
+uint64_t neededBytes(const ParsedObject& parsed, const CModelObject& object, TexturePixels pixels,
+                     bool stackCounted) {
+    uint64_t libraryHeld = libraryHeldBytes(object.textures);
+    uint64_t libraryPeak = libraryHeld;
+    if (parsed.textureFlag != 0) {
+        const LibraryMemory& library = parsed.libraryMemory;
+        libraryHeld = library.held;
+        libraryPeak = pixels == TexturePixels::Generate ? library.generatePeak : library.readPeak;
+    }
+    const uint64_t stack = stackCounted ? stackEvaluationBytes(parsed.entries) : 0;
+    return objectPeakBytes(libraryPeak, libraryHeld, stack);
+}
+
+// Moves a fully read recipe into the object. The old geometry and library are
+// freed before the new library is read, so that the two are never held
+// together; the stream has already been read once, so this read succeeds
+// unless memory runs out (std::bad_alloc).
 void commit(CModelObject& object, ParsedObject& parsed) {
     object.clear();
-    if (parsed.textureFlag != 0) object.textures.textures = std::move(parsed.library.textures);
+    if (parsed.textureFlag != 0) {
+        object.textures.clear();
+        object.textures.textures.shrink_to_fit();
+        ReadLibrary(object.textures, parsed.libraryStream, parsed.libraryLength);
+    }
     object.meshStack = std::move(parsed.entries);
     object.layers = std::move(parsed.layers);
     for (MeshEntry& entry : object.meshStack) entry.textures = &object.textures;
@@ -358,6 +389,17 @@ int ObjectFile::reject(int code, QdoError error, std::string message) {
     error_ = error;
     errorMessage_ = std::move(message);
     return code;
+}
+
+std::optional<BudgetError> ObjectFile::checkBudget(uint64_t needed) const {
+    MemoryBudget budget;
+    if (fixedBudget_) {
+        budget = *fixedBudget_;
+    } else if (std::optional<BudgetError> error =
+                   readMemoryBudget(budget, objectHeldBytes(object_))) {
+        return error;
+    }
+    return checkNeededBytes(needed, budget, "the object");
 }
 
 bool ObjectFile::buildImage() {
@@ -429,6 +471,24 @@ int ObjectFile::loadFile(TexturePixels pixels) {
 }
 
 int ObjectFile::loadImage(const uint8_t* bytes, size_t length, TexturePixels pixels) {
+    try {
+        return parseAndCommit(bytes, length, pixels);
+    } catch (const std::bad_alloc&) {
+        // Before the commit the object is untouched; during it, what is left
+        // is neither the old object nor the new one.
+        const bool emptied = committing_;
+        committing_ = false;
+        if (emptied) {
+            object_.clear();
+            object_.textures.clear();
+        }
+        return reject(kQdoUnreadable, QdoError::OutOfMemory,
+                      emptied ? "out of memory while replacing the object; it is now empty"
+                              : "out of memory while reading it");
+    }
+}
+
+int ObjectFile::parseAndCommit(const uint8_t* bytes, size_t length, TexturePixels pixels) {
     length_ = length;
     if (length > kQdoMaxFileLength) {
         return reject(kQdoUnreadable, QdoError::TooLarge,
@@ -444,7 +504,13 @@ int ObjectFile::loadImage(const uint8_t* bytes, size_t length, TexturePixels pix
         !parseEntries(in, parsed, library, failure) || !parseLayers(in, parsed, library, failure)) {
         return reject(failure.code, failure.error, std::move(failure.message));
     }
+    if (std::optional<BudgetError> error = checkBudget(neededBytes(parsed, object_, pixels,
+                                                                   stackCounted_))) {
+        return reject(kQdoUnreadable, QdoError::OverBudget, std::move(error->message));
+    }
+    committing_ = true;
     commit(object_, parsed);
+    committing_ = false;
     textureFlag_ = parsed.textureFlag;
     if (parsed.textureFlag != 0 && pixels == TexturePixels::Generate) {
         // An allocation failure leaves those textures without pixels, which

@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "model/memory_budget.h"
 #include "model/model_object.h"
 
 namespace vorpel {
@@ -42,6 +44,10 @@ enum class QdoError {
     TooManyModifiers,   // an entry with more than 255 modifiers
     LibraryTooLarge,    // the library stream cannot be written
     CannotWrite,        // the file cannot be written
+    OverBudget,         // loading and evaluating it would exceed the memory budget,
+                        // or VORPEL_MEMORY_LIMIT is not a size
+    OutOfMemory,        // memory ran out: before the object was touched, or while it was
+                        // replaced, which leaves it empty
 };
 
 // Whether a load runs GenerateAll on the library it read. Tools that only
@@ -90,11 +96,26 @@ class ObjectFile {
     // Returns kQdoRead; kQdoNotObject when byte 0 is not 'O'; kQdoWrongVersion
     // when byte 1 is not 2; kQdoUnreadable when the data ends before the
     // records it announces, the library does not read or length exceeds
-    // kQdoMaxFileLength. On any failure the object is exactly as it was.
+    // kQdoMaxFileLength, or the load would exceed the memory budget (below).
+    // On any failure the object is exactly as it was, but when memory runs
+    // out while it is being replaced (QdoError::OutOfMemory): it is then empty.
     // The caller then rebuilds the labels (RefreshDescriptions) and runs
     // regenerateAll, and uploads the textures if they are drawn.
     int loadImage(const uint8_t* bytes, size_t length,
                   TexturePixels pixels = TexturePixels::Generate);
+
+    // Loads keep to the memory budget: before anything is replaced, what the
+    // object read will hold (the library read and, unless pixels is Skip,
+    // generated; the stack evaluated, when counted) is compared with the
+    // budget, and a load beyond it is refused with kQdoUnreadable and
+    // QdoError::OverBudget, changing nothing. By default the budget is the
+    // process's, read at each load (readMemoryBudget, with what the object
+    // holds now as reclaimable); a fixed one serves tests and fuzzing.
+    void setMemoryBudget(const MemoryBudget& budget) { fixedBudget_ = budget; }
+    // Whether the evaluation of the stack that follows a load counts (the
+    // default: a load is followed by regenerateAll). Tools that only list or
+    // export a recipe or generate its textures leave it out.
+    void countStackEvaluation(bool counted) { stackCounted_ = counted; }
 
     const std::string& fileName() const { return fileName_; }
     const std::vector<uint8_t>& image() const { return image_; }
@@ -111,12 +132,17 @@ class ObjectFile {
   private:
     bool refuse(QdoError error, std::string message);
     int reject(int code, QdoError error, std::string message);
+    int parseAndCommit(const uint8_t* bytes, size_t length, TexturePixels pixels);
+    std::optional<BudgetError> checkBudget(uint64_t needed) const;
 
     std::string fileName_;
     CModelObject& object_;
     std::vector<uint8_t> image_;
     size_t length_ = 0;
     uint8_t textureFlag_ = 0;
+    std::optional<MemoryBudget> fixedBudget_;
+    bool stackCounted_ = true;
+    bool committing_ = false;
     QdoError error_ = QdoError::None;
     std::string errorMessage_;
 };

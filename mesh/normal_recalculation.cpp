@@ -87,6 +87,10 @@ struct FaceChunk {
     bool owns(uint32_t vertex) const { return vertex >= firstOwn && vertex <= lastOwn; }
 };
 
+size_t chunkGrain(size_t faceCount, size_t threads) {
+    return std::max<size_t>(1, faceCount / (2 * threads));
+}
+
 class ChunkedRecalculation {
 public:
     explicit ChunkedRecalculation(Mesh& mesh) : mesh_(mesh) {}
@@ -96,7 +100,7 @@ public:
     bool run() {
         // Two chunks per thread balance the load; more would share more rings.
         const size_t faceCount = mesh_.liveFaceCount();
-        grain_ = std::max<size_t>(1, faceCount / (2 * parallelThreadCount()));
+        grain_ = chunkGrain(faceCount, parallelThreadCount());
         chunks_.resize(parallelChunkCount(faceCount, grain_));
         computeFaceNormalsAndRanges();
         findOwnedVertices();
@@ -200,9 +204,12 @@ private:
 };
 
 // Corner numbers 3 x face + corner must fit 32 bits for the chunk lists.
+bool suitsChunkedRecalculation(uint32_t faceCount, size_t threads) {
+    return faceCount >= kParallelAccumulationFaces && faceCount <= UINT32_MAX / 3 && threads > 1;
+}
+
 bool suitsChunkedRecalculation(const Mesh& mesh) {
-    return mesh.liveFaceCount() >= kParallelAccumulationFaces &&
-           mesh.liveFaceCount() <= UINT32_MAX / 3 && parallelThreadCount() > 1;
+    return suitsChunkedRecalculation(mesh.liveFaceCount(), parallelThreadCount());
 }
 
 bool recalculateInChunks(Mesh& mesh) {
@@ -224,6 +231,18 @@ bool recalculateInChunks(Mesh& mesh) {
 }
 
 }  // namespace
+
+uint64_t normalRecalculationScratchBytes(uint32_t faceCount, size_t threads) {
+    if (!suitsChunkedRecalculation(faceCount, threads)) return 0;
+    const uint64_t chunks = parallelChunkCount(faceCount, chunkGrain(faceCount, threads));
+    // The chunk records, the lowest corner after each and the owned ranges.
+    const uint64_t records =
+        chunks * (sizeof(FaceChunk) + sizeof(int64_t) + 2 * sizeof(std::pair<int64_t, int64_t>));
+    // Shared corner lists: three corners a face at the most, grown by
+    // doubling from the reservation, so old and new storage in passing.
+    const uint64_t sharedLists = uint64_t{faceCount} * 6 * sizeof(uint32_t);
+    return records + sharedLists;
+}
 
 void recalculateNormals(Mesh& mesh) {
     // Faces come only from the generators, which index their own vertices.

@@ -70,10 +70,17 @@ void writeFaces(Mesh& mesh, const QuadShape& shape) {
 
 }  // namespace
 
+void quadMeshCounts(const QuadParams& params, uint32_t& vertexCount, uint32_t& faceCount) {
+    const QuadShape shape = deriveShape(params);
+    vertexCount = shape.columns * shape.rows;
+    faceCount = 2 * (shape.columns - 1) * (shape.rows - 1);
+}
+
 bool generateQuad(Mesh& mesh, const QuadParams& params) {
     const QuadShape shape = deriveShape(params);
-    const uint32_t vertexCount = shape.columns * shape.rows;
-    const uint32_t faceCount = 2 * (shape.columns - 1) * (shape.rows - 1);
+    uint32_t vertexCount = 0;
+    uint32_t faceCount = 0;
+    quadMeshCounts(params, vertexCount, faceCount);
     if (!mesh.allocateForOverwrite(vertexCount, faceCount)) return false;
     writeVertices(mesh, shape);
     updateBounds(mesh);

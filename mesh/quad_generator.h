@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "model/mesh.h"
 #include "model/mesh_entry.h"
 
@@ -11,5 +13,8 @@ namespace vorpel {
 // params.columns, params.rows: 2..200 (smaller values are treated as 2).
 // Returns false, leaving the mesh empty, when the arrays cannot be allocated.
 bool generateQuad(Mesh& mesh, const QuadParams& params);
+
+// The counts generateQuad gives for params.
+void quadMeshCounts(const QuadParams& params, uint32_t& vertexCount, uint32_t& faceCount);
 
 }  // namespace vorpel

@@ -188,6 +188,16 @@ void leaveEmpty(Mesh& mesh) {
 
 }  // namespace
 
+bool sphereMeshCounts(const SphereParams& params, uint32_t& vertexCount, uint32_t& faceCount) {
+    return sphereCounts(deriveShape(params), vertexCount, faceCount);
+}
+
+uint64_t sphereGeneratorScratchBytes(const SphereParams& params) {
+    const SphereShape shape = deriveShape(params);
+    return sizeof(LongitudeTerms) * uint64_t{shape.segments} +
+           sizeof(LatitudeTerms) * (uint64_t{shape.rings} + 1);
+}
+
 bool generateSphere(Mesh& mesh, const SphereParams& params) {
     const SphereShape shape = deriveShape(params);
     uint32_t vertexCount = 0;

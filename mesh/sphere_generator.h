@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "model/mesh.h"
 #include "model/mesh_entry.h"
 
@@ -13,5 +15,13 @@ namespace vorpel {
 // 0, no arrays), when the arrays cannot be allocated or the counts of values
 // from a foreign file do not fit 32 bits.
 bool generateSphere(Mesh& mesh, const SphereParams& params);
+
+// The counts generateSphere gives for params; false when they do not fit 32
+// bits (generateSphere then allocates nothing and fails).
+bool sphereMeshCounts(const SphereParams& params, uint32_t& vertexCount, uint32_t& faceCount);
+
+// The bytes generateSphere allocates beside the mesh's arrays and frees
+// before it returns: its longitude and latitude tables.
+uint64_t sphereGeneratorScratchBytes(const SphereParams& params);
 
 }  // namespace vorpel

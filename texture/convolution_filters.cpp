@@ -310,6 +310,20 @@ void ConvolveWrapped(const int8_t* kernel, int k, uint8_t divisor, uint8_t bias,
     }
 }
 
+uint64_t ConvolveWrappedScratchBytes(const int8_t* kernel, int k, uint8_t divisor, uint16_t rows,
+                                     uint16_t columns) {
+    if (rows == 0 || columns == 0 || divisor == 0) return 0;
+    const SumRange range = sumRange(kernel, k);
+    const bool narrowSums = range.lowest >= INT16_MIN && range.highest <= INT16_MAX;
+    const uint64_t rowBytes = uint64_t{3} * columns;
+    const uint64_t padded = uint64_t{3} * (columns + k - 1) * rows;
+    const uint64_t sums = rowBytes * (narrowSums ? sizeof(uint16_t) : sizeof(int32_t));
+    const uint64_t table = divisor != 1 && narrowSums ? uint64_t(range.highest - range.lowest) + 1 : 0;
+    // The edge and tap lists grow by doubling: twice their final size at most.
+    const uint64_t lists = 2 * (sizeof(int) * uint64_t(k - 1) + sizeof(Tap<int32_t>) * uint64_t(k) * k);
+    return padded + sums + table + lists;
+}
+
 const FixedKernel* findFixedKernel(uint8_t kind) {
     for (const FixedKernel& fixed : kFixedKernels) {
         if (fixed.kind == kind) return &fixed;

@@ -24,6 +24,11 @@ void ApplyPolar(uint16_t rows, uint16_t columns, uint8_t* pixels);
 void ConvolveWrapped(const int8_t* kernel, int k, uint8_t divisor, uint8_t bias, uint16_t rows,
                      uint16_t columns, uint8_t* pixels);
 
+// The scratch memory one ConvolveWrapped call allocates and frees, in bytes:
+// the padded copy of the input, the row of sums and the small tables.
+uint64_t ConvolveWrappedScratchBytes(const int8_t* kernel, int k, uint8_t divisor, uint16_t rows,
+                                     uint16_t columns);
+
 // A convolution filter whose kernel is fixed by its kind.
 struct FixedKernel {
     uint8_t kind;

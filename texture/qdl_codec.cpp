@@ -140,28 +140,73 @@ void writeOp(std::vector<uint8_t>& out, const TextureOp& op) {
     });
 }
 
-// Decodes the whole record before touching the texture, so a record that
-// does not fit changes nothing.
-bool readTextureRecord(ByteReader& reader, Texture& texture) {
+// One texture record as the stream holds it: sizes and recipe, no pixels.
+struct TextureRecord {
+    uint16_t width = kDefaultTextureSize;
+    uint16_t height = kDefaultTextureSize;
+    std::vector<TextureOp> recipe;
+};
+
+// Decodes a whole record into record, whose recipe storage is reused.
+bool decodeTextureRecord(ByteReader& reader, TextureRecord& record) {
     uint8_t widthCode = 0, heightCode = 0, opCount = 0;
     if (!reader.byte(widthCode) || !reader.byte(heightCode) || !reader.byte(opCount)) return false;
-    std::vector<TextureOp> recipe(opCount);
-    for (TextureOp& op : recipe) {
+    record.width = sizeFromCode(widthCode);
+    record.height = sizeFromCode(heightCode);
+    record.recipe.assign(opCount, TextureOp{});
+    for (TextureOp& op : record.recipe) {
         if (!readOp(reader, op)) return false;
     }
-    texture.ResetTexture();
-    texture.recipe = std::move(recipe);
-    texture.SetSize(sizeFromCode(widthCode), sizeFromCode(heightCode));
     return true;
 }
 
+// texture must be in the reset state.
+void fillFreshTexture(Texture& texture, TextureRecord& record) {
+    texture.recipe = std::move(record.recipe);
+    texture.SetSize(record.width, record.height);
+}
+
 LibraryReadResult failure(int code, QdlError error) { return {code, 0, error}; }
+
+// A stream ends at byte 65535 at the latest (positions are 16-bit); one cut
+// short there is too long rather than truncated.
+struct StreamReader {
+    StreamReader(const uint8_t* bytes, size_t length)
+        : reader(bytes, std::min(length, kQdlMaxStreamLength)),
+          incomplete(length > kQdlMaxStreamLength ? QdlError::TooLong : QdlError::Truncated) {}
+    ByteReader reader;
+    QdlError incomplete;
+};
+
+// Reads magic, version and texture count; false with the failure otherwise.
+bool readLibraryHeader(StreamReader& stream, uint8_t& count, LibraryReadResult& result) {
+    ByteReader& reader = stream.reader;
+    uint8_t magic = 0, version = 0;
+    if (!reader.byte(magic)) {
+        result = failure(kQdlNotValid, stream.incomplete);
+    } else if (magic != kQdlMagic) {
+        result = failure(kQdlNotValid, QdlError::WrongMagic);
+    } else if (!reader.byte(version)) {
+        result = failure(kQdlNotValid, stream.incomplete);
+    } else if (version != kQdlVersion) {
+        result = failure(kQdlWrongVersion, QdlError::WrongVersion);
+    } else if (!reader.byte(count)) {
+        result = failure(kQdlNotValid, stream.incomplete);
+    } else {
+        return true;
+    }
+    return false;
+}
 
 }  // namespace
 
 size_t ReadTexture(Texture& texture, const uint8_t* bytes, size_t length) {
     ByteReader reader(bytes, length);
-    return readTextureRecord(reader, texture) ? reader.position() : 0;
+    TextureRecord record;
+    if (!decodeTextureRecord(reader, record)) return 0;
+    texture.ResetTexture();
+    fillFreshTexture(texture, record);
+    return reader.position();
 }
 
 bool WriteTexture(const Texture& texture, std::vector<uint8_t>& out) {
@@ -174,24 +219,40 @@ bool WriteTexture(const Texture& texture, std::vector<uint8_t>& out) {
 }
 
 LibraryReadResult ReadLibrary(TextureLibrary& library, const uint8_t* bytes, size_t length) {
-    // Positions are 16-bit: a stream never reaches past byte 65535.
-    const size_t limit = std::min(length, kQdlMaxStreamLength);
-    const QdlError incomplete = length > limit ? QdlError::TooLong : QdlError::Truncated;
-    ByteReader reader(bytes, limit);
-    uint8_t magic = 0, version = 0, count = 0;
-    if (!reader.byte(magic)) return failure(kQdlNotValid, incomplete);
-    if (magic != kQdlMagic) return failure(kQdlNotValid, QdlError::WrongMagic);
-    if (!reader.byte(version)) return failure(kQdlNotValid, incomplete);
-    if (version != kQdlVersion) return failure(kQdlWrongVersion, QdlError::WrongVersion);
-    if (!reader.byte(count)) return failure(kQdlNotValid, incomplete);
+    StreamReader stream(bytes, length);
+    uint8_t count = 0;
+    LibraryReadResult result;
+    if (!readLibraryHeader(stream, count, result)) return result;
 
     // Read into a new library so that a failure leaves the old one as it was.
-    std::vector<Texture> textures(count);
-    for (Texture& texture : textures) {
-        if (!readTextureRecord(reader, texture)) return failure(kQdlNotValid, incomplete);
+    // Textures are made one at a time, each once its record has decoded, so
+    // that no more than one holds pixels of the default size in passing.
+    std::vector<Texture> textures;
+    textures.reserve(count);
+    TextureRecord record;
+    for (uint32_t id = 0; id < count; ++id) {
+        if (!decodeTextureRecord(stream.reader, record)) {
+            return failure(kQdlNotValid, stream.incomplete);
+        }
+        fillFreshTexture(textures.emplace_back(), record);
     }
     library.textures = std::move(textures);
-    return {kQdlRead, reader.position(), QdlError::None};
+    return {kQdlRead, stream.reader.position(), QdlError::None};
+}
+
+LibraryReadResult ScanLibrary(const uint8_t* bytes, size_t length, const TextureRecordVisitor& visit) {
+    StreamReader stream(bytes, length);
+    uint8_t count = 0;
+    LibraryReadResult result;
+    if (!readLibraryHeader(stream, count, result)) return result;
+    TextureRecord record;
+    for (uint32_t id = 0; id < count; ++id) {
+        if (!decodeTextureRecord(stream.reader, record)) {
+            return failure(kQdlNotValid, stream.incomplete);
+        }
+        visit(record.width, record.height, record.recipe);
+    }
+    return {kQdlRead, stream.reader.position(), QdlError::None};
 }
 
 LibraryReadResult ReadLibraryFile(TextureLibrary& library, const std::string& path) {

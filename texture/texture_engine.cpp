@@ -23,7 +23,9 @@ void Texture::ResetTexture() {
 void Texture::SetSize(uint16_t width, uint16_t height) {
     image.width = width;
     image.height = height;
-    image.pixels.assign(image.byteCount(), 0);
+    // A fresh buffer rather than assign: a smaller size would keep the
+    // previous (default 256 x 256) capacity, held for nothing.
+    image.pixels = std::vector<uint8_t>(image.byteCount(), 0);
 }
 
 // A blend is a function of two bytes only: the 65536 results of a mode are

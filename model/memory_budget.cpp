@@ -1,0 +1,197 @@
+#include "model/memory_budget.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/memory_available.h"
+#include "mesh/normal_recalculation.h"
+#include "mesh/quad_generator.h"
+#include "mesh/sphere_generator.h"
+
+namespace vorpel {
+
+namespace {
+
+struct StageCounts {
+    uint32_t vertices = 0;
+    uint32_t faces = 0;
+};
+
+uint64_t meshBytes(const StageCounts& counts) {
+    return sizeof(Vertex) * uint64_t{counts.vertices} + sizeof(Face) * uint64_t{counts.faces};
+}
+
+// The evaluation replayed allocation by allocation, in regenerateAll's order,
+// keeping the largest total it reaches.
+class EvaluationReplay {
+public:
+    explicit EvaluationReplay(size_t threads) : threads_(threads) {}
+
+    // A buffer that lives only while a step runs.
+    void passing(uint64_t bytes) { peak_ = std::max(peak_, held_ + bytes); }
+    void allocate(uint64_t bytes) {
+        passing(bytes);
+        held_ += bytes;
+    }
+    void release(uint64_t bytes) { held_ -= std::min(bytes, held_); }
+    uint64_t normalsScratch(const StageCounts& counts) const {
+        return normalRecalculationScratchBytes(counts.faces, threads_);
+    }
+    uint64_t peak() const { return peak_; }
+
+private:
+    size_t threads_;
+    uint64_t held_ = 0;
+    uint64_t peak_ = 0;
+};
+
+bool isBaseKind(int8_t kind) { return kind == BaseSphere || kind == BaseQuad; }
+
+// A base generator frees the stage's input copy, allocates its arrays and
+// finishes with a normal recalculation beside its own tables. False when the
+// generator fails without allocating (counts beyond 32 bits).
+bool replayGenerator(EvaluationReplay& replay, const MeshEntry& entry, StageCounts& counts) {
+    StageCounts generated;
+    uint64_t tables = 0;
+    if (entry.kind == BaseSphere) {
+        if (!sphereMeshCounts(entry.sphere, generated.vertices, generated.faces)) return false;
+        tables = sphereGeneratorScratchBytes(entry.sphere);
+    } else {
+        quadMeshCounts(entry.quad, generated.vertices, generated.faces);
+    }
+    replay.release(meshBytes(counts));
+    replay.allocate(meshBytes(generated));
+    replay.passing(tables + replay.normalsScratch(generated));
+    counts = generated;
+    return true;
+}
+
+}  // namespace
+
+uint64_t stackEvaluationBytes(const std::deque<MeshEntry>& stack, size_t threads) {
+    EvaluationReplay replay(threads);
+    StageCounts counts;  // of the mesh the current entry holds
+    for (const MeshEntry& entry : stack) {
+        if (isBaseKind(entry.kind) && !replayGenerator(replay, entry, counts)) break;
+        for (const MeshModifier& modifier : entry.modifiers) {
+            if (modifier.kind == NormalRecalculation) replay.passing(replay.normalsScratch(counts));
+        }
+        replay.allocate(meshBytes(counts));  // the copy into the next entry, or into result
+    }
+    return replay.peak();
+}
+
+uint64_t objectPeakBytes(uint64_t libraryPeak, uint64_t libraryHeld, uint64_t stackBytes) {
+    return std::max(libraryPeak, libraryHeld + stackBytes);
+}
+
+uint64_t objectHeldBytes(const CModelObject& object) {
+    const auto held = [](const Mesh& mesh) {
+        return meshBytes({mesh.liveVertexCount(), mesh.liveFaceCount()});
+    };
+    uint64_t bytes = held(object.result) + libraryHeldBytes(object.textures);
+    for (const MeshEntry& entry : object.meshStack) bytes += held(entry.mesh);
+    return bytes;
+}
+
+std::string describeByteCount(uint64_t bytes) {
+    struct Unit {
+        unsigned shift;
+        const char* name;
+    };
+    constexpr Unit kUnits[] = {{30, "GiB"}, {20, "MiB"}, {10, "KiB"}};
+    char text[64];
+    for (const Unit& unit : kUnits) {
+        if (bytes >= (uint64_t{1} << unit.shift)) {
+            std::snprintf(text, sizeof text, "%.1f %s",
+                          static_cast<double>(bytes) / static_cast<double>(uint64_t{1} << unit.shift),
+                          unit.name);
+            return text;
+        }
+    }
+    std::snprintf(text, sizeof text, "%" PRIu64 " bytes", bytes);
+    return text;
+}
+
+std::optional<BudgetError> readMemoryBudget(MemoryBudget& budget, uint64_t reclaimable) {
+    MemoryBudget now;
+    if (const std::optional<uint64_t> available = memoryAvailableToProcess(readMemoryLimits())) {
+        now = {*available + std::min(reclaimable, UINT64_MAX - *available),
+               BudgetSource::AvailableMemory};
+    }
+    const char* limitText = std::getenv(kMemoryLimitVariable);
+    if (limitText && *limitText) {
+        const std::optional<uint64_t> limit = parseMemorySize(limitText);
+        if (!limit) {
+            return BudgetError{0, 0,
+                               std::string(kMemoryLimitVariable) + "=\"" + limitText +
+                                   "\" is not a memory size: give bytes, or a number with K, M "
+                                   "or G (as 512M)"};
+        }
+        if (*limit <= now.bytes) now = {*limit, BudgetSource::LimitVariable};
+    }
+    budget = now;
+    return std::nullopt;
+}
+
+std::optional<BudgetError> checkNeededBytes(uint64_t needed, const MemoryBudget& budget,
+                                            std::string_view what) {
+    if (needed <= budget.bytes) return std::nullopt;
+    const auto figure = [](uint64_t bytes) {
+        return std::to_string(bytes) + " bytes (" + describeByteCount(bytes) + ")";
+    };
+    std::string message = std::string(what) + " needs " + figure(needed) +
+                          " of memory, more than the " + figure(budget.bytes);
+    switch (budget.source) {
+        case BudgetSource::LimitVariable:
+            message += std::string(" allowed by ") + kMemoryLimitVariable +
+                       "; raise the limit or make the object smaller";
+            break;
+        case BudgetSource::AvailableMemory:
+            message += " this process can take now (the memory available, less a margin); "
+                       "close other programs or make the object smaller";
+            break;
+        case BudgetSource::Fixed:
+        case BudgetSource::Unbounded:
+            message += " allowed";
+            break;
+    }
+    return BudgetError{needed, budget.bytes, std::move(message)};
+}
+
+std::optional<BudgetError> checkEvaluationBudget(const CModelObject& object,
+                                                 const MemoryBudget& budget) {
+    const uint64_t library = libraryHeldBytes(object.textures);
+    const uint64_t needed =
+        objectPeakBytes(library, library, stackEvaluationBytes(object.meshStack));
+    return checkNeededBytes(needed, budget, "evaluating the mesh stack");
+}
+
+std::optional<BudgetError> checkEvaluationBudget(const CModelObject& object) {
+    MemoryBudget budget;
+    if (std::optional<BudgetError> error = readMemoryBudget(budget, objectHeldBytes(object))) {
+        return error;
+    }
+    return checkEvaluationBudget(object, budget);
+}
+
+std::optional<BudgetError> checkLibraryBudget(const uint8_t* bytes, size_t length, bool generate,
+                                              uint64_t stackBytes, uint64_t reclaimable) {
+    LibraryMemory library;
+    if (scanLibraryMemory(library, bytes, length).code != kQdlRead) return std::nullopt;
+    MemoryBudget budget;
+    if (std::optional<BudgetError> error = readMemoryBudget(budget, reclaimable)) return error;
+    const uint64_t libraryPeak = generate ? library.generatePeak : library.readPeak;
+    const uint64_t needed = objectPeakBytes(libraryPeak, library.held, stackBytes);
+    return checkNeededBytes(needed, budget, "the texture library");
+}
+
+std::optional<BudgetError> checkLibraryImportBudget(const CModelObject& object,
+                                                    const uint8_t* bytes, size_t length) {
+    return checkLibraryBudget(bytes, length, true, stackEvaluationBytes(object.meshStack),
+                              objectHeldBytes(object));
+}
+
+}  // namespace vorpel
