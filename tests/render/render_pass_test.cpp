@@ -248,6 +248,45 @@ TEST_F(RenderPassTest, FacesNamingMissingVerticesDrawNothing) {
     EXPECT_EQ(at(kCentre, kCentre), (Rgb{0, 0, 0}));
 }
 
+TEST_F(RenderPassTest, LightPositionFollowsTheObjectOnlyWhenEnabled) {
+    struct Case {
+        int32_t enabled;
+        float eye[4];  // light 0's eye-space position after a frame turned 90 degrees about Y
+    };
+    // Turned about Y, (1, 1, 1) lies at (1, 1, -1) in eye space; a light not
+    // given again keeps the position init gave it under the identity.
+    const Case cases[] = {{1, {1.0f, 1.0f, -1.0f, 0.0f}}, {0, {1.0f, 1.0f, 1.0f, 0.0f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.enabled);
+        ASSERT_TRUE(renderer->init(lookupOf(*context)).ok);
+        renderer->light.enabled = c.enabled;
+        renderer->camera.angleY = 90.0f;
+        draw();
+        GLfloat position[4] = {};
+        glGetLightfv(GL_LIGHT0, GL_POSITION, position);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(position[i], c.eye[i], 1e-5f) << i;
+    }
+}
+
+TEST_F(RenderPassTest, LightCallsGiveTheSettingsToLightZero) {
+    renderer->light.diffuse[0] = 0.5f;
+    renderer->light.ambient[2] = 0.25f;
+    renderer->light.position[1] = -3.0f;
+    renderer->giveLightDiffuse();
+    renderer->giveLightAmbient();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    renderer->giveLightPosition();
+    GLfloat value[4] = {};
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, value);
+    EXPECT_EQ(value[0], 0.5f);
+    glGetLightfv(GL_LIGHT0, GL_AMBIENT, value);
+    EXPECT_EQ(value[2], 0.25f);
+    glGetLightfv(GL_LIGHT0, GL_POSITION, value);
+    EXPECT_EQ(value[1], -3.0f);
+    EXPECT_EQ(value[3], 0.0f) << "w = 0: never read past the three coordinates";
+}
+
 TEST_F(RenderPassTest, DrawTimeIsMeasured) {
     useSquare(0.5f, {opaqueLayer(ShadedVN)});
     renderer->settings.renderTimeMs = -1;
