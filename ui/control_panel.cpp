@@ -542,8 +542,21 @@ void CControls::showQuadDialog() {
     quadDlg_->showDialog();
 }
 
-bool CControls::hasTextureViewer() const { return textureViewerDlg_ != nullptr; }
-bool CControls::hasLightingDialog() const { return lightingDlg_ != nullptr; }
+bool CControls::hasTextureViewer() const {
+#ifdef VORPEL_HAS_TEXTURE_VIEWER
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool CControls::hasLightingDialog() const {
+#ifdef VORPEL_HAS_LIGHTING
+    return true;
+#else
+    return false;
+#endif
+}
 
 bool CControls::hasVertexShaderDialog() const {
 #ifdef VORPEL_HAS_VERTEX_SHADER

@@ -79,6 +79,7 @@ void CMainFrame::createPanes() {
     nestedSplitter_ = new QSplitter(Qt::Vertical);
     nestedSplitter_->setObjectName(QStringLiteral("nestedSplitter"));
     nestedSplitter_->setChildrenCollapsible(false);
+    nestedSplitter_->setMinimumWidth(1);
 
     // In the order the panes are made: control panel, preview, slider pane.
     controls_ = new CControls(object_, nullptr);

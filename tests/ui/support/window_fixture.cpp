@@ -1,0 +1,121 @@
+#include "ui/support/window_fixture.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <dlfcn.h>
+
+#include <filesystem>
+
+#include "ui/preview_widget.h"
+
+namespace vorpel::test {
+
+void keepGlDriverLoaded() {
+    // Mesa unloads its GLX library and software driver when the last context
+    // goes; allocations their globals held then look leaked to the sanitizer.
+    static const bool kept = [] {
+        for (const char* library : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+            dlopen(library, RTLD_NOW | RTLD_NODELETE);
+        }
+        return true;
+    }();
+    (void)kept;
+}
+
+void WindowFixture::SetUp() {
+    keepGlDriverLoaded();
+    setMessagePresenter(&messages);
+    setFileChooser(&files);
+    object_ = std::make_unique<CModelObject>();
+    frame_ = std::make_unique<CMainFrame>(*object_);
+    ASSERT_TRUE(frame_->create());
+    frame_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+}
+
+void WindowFixture::TearDown() {
+    frame_.reset();
+    object_.reset();
+    setMessagePresenter(nullptr);
+    setFileChooser(nullptr);
+    if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_);
+}
+
+void WindowFixture::click(const char* buttonName) {
+    auto& button = find<QAbstractButton>(buttonName);
+    QTest::mouseClick(&button, Qt::LeftButton);
+}
+
+void WindowFixture::selectStackRow(int row) {
+    auto& list = find<QTreeWidget>("meshStackList");
+    list.clearSelection();
+    if (row >= 0) list.topLevelItem(row)->setSelected(true);
+}
+
+void WindowFixture::selectLayer(int row) {
+    auto& list = find<QListWidget>("layerList");
+    list.clearSelection();
+    if (row >= 0) list.item(row)->setSelected(true);
+}
+
+std::vector<std::string> WindowFixture::stackRows() {
+    auto& list = find<QTreeWidget>("meshStackList");
+    std::vector<std::string> rows;
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list.topLevelItem(i);
+        rows.push_back((item->text(0) + QLatin1Char('|') + item->text(1)).toStdString());
+    }
+    return rows;
+}
+
+std::vector<std::string> WindowFixture::layerRows() {
+    auto& list = find<QListWidget>("layerList");
+    std::vector<std::string> rows;
+    for (int i = 0; i < list.count(); ++i) rows.push_back(list.item(i)->text().toStdString());
+    return rows;
+}
+
+void WindowFixture::withModalDialog(const std::function<void()>& open, const std::function<void(QDialog&)>& act) {
+    bool acted = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || acted) return;
+        acted = true;
+        poll.stop();
+        act(*dialog);
+    });
+    poll.start();
+    open();
+    poll.stop();
+    EXPECT_TRUE(acted) << "no modal dialog opened";
+}
+
+QImage WindowFixture::previewPicture() {
+    frame_->preview().repaintNow();
+    return frame_->preview().grabFramebuffer();
+}
+
+std::string WindowFixture::tempDir() {
+    if (tempDir_.empty()) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                          (std::string("vorpel-window-") + info->name() + "-" +
+                                           std::to_string(QCoreApplication::applicationPid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        tempDir_ = dir.string();
+    }
+    return tempDir_;
+}
+
+std::string examplePath(const char* name) { return std::string(VORPEL_EXAMPLES_DIR) + "/" + name; }
+
+}  // namespace vorpel::test
