@@ -11,7 +11,7 @@ inline constexpr float kDefaultCameraDistance = 3.0f;
 struct Camera {
     float distance = kDefaultCameraDistance;  // object distance from the eye along -Z
     float panX = 0.0f;
-    float panY = 0.0f;  // applied negated: larger values move the object down
+    float panY = 0.0f;    // applied negated: larger values move the object down
     float angleY = 0.0f;  // degrees
     float angleX = 0.0f;
     float angleZ = 0.0f;

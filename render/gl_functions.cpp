@@ -13,7 +13,8 @@ bool listsExtension(const char* name) {
 // Major * 10 + minor of the context's GL_VERSION, 0 when unreadable.
 int glVersion() {
     const char* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (text == nullptr || text[0] < '0' || text[0] > '9' || text[1] != '.' || text[2] < '0' || text[2] > '9') {
+    if (text == nullptr || text[0] < '0' || text[0] > '9' || text[1] != '.' || text[2] < '0' ||
+        text[2] > '9') {
         return 0;
     }
     return (text[0] - '0') * 10 + (text[2] - '0');

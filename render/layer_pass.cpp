@@ -41,7 +41,8 @@ void useTexture(const TextureImage* image, int mode) {
     BindTexture(image->glName, mode);
 }
 
-void drawTextured(const CModelObject& object, const Layer& layer, const GlFunctions& gl, MeshDrawer& drawer) {
+void drawTextured(const CModelObject& object, const Layer& layer, const GlFunctions& gl,
+                  MeshDrawer& drawer) {
     gl.activeTexture(GL_TEXTURE0_ARB);
     gl.clientActiveTexture(GL_TEXTURE0_ARB);
     useTexture(layerTexture(object.textures, layer.textureId), layer.textureMode);
@@ -148,7 +149,8 @@ void DrawLightMarker(const LightSettings& light) {
     glColor4f(light.diffuse[0], light.diffuse[1], light.diffuse[2], light.diffuse[3]);
     glTranslatef(light.position[0], light.position[1], light.position[2]);
     if (light.markerQuadric != nullptr) {
-        gluSphere(light.markerQuadric, static_cast<double>(kMarkerRadius), kMarkerSlices, kMarkerStacks);
+        gluSphere(light.markerQuadric, static_cast<double>(kMarkerRadius), kMarkerSlices,
+                  kMarkerStacks);
     }
     glPopMatrix();
     glEnable(GL_LIGHTING);

@@ -32,8 +32,12 @@ void GiveLightPosition(const LightSettings& light) {
     glLightfv(GL_LIGHT0, GL_POSITION, position);
 }
 
-void GiveLightDiffuse(const LightSettings& light) { glLightfv(GL_LIGHT0, GL_DIFFUSE, light.diffuse); }
+void GiveLightDiffuse(const LightSettings& light) {
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, light.diffuse);
+}
 
-void GiveLightAmbient(const LightSettings& light) { glLightfv(GL_LIGHT0, GL_AMBIENT, light.ambient); }
+void GiveLightAmbient(const LightSettings& light) {
+    glLightfv(GL_LIGHT0, GL_AMBIENT, light.ambient);
+}
 
 }  // namespace vorpel

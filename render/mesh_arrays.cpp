@@ -1,5 +1,6 @@
 #include "render/mesh_arrays.h"
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -45,7 +46,8 @@ struct ChunkFlags {
 };
 
 bool cornersExist(const Face& face, uint32_t vertexCount) {
-    return face.corners[0] < vertexCount && face.corners[1] < vertexCount && face.corners[2] < vertexCount;
+    return face.corners[0] < vertexCount && face.corners[1] < vertexCount &&
+           face.corners[2] < vertexCount;
 }
 
 // Fills three corners a face, writeCorner(corner, face, k) for corner k;
@@ -67,7 +69,9 @@ void fillFaceCorners(Corner* corners, const Face* faces, uint32_t faceCount, uin
     });
 }
 
-bool sameColour(const Face& a, const Face& b) { return std::memcmp(a.colour, b.colour, sizeof a.colour) == 0; }
+bool sameColour(const Face& a, const Face& b) {
+    return std::memcmp(a.colour, b.colour, sizeof a.colour) == 0;
+}
 
 // 3 * faceCount vertices must fit the GLsizei count of one draw call.
 bool drawableFaceCount(uint32_t faceCount) {
@@ -96,7 +100,8 @@ void MeshArrays::invalidate() {
 }
 
 bool MeshArrays::prepare(const Mesh& mesh, Array array) {
-    const Source now{mesh.vertices.get(), mesh.faces.get(), mesh.liveVertexCount(), mesh.liveFaceCount()};
+    const Source now{mesh.vertices.get(), mesh.faces.get(), mesh.liveVertexCount(),
+                     mesh.liveFaceCount()};
     if (!(now == source_)) {
         invalidate();
         source_ = now;
@@ -167,7 +172,8 @@ void MeshArrays::build(const Mesh& mesh, Array array) {
             bytes = sizeof(Vertex) * vertexCount;
             out = beginFill(slot, bytes, target);
             parallelFor(vertexCount, kVertexGrain, [&](size_t, size_t begin, size_t end) {
-                std::memcpy(out + begin * sizeof(Vertex), vertices + begin, (end - begin) * sizeof(Vertex));
+                std::memcpy(out + begin * sizeof(Vertex), vertices + begin,
+                            (end - begin) * sizeof(Vertex));
             });
             break;
         }
@@ -195,8 +201,8 @@ void MeshArrays::build(const Mesh& mesh, Array array) {
         case FaceCorners: {
             bytes = sizeof(FaceCorner) * 3 * size_t{faceCount};
             out = beginFill(slot, bytes, target);
-            fillFaceCorners(reinterpret_cast<FaceCorner*>(out), faces, faceCount, vertexCount, valid,
-                            [&](FaceCorner& corner, const Face& face, int k) {
+            fillFaceCorners(reinterpret_cast<FaceCorner*>(out), faces, faceCount, vertexCount,
+                            valid, [&](FaceCorner& corner, const Face& face, int k) {
                                 corner = {vertices[face.corners[k]].position, face.normal};
                             });
             break;
@@ -219,8 +225,8 @@ void MeshArrays::build(const Mesh& mesh, Array array) {
         case TexturedCorners: {
             bytes = sizeof(TexturedCorner) * 3 * size_t{faceCount};
             out = beginFill(slot, bytes, target);
-            fillFaceCorners(reinterpret_cast<TexturedCorner*>(out), faces, faceCount, vertexCount, valid,
-                            [&](TexturedCorner& corner, const Face& face, int k) {
+            fillFaceCorners(reinterpret_cast<TexturedCorner*>(out), faces, faceCount, vertexCount,
+                            valid, [&](TexturedCorner& corner, const Face& face, int k) {
                                 const Vertex& vertex = vertices[face.corners[k]];
                                 corner.position = vertex.position;
                                 corner.normal = vertex.normal;
@@ -341,10 +347,12 @@ void MeshArrays::drawTextured(const Mesh& mesh, GLsizei cornerCount, const Face*
     } else {
         const uint8_t* base = bind(TexturedCorners, GL_ARRAY_BUFFER_ARB);
         glEnableClientState(GL_COLOR_ARRAY);
-        glVertexPointer(3, GL_FLOAT, sizeof(TexturedCorner), base + offsetof(TexturedCorner, position));
+        glVertexPointer(3, GL_FLOAT, sizeof(TexturedCorner),
+                        base + offsetof(TexturedCorner, position));
         glNormalPointer(GL_FLOAT, sizeof(TexturedCorner), base + offsetof(TexturedCorner, normal));
         glTexCoordPointer(2, GL_FLOAT, sizeof(TexturedCorner), base + offsetof(TexturedCorner, u));
-        glColorPointer(4, GL_FLOAT, sizeof(TexturedCorner), base + offsetof(TexturedCorner, colour));
+        glColorPointer(4, GL_FLOAT, sizeof(TexturedCorner),
+                       base + offsetof(TexturedCorner, colour));
         glDrawArrays(GL_TRIANGLES, 0, cornerCount);
         glDisableClientState(GL_COLOR_ARRAY);
     }

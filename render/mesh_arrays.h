@@ -16,7 +16,7 @@ namespace vorpel {
 struct Face;
 
 class MeshArrays final : public MeshDrawer {
-public:
+  public:
     // gl must outlive this object; its context must be current for every call,
     // the destructor included (it deletes the buffers).
     explicit MeshArrays(const GlFunctions& gl);
@@ -30,11 +30,18 @@ public:
 
     void draw(const Mesh& mesh, MeshStream stream) override;
 
-private:
-    enum Array : uint8_t { Vertices, Indices, FaceCorners, NormalLines, TexturedCorners, kArrayCount };
+  private:
+    enum Array : uint8_t {
+        Vertices,
+        Indices,
+        FaceCorners,
+        NormalLines,
+        TexturedCorners,
+        kArrayCount
+    };
     struct Slot {
         GLuint buffer = 0;
-        size_t storeBytes = 0;  // size of the buffer's data store
+        size_t storeBytes = 0;            // size of the buffer's data store
         std::vector<uint8_t> clientCopy;  // only without buffer objects
         bool built = false;
     };

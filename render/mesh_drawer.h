@@ -15,14 +15,14 @@ enum class MeshStream : uint8_t {
     Wireframe,            // GL_LINES over the face stream above (pairs run across faces)
     Points,               // GL_POINTS: every vertex position in vertex order, no normal
     Normals,              // GL_LINES: per vertex p, then p + 0.2 * n; no normal
-    Textured,             // GL_TRIANGLES: face colour, then per corner (u, v) on unit 0, normal, position
+    Textured,  // GL_TRIANGLES: face colour, then per corner (u, v) on unit 0, normal, position
 };
 
 // Draws one stream and leaves GL's current normal, colour and unit-0 texture
 // coordinate as the immediate-mode block would leave them. The array enable
 // state and buffer bindings are as they were before the call.
 class MeshDrawer {
-public:
+  public:
     virtual ~MeshDrawer() = default;
     virtual void draw(const Mesh& mesh, MeshStream stream) = 0;
 };

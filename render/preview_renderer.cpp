@@ -75,7 +75,8 @@ GlSetupReport PreviewRenderer::init(const GlProcLookup& lookup) {
     impl_->gl = LoadGlFunctions(lookup);
     const GlFunctions& gl = impl_->gl;
     if (!gl.multitexture) {
-        report.messages.push_back({"Vorpel needs Multitexturing support", "InitOpenGL problem", false});
+        report.messages.push_back(
+            {"Vorpel needs Multitexturing support", "InitOpenGL problem", false});
         report.messages.push_back({"Error setting up OpenGL!", "Init Error!", true});
         return report;
     }
@@ -83,11 +84,13 @@ GlSetupReport PreviewRenderer::init(const GlProcLookup& lookup) {
     impl_->ready = true;
     report.ok = true;
     if (!gl.vertexPrograms) {
-        report.messages.push_back({"Vorpel needs Vertex Shader 1 support", "InitShaders problem", false});
+        report.messages.push_back(
+            {"Vorpel needs Vertex Shader 1 support", "InitShaders problem", false});
         return report;
     }
     report.vertexProgramsAvailable = true;
-    const VertexProgramCompile compiled = CompileVertexProgramText(gl, impl_->vertexProgramId, kDefaultVertexProgram);
+    const VertexProgramCompile compiled =
+        CompileVertexProgramText(gl, impl_->vertexProgramId, kDefaultVertexProgram);
     if (!compiled.ok) {
         report.messages.push_back({compiled.text, compiled.caption, false});
     }
@@ -128,14 +131,19 @@ void PreviewRenderer::drawFrameWith(const CModelObject& object, MeshDrawer& draw
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (impl_->ready) {
         applyCamera(camera, settings);
-        LayerPassContext context{settings, light, impl_->gl, impl_->vertexProgramId, impl_->materialDiffuse,
-                                 drawer, impl_->lastScreenshot};
+        LayerPassContext context{settings,
+                                 light,
+                                 impl_->gl,
+                                 impl_->vertexProgramId,
+                                 impl_->materialDiffuse,
+                                 drawer,
+                                 impl_->lastScreenshot};
         RenderLayers(object, context);
     }
     glFinish();
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    settings.renderTimeMs =
-        static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    settings.renderTimeMs = static_cast<int32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 const ScreenshotResult& PreviewRenderer::lastScreenshot() const { return impl_->lastScreenshot; }
@@ -161,7 +169,9 @@ VertexProgramCompile PreviewRenderer::compileVertexProgram(const std::string& te
     return CompileVertexProgramText(impl_->gl, impl_->vertexProgramId, textCrLf);
 }
 
-bool PreviewRenderer::vertexProgramsAvailable() const { return impl_->ready && impl_->gl.vertexPrograms; }
+bool PreviewRenderer::vertexProgramsAvailable() const {
+    return impl_->ready && impl_->gl.vertexPrograms;
+}
 
 void PreviewRenderer::giveLightPosition() { GiveLightPosition(light); }
 void PreviewRenderer::giveLightDiffuse() { GiveLightDiffuse(light); }

@@ -39,7 +39,7 @@ struct GlSetupReport {
 };
 
 class PreviewRenderer {
-public:
+  public:
     PreviewRenderer();
     ~PreviewRenderer();  // frees the light's marker quadric; GL objects die with the context
     PreviewRenderer(const PreviewRenderer&) = delete;
@@ -98,7 +98,7 @@ public:
     void giveLightDiffuse();
     void giveLightAmbient();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

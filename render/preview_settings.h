@@ -14,7 +14,7 @@ struct PreviewSettings {
     bool autoRotate = false;
     bool autoRedraw = true;
     bool vertexProgramOn = false;
-    bool displaceSubtract = false;  // false: the displace command adds
+    bool displaceSubtract = false;   // false: the displace command adds
     bool screenshotRequest = false;  // one-shot: the draw that takes the screenshot clears it
     float morphFactor = 1.0f;
     int32_t renderTimeMs = 0;  // duration of the last draw, finished on the GPU

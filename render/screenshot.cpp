@@ -60,19 +60,21 @@ std::vector<uint8_t> EncodeTga(const uint8_t* rgbBottomFirst, int width, int hei
     return file;
 }
 
-ScreenshotResult WriteScreenshotFile(const std::string& programDirectory, const uint8_t* rgbBottomFirst,
-                                     int width, int height) {
+ScreenshotResult WriteScreenshotFile(const std::string& programDirectory,
+                                     const uint8_t* rgbBottomFirst, int width, int height) {
     ScreenshotResult result;
     if (width <= 0 || height <= 0 || width > kTgaMaxSide || height > kTgaMaxSide) {
-        result.error = "The preview has no size a TGA file can hold (" + std::to_string(width) + " x " +
-                       std::to_string(height) + "): nothing was saved.";
+        result.error = "The preview has no size a TGA file can hold (" + std::to_string(width) +
+                       " x " + std::to_string(height) + "): nothing was saved.";
         return result;
     }
-    const std::filesystem::path folder = std::filesystem::path(ScreenshotPath(programDirectory, 0)).parent_path();
+    const std::filesystem::path folder =
+        std::filesystem::path(ScreenshotPath(programDirectory, 0)).parent_path();
     std::error_code folderError;
     std::filesystem::create_directories(folder, folderError);
     if (folderError) {
-        result.error = "Cannot create the folder \"" + folder.string() + "\": " + folderError.message() + ".";
+        result.error =
+            "Cannot create the folder \"" + folder.string() + "\": " + folderError.message() + ".";
         return result;
     }
     int number = 0;

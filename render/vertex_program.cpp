@@ -77,7 +77,8 @@ extern constexpr std::string_view kDefaultVertexProgram =
 static_assert(kDefaultVertexProgram.size() == 1829, "the default program is 1829 characters");
 
 std::string FormatVertexProgramError(int position, const std::string& driverText) {
-    return "Error compiling Vertex Shader.\nError at position: " + std::to_string(position) + "\n" + driverText;
+    return "Error compiling Vertex Shader.\nError at position: " + std::to_string(position) + "\n" +
+           driverText;
 }
 
 VsFileRead ReadVsFile(const std::string& path) {
@@ -103,8 +104,9 @@ VsFileRead ReadVsFile(const std::string& path) {
     size_t at = 0;
     while (at < file.size()) {
         const std::string_view rest = file.substr(at);
-        const auto lineEnd = std::find_if(std::begin(kLineEnds), std::end(kLineEnds),
-                                          [&](std::string_view ending) { return rest.starts_with(ending); });
+        const auto lineEnd =
+            std::find_if(std::begin(kLineEnds), std::end(kLineEnds),
+                         [&](std::string_view ending) { return rest.starts_with(ending); });
         if (lineEnd != std::end(kLineEnds)) {
             result.text += "\r\n";
             at += lineEnd->size();

@@ -15,7 +15,8 @@ void clearPendingErrors() {
 
 }  // namespace
 
-VertexProgramCompile CompileVertexProgramText(const GlFunctions& gl, uint32_t& programId, std::string_view text) {
+VertexProgramCompile CompileVertexProgramText(const GlFunctions& gl, uint32_t& programId,
+                                              std::string_view text) {
     if (programId != 0) {
         gl.deletePrograms(1, &programId);
     }
@@ -23,11 +24,13 @@ VertexProgramCompile CompileVertexProgramText(const GlFunctions& gl, uint32_t& p
     gl.bindProgram(GL_VERTEX_PROGRAM_ARB, programId);
     const size_t length = std::min<size_t>(text.size(), std::numeric_limits<GLsizei>::max());
     clearPendingErrors();
-    gl.programString(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(length), text.data());
+    gl.programString(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                     static_cast<GLsizei>(length), text.data());
     if (glGetError() == GL_INVALID_OPERATION) {
         GLint position = -1;
         glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-        const auto* driverText = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
+        const auto* driverText =
+            reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
         VertexProgramCompile result;
         result.text = FormatVertexProgramError(position, driverText ? driverText : "");
         result.caption = kCompileErrorCaption;

@@ -14,6 +14,7 @@ namespace vorpel {
 // rejects gives the formatted error with the driver's position and message,
 // and the program is deleted (programId keeps the dead name). Needs
 // gl.vertexPrograms.
-VertexProgramCompile CompileVertexProgramText(const GlFunctions& gl, uint32_t& programId, std::string_view text);
+VertexProgramCompile CompileVertexProgramText(const GlFunctions& gl, uint32_t& programId,
+                                              std::string_view text);
 
 }  // namespace vorpel

@@ -76,7 +76,8 @@ struct OffscreenContext::Egl {
     GLuint depth = 0;
 
     ~Egl() {
-        if (context != EGL_NO_CONTEXT && eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        if (context != EGL_NO_CONTEXT &&
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
             if (framebuffer != 0) {
                 fbo.bindFramebuffer(GL_FRAMEBUFFER, 0);
                 fbo.deleteFramebuffers(1, &framebuffer);
@@ -103,8 +104,10 @@ struct OffscreenContext::Egl {
     bool openDisplay(std::string& error) {
         const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
         if (!ExtensionListed(clientExtensions, "EGL_MESA_platform_surfaceless")) {
-            error = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless); install Mesa's EGL "
-                    "(libegl-mesa0)";
+            error =
+                "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless); install Mesa's "
+                "EGL "
+                "(libegl-mesa0)";
             return false;
         }
         auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
@@ -116,7 +119,8 @@ struct OffscreenContext::Egl {
         display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
             display = EGL_NO_DISPLAY;
-            error = "EGL could not open the surfaceless display (no usable GPU or software renderer)";
+            error =
+                "EGL could not open the surfaceless display (no usable GPU or software renderer)";
             return false;
         }
         return true;
@@ -126,7 +130,8 @@ struct OffscreenContext::Egl {
     bool createContext(std::string& error) {
         const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
         if (!ExtensionListed(extensions, "EGL_KHR_surfaceless_context")) {
-            error = "EGL cannot make a context current without a surface (EGL_KHR_surfaceless_context)";
+            error =
+                "EGL cannot make a context current without a surface (EGL_KHR_surfaceless_context)";
             return false;
         }
         if (!eglBindAPI(EGL_OPENGL_API)) {
@@ -136,7 +141,8 @@ struct OffscreenContext::Egl {
         const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
         EGLConfig config = nullptr;
         EGLint configCount = 0;
-        if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1) {
+        if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) ||
+            configCount < 1) {
             if (!ExtensionListed(extensions, "EGL_KHR_no_config_context")) {
                 error = "EGL has no configuration for desktop OpenGL";
                 return false;
@@ -158,7 +164,9 @@ struct OffscreenContext::Egl {
 
     bool createFramebuffer(int width, int height, std::string& error) {
         if (!framebufferObjectsListed()) {
-            error = "the OpenGL driver has no framebuffer objects (needs GL 3.0 or GL_ARB_framebuffer_object)";
+            error =
+                "the OpenGL driver has no framebuffer objects (needs GL 3.0 or "
+                "GL_ARB_framebuffer_object)";
             return false;
         }
         fbo = loadFramebufferFunctions();
@@ -177,7 +185,9 @@ struct OffscreenContext::Egl {
         fbo.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
         fbo.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         if (fbo.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            error = "the OpenGL driver cannot render into an RGBA8 + 24-bit depth framebuffer of that size";
+            error =
+                "the OpenGL driver cannot render into an RGBA8 + 24-bit depth framebuffer of that "
+                "size";
             return false;
         }
         bindForDrawing(width, height);
@@ -192,7 +202,8 @@ struct OffscreenContext::Egl {
     }
 };
 
-std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height, std::string& error) {
+std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height,
+                                                           std::string& error) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
         error = "the image size must be 1 to 16384 pixels each way";
         return nullptr;
@@ -200,7 +211,8 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height
     std::unique_ptr<OffscreenContext> result(new OffscreenContext());
     result->egl_ = std::make_unique<Egl>();
     Egl& egl = *result->egl_;
-    if (!egl.openDisplay(error) || !egl.createContext(error) || !egl.createFramebuffer(width, height, error)) {
+    if (!egl.openDisplay(error) || !egl.createContext(error) ||
+        !egl.createFramebuffer(width, height, error)) {
         return nullptr;
     }
     result->width_ = width;
@@ -233,7 +245,8 @@ std::vector<uint8_t> OffscreenContext::readPixels(RowOrder order) const {
     glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
     if (order == RowOrder::TopFirst) {
         std::vector<uint8_t> row(rowBytes);
-        for (size_t top = 0, bottom = static_cast<size_t>(height_) - 1; top < bottom; ++top, --bottom) {
+        for (size_t top = 0, bottom = static_cast<size_t>(height_) - 1; top < bottom;
+             ++top, --bottom) {
             std::memcpy(row.data(), &pixels[top * rowBytes], rowBytes);
             std::memcpy(&pixels[top * rowBytes], &pixels[bottom * rowBytes], rowBytes);
             std::memcpy(&pixels[bottom * rowBytes], row.data(), rowBytes);
@@ -245,7 +258,8 @@ std::vector<uint8_t> OffscreenContext::readPixels(RowOrder order) const {
 std::string OffscreenContext::rendererDescription() const {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    return std::string(renderer ? renderer : "unknown renderer") + ", OpenGL " + (version ? version : "unknown");
+    return std::string(renderer ? renderer : "unknown renderer") + ", OpenGL " +
+           (version ? version : "unknown");
 }
 
 }  // namespace vorpel

@@ -12,7 +12,7 @@
 namespace vorpel {
 
 class OffscreenContext {
-public:
+  public:
     // Makes the context current with its framebuffer bound and the viewport
     // (0, 0, width, height). On failure returns null and sets error to what is
     // missing (no EGL, no surfaceless platform, no desktop GL, no framebuffer
@@ -42,7 +42,7 @@ public:
     // The driver's GL_RENDERER and GL_VERSION strings, for messages.
     std::string rendererDescription() const;
 
-private:
+  private:
     OffscreenContext() = default;
     struct Egl;
     std::unique_ptr<Egl> egl_;

@@ -1,8 +1,8 @@
 // The camera's mouse rules, automatic turn and reset: plain arithmetic.
 
-#include <gtest/gtest.h>
-
 #include "render/camera.h"
+
+#include <gtest/gtest.h>
 
 namespace vorpel {
 namespace {
@@ -25,8 +25,8 @@ constexpr MouseState kLeftControl{true, false, false, true};
 constexpr MouseState kMiddle{false, true, false, false};
 constexpr MouseState kRight{false, false, true, false};
 
-Camera cameraWith(float distance, float panX, float panY, float angleY, float angleX, float angleZ, int lastX,
-                  int lastY) {
+Camera cameraWith(float distance, float panX, float panY, float angleY, float angleX, float angleZ,
+                  int lastX, int lastY) {
     return {distance, panX, panY, angleY, angleX, angleZ, lastX, lastY};
 }
 
@@ -36,15 +36,26 @@ const DragCase kDragCases[] = {
      {{kNone, 40, 40}, {kLeft, 50, 60}, {kLeft, 53, 58}},
      cameraWith(3, 0, 0, 3, -2, 0, 53, 58),
      {false, false, true}},
-    {"ControlTurnsAboutZ", {{kNone, 0, 0}, {kLeftControl, 10, 10}, {kLeftControl, 14, 11}},
-     cameraWith(3, 0, 0, 0, 1, 4, 14, 11), {false, false, true}},
-    {"MiddleTenPixelsDownMovesAwayOneUnit", {{kNone, 0, 0}, {kMiddle, 3, 20}, {kMiddle, 99, 30}},
-     cameraWith(4, 0, 0, 0, 0, 0, -1, 30), {false, false, true}},
-    {"RightHundredPixelsPansOneAndAHalf", {{kNone, 0, 0}, {kRight, 0, 0}, {kRight, 100, 0}},
-     cameraWith(3, 1.5f, 0, 0, 0, 0, 100, 0), {false, false, true}},
-    {"LeftWinsOverOtherButtons", {{MouseState{true, true, true, false}, 2, 3}}, cameraWith(3, 0, 0, 2, 3, 0, 2, 3),
+    {"ControlTurnsAboutZ",
+     {{kNone, 0, 0}, {kLeftControl, 10, 10}, {kLeftControl, 14, 11}},
+     cameraWith(3, 0, 0, 0, 1, 4, 14, 11),
+     {false, false, true}},
+    {"MiddleTenPixelsDownMovesAwayOneUnit",
+     {{kNone, 0, 0}, {kMiddle, 3, 20}, {kMiddle, 99, 30}},
+     cameraWith(4, 0, 0, 0, 0, 0, -1, 30),
+     {false, false, true}},
+    {"RightHundredPixelsPansOneAndAHalf",
+     {{kNone, 0, 0}, {kRight, 0, 0}, {kRight, 100, 0}},
+     cameraWith(3, 1.5f, 0, 0, 0, 0, 100, 0),
+     {false, false, true}},
+    {"LeftWinsOverOtherButtons",
+     {{MouseState{true, true, true, false}, 2, 3}},
+     cameraWith(3, 0, 0, 2, 3, 0, 2, 3),
      {true}},
-    {"ReleaseEndsTheDrag", {{kLeft, 2, 2}, {kNone, 9, 9}}, cameraWith(3, 0, 0, 2, 2, 0, -1, -1), {true, false}},
+    {"ReleaseEndsTheDrag",
+     {{kLeft, 2, 2}, {kNone, 9, 9}},
+     cameraWith(3, 0, 0, 2, 2, 0, -1, -1),
+     {true, false}},
 };
 
 TEST(CameraTest, MouseRules) {
@@ -52,7 +63,9 @@ TEST(CameraTest, MouseRules) {
         SCOPED_TRACE(c.name);
         Camera camera;
         for (size_t i = 0; i < c.moves.size(); ++i) {
-            EXPECT_EQ(ApplyMouseMove(camera, c.moves[i].mouse, c.moves[i].x, c.moves[i].y), c.redraws[i]) << "move " << i;
+            EXPECT_EQ(ApplyMouseMove(camera, c.moves[i].mouse, c.moves[i].x, c.moves[i].y),
+                      c.redraws[i])
+                << "move " << i;
         }
         EXPECT_FLOAT_EQ(camera.distance, c.expected.distance);
         EXPECT_FLOAT_EQ(camera.panX, c.expected.panX);

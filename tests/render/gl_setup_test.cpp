@@ -41,7 +41,8 @@ TEST(GlSetupTest, MissingEntryPointsAreReported) {
         ASSERT_NE(context, nullptr) << error;
         PreviewRenderer renderer;
         const GlSetupReport report = renderer.init([&](const char* name) -> void* {
-            return std::strcmp(name, c.missingEntryPoint) == 0 ? nullptr : context->procAddress(name);
+            return std::strcmp(name, c.missingEntryPoint) == 0 ? nullptr
+                                                               : context->procAddress(name);
         });
         EXPECT_EQ(report.ok, c.ok);
         EXPECT_EQ(report.vertexProgramsAvailable, c.vertexPrograms);
@@ -105,7 +106,8 @@ TEST_F(DefaultStateTest, ResizeIgnoresEmptyAndMinimizedPanes) {
     EXPECT_EQ(renderer->settings.viewportHeight, 600);
     GLdouble projection[16] = {};
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    EXPECT_NEAR(projection[5] / projection[0], 800.0 / 600.0, 1e-6) << "GL keeps the matrix in single precision";
+    EXPECT_NEAR(projection[5] / projection[0], 800.0 / 600.0, 1e-6)
+        << "GL keeps the matrix in single precision";
 
     const int ignored[][3] = {{0, 600, 0}, {800, 0, 0}, {-5, 10, 0}, {320, 200, 1}};
     for (const auto& size : ignored) {

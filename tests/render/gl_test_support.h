@@ -31,9 +31,11 @@ inline GlProcLookup lookupOf(const OffscreenContext& context) {
 //   0 ---- 1
 inline void makeFacingSquare(Mesh& mesh, float half) {
     ASSERT_TRUE(mesh.allocate(4, 2));
-    const float corners[4][4] = {{-half, -half, 0, 0}, {half, -half, 1, 0}, {half, half, 1, 1}, {-half, half, 0, 1}};
+    const float corners[4][4] = {
+        {-half, -half, 0, 0}, {half, -half, 1, 0}, {half, half, 1, 1}, {-half, half, 0, 1}};
     for (int i = 0; i < 4; ++i) {
-        mesh.vertices[i] = {{corners[i][0], corners[i][1], 0.0f}, {0.0f, 0.0f, 1.0f}, corners[i][2], corners[i][3]};
+        mesh.vertices[i] = {
+            {corners[i][0], corners[i][1], 0.0f}, {0.0f, 0.0f, 1.0f}, corners[i][2], corners[i][3]};
     }
     mesh.faces[0].corners[0] = 0, mesh.faces[0].corners[1] = 1, mesh.faces[0].corners[2] = 2;
     mesh.faces[1].corners[0] = 0, mesh.faces[1].corners[1] = 2, mesh.faces[1].corners[2] = 3;
@@ -56,7 +58,7 @@ inline Layer opaqueLayer(uint8_t mode, std::array<uint8_t, 4> colour = {200, 100
 inline constexpr int kViewSize = 256;
 
 class GlTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kSize = kViewSize;
 
     void SetUp() override {
@@ -109,9 +111,10 @@ protected:
 inline ::testing::AssertionResult near(const Rgb& actual, const Rgb& expected, int tolerance) {
     for (size_t i = 0; i < 3; ++i) {
         if (std::abs(actual[i] - expected[i]) > tolerance) {
-            return ::testing::AssertionFailure() << "(" << actual[0] << ", " << actual[1] << ", " << actual[2]
-                                                 << ") is not within " << tolerance << " of (" << expected[0]
-                                                 << ", " << expected[1] << ", " << expected[2] << ")";
+            return ::testing::AssertionFailure()
+                   << "(" << actual[0] << ", " << actual[1] << ", " << actual[2]
+                   << ") is not within " << tolerance << " of (" << expected[0] << ", "
+                   << expected[1] << ", " << expected[2] << ")";
         }
     }
     return ::testing::AssertionSuccess();

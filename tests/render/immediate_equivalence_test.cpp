@@ -7,15 +7,15 @@
 
 #include "mesh/sphere_generator.h"
 #include "render/mesh_drawer.h"
-#include "texture/gpu/texture_upload.h"
 #include "tests/render/gl_test_support.h"
+#include "texture/gpu/texture_upload.h"
 
 namespace vorpel::test {
 namespace {
 
 // The streams as one glBegin/glEnd block each, as the preview once drew them.
 class ImmediateDrawer final : public MeshDrawer {
-public:
+  public:
     explicit ImmediateDrawer(const OffscreenContext& context)
         : multiTexCoord2f_(reinterpret_cast<PFNGLMULTITEXCOORD2FARBPROC>(
               context.procAddress("glMultiTexCoord2fARB"))) {}
@@ -74,7 +74,7 @@ public:
         }
     }
 
-private:
+  private:
     PFNGLMULTITEXCOORD2FARBPROC multiTexCoord2f_;
 };
 
@@ -133,15 +133,25 @@ std::vector<LayerSet> layerSets() {
         {"TexturedEnv", {layerOf(TexturedEnv)}},
         {"Outline", {outline, layerOf(ShadedVN)}},
         // Current normal, colour and coordinates carried from one layer to the next.
-        {"TexturedThenUnlitStreams", {layerOf(Textured), layerOf(LightsDisable), layerOf(Points), layerOf(Outline)}},
+        {"TexturedThenUnlitStreams",
+         {layerOf(Textured), layerOf(LightsDisable), layerOf(Points), layerOf(Outline)}},
         {"EnvThenPointsAndNormals", {layerOf(TexturedEnv), layerOf(Points), layerOf(ShowNormals)}},
-        {"UnlitTexturedMixedColours", {layerOf(LightsDisable), layerOf(Textured), layerOf(Wireframe)}, false, true},
-        {"AdditivePasses", {layerOf(ShadedVN), layerOf(Wireframe, gl::kOne, gl::kOne), missingTexture}},
-        {"VertexProgram", {layerOf(Textured), layerOf(ShadedFN), layerOf(TexturedEnv), layerOf(Points)}, true},
+        {"UnlitTexturedMixedColours",
+         {layerOf(LightsDisable), layerOf(Textured), layerOf(Wireframe)},
+         false,
+         true},
+        {"AdditivePasses",
+         {layerOf(ShadedVN), layerOf(Wireframe, gl::kOne, gl::kOne), missingTexture}},
+        {"VertexProgram",
+         {layerOf(Textured), layerOf(ShadedFN), layerOf(TexturedEnv), layerOf(Points)},
+         true},
         {"ClientArrays",
-         {layerOf(ShadedVN), layerOf(Wireframe, gl::kOne, gl::kOne), layerOf(TexturedEnv), layerOf(LightsDisable),
-          layerOf(Textured), layerOf(Points), layerOf(ShowNormals), layerOf(Outline)},
-         false, true, true},
+         {layerOf(ShadedVN), layerOf(Wireframe, gl::kOne, gl::kOne), layerOf(TexturedEnv),
+          layerOf(LightsDisable), layerOf(Textured), layerOf(Points), layerOf(ShowNormals),
+          layerOf(Outline)},
+         false,
+         true,
+         true},
     };
 }
 
@@ -178,7 +188,8 @@ std::vector<uint8_t> renderTwoFrames(const LayerSet& set, bool immediate) {
         PreviewRenderer renderer;
         EXPECT_TRUE(renderer
                         .init([&](const char* name) -> void* {
-                            if (set.clientArrays && std::string_view(name) == "glGenBuffersARB") return nullptr;
+                            if (set.clientArrays && std::string_view(name) == "glGenBuffersARB")
+                                return nullptr;
                             return context->procAddress(name);
                         })
                         .ok);
@@ -196,7 +207,8 @@ std::vector<uint8_t> renderTwoFrames(const LayerSet& set, bool immediate) {
             } else {
                 renderer.drawFrame(object);
             }
-            const std::vector<uint8_t> pixels = context->readPixels(OffscreenContext::RowOrder::BottomFirst);
+            const std::vector<uint8_t> pixels =
+                context->readPixels(OffscreenContext::RowOrder::BottomFirst);
             frames.insert(frames.end(), pixels.begin(), pixels.end());
         }
     }
@@ -212,13 +224,15 @@ TEST_P(ImmediateEquivalenceTest, ArraysDrawTheImmediateModePixels) {
     size_t drawn = 0;
     for (size_t i = 0; i < arrays.size(); ++i) {
         drawn += arrays[i] != 0;
-        ASSERT_EQ(arrays[i], immediate[i]) << "frame " << i / (3 * kViewSize * kViewSize) << ", pixel "
-                                           << (i / 3) % (kViewSize * kViewSize) << ", channel " << i % 3;
+        ASSERT_EQ(arrays[i], immediate[i])
+            << "frame " << i / (3 * kViewSize * kViewSize) << ", pixel "
+            << (i / 3) % (kViewSize * kViewSize) << ", channel " << i % 3;
     }
     EXPECT_GT(drawn, size_t{1000}) << "the layers must draw something to compare";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRenderMode, ImmediateEquivalenceTest, ::testing::ValuesIn(layerSets()),
+INSTANTIATE_TEST_SUITE_P(EveryRenderMode, ImmediateEquivalenceTest,
+                         ::testing::ValuesIn(layerSets()),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace

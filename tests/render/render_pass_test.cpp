@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "render/vertex_program.h"
-#include "texture/gpu/texture_upload.h"
 #include "tests/render/gl_test_support.h"
+#include "texture/gpu/texture_upload.h"
 
 namespace vorpel::test {
 namespace {
@@ -22,7 +22,9 @@ int litByte(int colourByte) {
     return static_cast<int>(std::lround(lit * 255.0));
 }
 
-Rgb litColour(const Layer& layer) { return {litByte(layer.color[0]), litByte(layer.color[1]), litByte(layer.color[2])}; }
+Rgb litColour(const Layer& layer) {
+    return {litByte(layer.color[0]), litByte(layer.color[1]), litByte(layer.color[2])};
+}
 
 // GL leaves normals as the modelview matrix scales them: under a uniform
 // scale s the diffuse term shrinks by 1 / s.
@@ -39,7 +41,8 @@ Rgb litColourScaled(const Layer& layer, double scale) {
 // so a surface facing the eye gets N.L = 1, and adds no global ambient.
 Rgb programColour(const Layer& layer) {
     Rgb rgb;
-    for (size_t i = 0; i < 3; ++i) rgb[i] = static_cast<int>(std::lround(layer.color[i] / 256.0 * 255.0));
+    for (size_t i = 0; i < 3; ++i)
+        rgb[i] = static_cast<int>(std::lround(layer.color[i] / 256.0 * 255.0));
     return rgb;
 }
 
@@ -49,13 +52,15 @@ TEST_F(RenderPassTest, StartUpFrameShowsOnlyTheLightMarkerOnBlack) {
     object.layers.push_back(Layer());  // one Shaded VN layer, empty mesh stack
     draw();
     for (size_t i = 0; i < pixels.size(); ++i) {
-        ASSERT_EQ(pixels[i], 0) << "byte " << i << ": the marker at (1, 1, 1) is outside the default view";
+        ASSERT_EQ(pixels[i], 0) << "byte " << i
+                                << ": the marker at (1, 1, 1) is outside the default view";
     }
     // Panned so that the marker sits on the view axis, 2 units away.
     renderer->camera.panX = -1.0f;
     renderer->camera.panY = 1.0f;
     draw();
-    EXPECT_EQ(at(kCentre, kCentre), (Rgb{255, 255, 255})) << "the marker takes the light's diffuse colour";
+    EXPECT_EQ(at(kCentre, kCentre), (Rgb{255, 255, 255}))
+        << "the marker takes the light's diffuse colour";
     int lit = 0;
     for (size_t i = 0; i < pixels.size(); i += 3) lit += pixels[i] != 0;
     EXPECT_GT(lit, 0);
@@ -167,8 +172,10 @@ TEST_F(RenderPassTest, TexturedDrawsNearestThenLinearFiltering) {
     object.textures.texture(0).image.linearFilter = 1;
     renderer->applyTextureFilter(object.textures.texture(0).image);
     draw();
-    EXPECT_TRUE(near(at(kCentre, kCentre), (Rgb{128, 128, 128}), 12)) << "four texels mixed at the centre";
-    EXPECT_TRUE(near(at(quarter, lowerRow), (Rgb{0, 0, 0}), 8)) << "a texel centre stays its own colour";
+    EXPECT_TRUE(near(at(kCentre, kCentre), (Rgb{128, 128, 128}), 12))
+        << "four texels mixed at the centre";
+    EXPECT_TRUE(near(at(quarter, lowerRow), (Rgb{0, 0, 0}), 8))
+        << "a texel centre stays its own colour";
 }
 
 TEST_F(RenderPassTest, TextureIdBeyondTheLibraryDrawsUntextured) {
@@ -214,7 +221,8 @@ TEST_F(RenderPassTest, MeshChangedRefreshesTheArrays) {
     // Values change in place (as a slider blend does): same arrays, same counts.
     for (uint32_t i = 0; i < 4; ++i) object.result.vertices[i].position.x += 2.0f;
     draw();
-    EXPECT_TRUE(near(at(kCentre, kCentre), litColour(layer), 1)) << "no refresh without meshChanged";
+    EXPECT_TRUE(near(at(kCentre, kCentre), litColour(layer), 1))
+        << "no refresh without meshChanged";
     renderer->meshChanged();
     draw();
     EXPECT_EQ(at(kCentre, kCentre), (Rgb{0, 0, 0}));
@@ -242,7 +250,8 @@ TEST_F(RenderPassTest, UnknownModeSetsLayerStateAndDrawsNothing) {
 }
 
 TEST_F(RenderPassTest, FacesNamingMissingVerticesDrawNothing) {
-    useSquare(0.5f, {opaqueLayer(ShadedVN), opaqueLayer(ShadedFN), opaqueLayer(Textured), opaqueLayer(Wireframe)});
+    useSquare(0.5f, {opaqueLayer(ShadedVN), opaqueLayer(ShadedFN), opaqueLayer(Textured),
+                     opaqueLayer(Wireframe)});
     object.result.faces[1].corners[2] = 4;  // one past the last vertex
     draw();
     EXPECT_EQ(at(kCentre, kCentre), (Rgb{0, 0, 0}));

@@ -1,12 +1,13 @@
 // TGA screenshots: the bytes, the numbering and the failures reported.
 
+#include "render/screenshot.h"
+
 #include <GL/gl.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "render/screenshot.h"
 #include "tests/render/gl_test_support.h"
 
 namespace vorpel::test {
@@ -25,10 +26,24 @@ TEST(TgaTest, HeaderRowsAndBgrOrder) {
         for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7);
         const std::vector<uint8_t> tga = EncodeTga(rgb.data(), c.width, c.height);
         ASSERT_EQ(tga.size(), c.fileSize) << c.width << " x " << c.height;
-        const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                    static_cast<uint8_t>(c.width & 0xFF), static_cast<uint8_t>(c.width >> 8),
-                                    static_cast<uint8_t>(c.height & 0xFF), static_cast<uint8_t>(c.height >> 8),
-                                    24, 0};
+        const uint8_t header[18] = {0,
+                                    0,
+                                    2,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    static_cast<uint8_t>(c.width & 0xFF),
+                                    static_cast<uint8_t>(c.width >> 8),
+                                    static_cast<uint8_t>(c.height & 0xFF),
+                                    static_cast<uint8_t>(c.height >> 8),
+                                    24,
+                                    0};
         EXPECT_TRUE(std::equal(header, header + 18, tga.begin()));
         for (size_t p = 0; p < rgb.size() / 3; ++p) {
             ASSERT_EQ(tga[18 + 3 * p], rgb[3 * p + 2]) << "pixel " << p;
@@ -46,10 +61,11 @@ TEST(TgaTest, NamesBelowTheProgramDirectory) {
 }
 
 class ScreenshotFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         directory = fs::temp_directory_path() /
-                    ("vorpel-shots-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                    ("vorpel-shots-" +
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(directory);
         fs::create_directories(directory);
         programDirectory = directory.string() + "/";
@@ -120,7 +136,8 @@ TEST_F(ScreenshotFrameTest, ARedFrameIsStoredAsBgr) {
     const ScreenshotResult& result = renderer->lastScreenshot();
     ASSERT_TRUE(result.ok) << result.error;
     std::ifstream in(result.path, std::ios::binary);
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
     ASSERT_EQ(file.size(), 18u + 3u * kViewSize * kViewSize);
     for (size_t i = 18; i < file.size(); i += 3) {
         ASSERT_EQ(file[i], 0) << i;

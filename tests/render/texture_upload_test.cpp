@@ -1,10 +1,11 @@
 // Library textures as GL texture objects.
 
+#include "texture/gpu/texture_upload.h"
+
 #include <GL/gl.h>
 
-#include "texture/gpu/texture_upload.h"
-#include "texture/texture_library.h"
 #include "tests/render/gl_test_support.h"
+#include "texture/texture_library.h"
 
 namespace vorpel::test {
 namespace {
@@ -83,8 +84,9 @@ TEST_F(TextureUploadTest, BindTextureModesAndUnknownCodes) {
     TextureImage image;
     fill(image, 1, 1);  // 3-byte rows: read without row padding
     UploadTexture(image);
-    const std::pair<int, GLint> cases[] = {{0, GL_MODULATE}, {1, GL_DECAL}, {2, GL_BLEND}, {3, GL_REPLACE},
-                                           {4, GL_ADD},      {7, GL_ADD},   {-1, GL_ADD}};
+    const std::pair<int, GLint> cases[] = {{0, GL_MODULATE}, {1, GL_DECAL}, {2, GL_BLEND},
+                                           {3, GL_REPLACE},  {4, GL_ADD},   {7, GL_ADD},
+                                           {-1, GL_ADD}};
     for (const auto& [code, mode] : cases) {
         BindTexture(image.glName, code);
         EXPECT_EQ(environmentMode(), mode) << "code " << code;

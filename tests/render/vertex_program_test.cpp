@@ -1,5 +1,7 @@
 // The default program, compile messages and .VS files.
 
+#include "render/vertex_program.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "render/vertex_program.h"
 #include "tests/render/gl_test_support.h"
 
 namespace vorpel::test {
@@ -18,7 +19,8 @@ namespace fs = std::filesystem;
 TEST(DefaultVertexProgramTest, SixtyTwoCrLfLinesWithTabs) {
     const std::string_view text = kDefaultVertexProgram;
     EXPECT_EQ(text.size(), 1829u);
-    EXPECT_TRUE(text.starts_with("!!ARBvp1.0\r\n\r\n# Default Vertex Shader, 1 light, environment mapping\r\n"));
+    EXPECT_TRUE(text.starts_with(
+        "!!ARBvp1.0\r\n\r\n# Default Vertex Shader, 1 light, environment mapping\r\n"));
     EXPECT_TRUE(text.ends_with("\r\n\r\nEND"));
     size_t lineEnds = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -26,11 +28,13 @@ TEST(DefaultVertexProgramTest, SixtyTwoCrLfLinesWithTabs) {
             ++lineEnds;
             ASSERT_EQ(text[i - 1], '\r') << "at " << i;
         }
-        ASSERT_TRUE(text[i] == '\t' || text[i] == '\r' || text[i] == '\n' || (text[i] >= 32 && text[i] < 127));
+        ASSERT_TRUE(text[i] == '\t' || text[i] == '\r' || text[i] == '\n' ||
+                    (text[i] >= 32 && text[i] < 127));
     }
     EXPECT_EQ(lineEnds, 61u);
     EXPECT_NE(text.find("DP4\t oPos.x, mvp[0], iPos;\r\n"), std::string_view::npos);
-    EXPECT_NE(text.find("\r\nMOV\tresult.texcoord[0], vertex.texcoord[0];\r\n"), std::string_view::npos);
+    EXPECT_NE(text.find("\r\nMOV\tresult.texcoord[0], vertex.texcoord[0];\r\n"),
+              std::string_view::npos);
 }
 
 TEST(VertexProgramMessageTest, ErrorTextHasThreeLines) {
@@ -40,18 +44,20 @@ TEST(VertexProgramMessageTest, ErrorTextHasThreeLines) {
 
 TEST(VsSavePathTest, AppendsVsUnlessTheThirdLastCharacterIsADot) {
     const std::pair<const char*, const char*> cases[] = {
-        {"prog", "prog.VS"},     {"prog.txt", "prog.txt.VS"}, {"a.b", "a.b.VS"},
-        {"prog.VS", "prog.VS"},  {"x.vs", "x.vs"},            {"", ".VS"},
+        {"prog", "prog.VS"}, {"prog.txt", "prog.txt.VS"},
+        {"a.b", "a.b.VS"},   {"prog.VS", "prog.VS"},
+        {"x.vs", "x.vs"},    {"", ".VS"},
         {"ab", "ab.VS"},
     };
     for (const auto& [chosen, saved] : cases) EXPECT_EQ(VsSavePath(chosen), saved) << chosen;
 }
 
 class VsFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("vorpel-vs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = fs::temp_directory_path() /
+                 ("vorpel-vs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -126,7 +132,8 @@ TEST_F(VertexProgramCompileTest, DefaultCompilesAndASyntaxErrorGivesTheDriversPo
     EXPECT_TRUE(report.vertexProgramsAvailable);
     EXPECT_TRUE(report.messages.empty()) << "the default program compiles at set-up";
 
-    const VertexProgramCompile ok = renderer->compileVertexProgram(std::string(kDefaultVertexProgram));
+    const VertexProgramCompile ok =
+        renderer->compileVertexProgram(std::string(kDefaultVertexProgram));
     EXPECT_TRUE(ok.ok);
     EXPECT_EQ(ok.text, "All OK!!");
     EXPECT_EQ(ok.caption, "Vertex Shader Compile");
@@ -138,11 +145,12 @@ TEST_F(VertexProgramCompileTest, DefaultCompilesAndASyntaxErrorGivesTheDriversPo
     EXPECT_EQ(failed.caption, "Error in Vertex Shader");
     GLint position = -1;
     glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-    const auto* driverText = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
+    const auto* driverText =
+        reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
     ASSERT_NE(driverText, nullptr);
     EXPECT_GE(position, 0);
-    EXPECT_EQ(failed.text, "Error compiling Vertex Shader.\nError at position: " + std::to_string(position) + "\n" +
-                               driverText);
+    EXPECT_EQ(failed.text, "Error compiling Vertex Shader.\nError at position: " +
+                               std::to_string(position) + "\n" + driverText);
     EXPECT_GT(std::string(driverText).size(), 0u);
 }
 

@@ -18,7 +18,8 @@ constexpr int kFilterEnvironmentModes = 3;
 
 void setEnvironmentMode(int code, int knownCodes) {
     if (code >= 0 && code < knownCodes) {
-        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLfloat>(kEnvironmentModes[code]));
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE,
+                  static_cast<GLfloat>(kEnvironmentModes[code]));
     }
 }
 
@@ -34,12 +35,18 @@ void setFilterAndWrap(const TextureImage& image) {
 
 const char* LibraryStateText(int code) {
     switch (code) {
-        case LoadedOk: return "LIBRARY LOADED OK!";
-        case LoadingLibrary: return "LOADING LIBRARY....";
-        case UnloadingTextures: return "UNLOADING OpenGL Textures...";
-        case LoadingTextures: return "LOADING OpenGL Textures...";
-        case Empty: return "LIBRARY EMPTY";
-        default: return "Undefined state :?";
+        case LoadedOk:
+            return "LIBRARY LOADED OK!";
+        case LoadingLibrary:
+            return "LOADING LIBRARY....";
+        case UnloadingTextures:
+            return "UNLOADING OpenGL Textures...";
+        case LoadingTextures:
+            return "LOADING OpenGL Textures...";
+        case Empty:
+            return "LIBRARY EMPTY";
+        default:
+            return "Undefined state :?";
     }
 }
 
