@@ -282,7 +282,9 @@ void MeshArrays::draw(const Mesh& mesh, MeshStream stream) {
             return;
         }
         case MeshStream::ShadedVertexNormals: {
-            if (faceCount == 0 || !prepare(mesh, Vertices) || !prepare(mesh, Indices)) return;
+            if (faceCount == 0 || !cornersExist(*lastFace, vertexCount) ||
+                !prepare(mesh, Vertices) || !prepare(mesh, Indices))
+                return;
             const uint8_t* base = bind(Vertices, GL_ARRAY_BUFFER_ARB);
             const uint8_t* indexBase = bind(Indices, GL_ELEMENT_ARRAY_BUFFER_ARB);
             glEnableClientState(GL_VERTEX_ARRAY);
@@ -324,7 +326,11 @@ void MeshArrays::draw(const Mesh& mesh, MeshStream stream) {
 }
 
 void MeshArrays::drawTextured(const Mesh& mesh, GLsizei cornerCount, const Face* lastFace) {
-    if (lastFace == nullptr || !prepare(mesh, Vertices) || !prepare(mesh, Indices)) return;
+    // The last face gives the state left behind; it is checked here too, as
+    // arrays built before an unannounced change of the mesh are not.
+    if (lastFace == nullptr || !cornersExist(*lastFace, mesh.liveVertexCount()) ||
+        !prepare(mesh, Vertices) || !prepare(mesh, Indices))
+        return;
     // One colour for every face (the usual case) draws the shared vertices by
     // index with that colour current; mixed colours need one corner per face.
     const bool indexed = uniformColour_;
