@@ -1,31 +1,11 @@
 #include "ui/support/dialogs_fake_panel.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
-
-#include <cstring>
 
 #include "model/labels.h"
 #include "model/stack_evaluation.h"
 
 namespace vorpel::test {
-namespace {
-
-// Mesa's GL driver keeps a buffer of its one-time set-up for good and is
-// unloaded when the display closes, before the leak check runs. Kept loaded,
-// the leak check can name it, and the test programs' suppressions skip it.
-void keepGlDriverLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
-}  // namespace
 
 DialogsFakePanel::DialogsFakePanel(int width, int height) {
     surface.create();
@@ -37,7 +17,6 @@ DialogsFakePanel::DialogsFakePanel(int width, int height) {
     format.setAttachment(QOpenGLFramebufferObject::Depth);
     framebuffer = std::make_unique<QOpenGLFramebufferObject>(width, height, format);
     framebuffer->bind();
-    keepGlDriverLoaded();
     setup = preview.init([this](const char* name) {
         return reinterpret_cast<void*>(context.getProcAddress(name));
     });
