@@ -3,7 +3,6 @@
 // of small objects built here show the camera, stage, slider blend, bounds,
 // library and vertex program options at work; the rock example renders.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -330,20 +329,14 @@ TEST_F(RenderCommandTest, PngHoldsTheSamePixelsUpright) {
                    "-0.5,-0.3"})
                   .exitCode,
               0);
-    const Bytes png = readFileBytes(path("frame.png"));
-    png_image decoder{};
-    decoder.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_memory(&decoder, png.data(), png.size()));
-    decoder.format = PNG_FORMAT_RGB;
-    Bytes rgb(PNG_IMAGE_SIZE(decoder));
-    ASSERT_TRUE(png_image_finish_read(&decoder, nullptr, rgb.data(), 0, nullptr));
-    ASSERT_EQ(decoder.width, uint32_t{kWidth});
-    ASSERT_EQ(decoder.height, uint32_t{kHeight});
+    test::RgbImage png;
+    ASSERT_TRUE(test::readPng(png, path("frame.png")));
+    ASSERT_EQ(png.width, kWidth);
+    ASSERT_EQ(png.height, kHeight);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            const size_t i = 3 * (size_t(y) * kWidth + size_t(x));
-            ASSERT_EQ(Rgb({rgb[i], rgb[i + 1], rgb[i + 2]}), tga.at(x, y))
-                << "x " << x << ", y " << y;
+            const uint8_t* p = png.at(x, y);
+            ASSERT_EQ(Rgb({p[0], p[1], p[2]}), tga.at(x, y)) << "x " << x << ", y " << y;
         }
     }
     EXPECT_EQ(tga.at(40, 40), kGreen);
@@ -451,13 +444,10 @@ TEST_F(RenderCommandTest, RockExampleRendersAtTheDefaultSize) {
     const test::CliRun result = run({"render", kRock, "--out", "rock.png"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    const Bytes png = readFileBytes(path("rock.png"));
-    png_image decoder{};
-    decoder.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_memory(&decoder, png.data(), png.size()));
-    EXPECT_EQ(decoder.width, 640u);
-    EXPECT_EQ(decoder.height, 480u);
-    png_image_free(&decoder);
+    test::RgbImage png;
+    ASSERT_TRUE(test::readPng(png, path("rock.png")));
+    EXPECT_EQ(png.width, 640);
+    EXPECT_EQ(png.height, 480);
 
     const Tga frame = renderTga(kRock);
     EXPECT_EQ(frame.at(0, 0), kBlack);
