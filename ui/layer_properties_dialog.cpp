@@ -144,7 +144,7 @@ CLayerPropertiesDlg::CLayerPropertiesDlg(PanelHooks& panelHooks, QWidget* parent
     ui->cullFaceList->setCurrentIndex(0);
     ui->blendSrcList->setCurrentIndex(1);
     ui->blendDstList->setCurrentIndex(0);
-    detach();
+    setEditable(false);  // nothing to edit until a layer is attached
 
     connectLists();
     connect(ui->colorButton, &QPushButton::clicked, this, &CLayerPropertiesDlg::colourClicked);
@@ -211,7 +211,7 @@ Layer* CLayerPropertiesDlg::attached() {
 }
 
 // Without a layer nothing can be edited: every list and the Color button are
-// disabled, and the name field says so.
+// disabled, and the name field says why (it is empty before the first layer).
 void CLayerPropertiesDlg::detach() {
     layerIndex.reset();
     ui->layerIdText->clear();

@@ -40,7 +40,10 @@ protected:
 };
 
 TEST_F(LayerPropertiesTest, NewLayerShowsItsDefaults) {
+    EXPECT_TRUE(text("layerNameText").isEmpty()) << "no layer before the first double-click";
+    EXPECT_FALSE(list("blendSrcList")->isEnabled());
     dialog.showForLayer(0);
+    EXPECT_TRUE(list("blendSrcList")->isEnabled());
     ASSERT_TRUE(dialog.isVisible());
     EXPECT_EQ(text("layerIdText"), "1");
     EXPECT_EQ(text("layerNameText"), "Shaded VN");
