@@ -38,7 +38,8 @@ constexpr const char* kHelp =
     "                      default 0,0\n"
     "  --stage N           draw the mesh of stack entry N (0 is the base entry)\n"
     "  --morph T           draw the bottom slider's blend of the stack at T, from\n"
-    "                      0 (the base entry) to 1 (the finished object)\n"
+    "                      0 (the base entry) to 1 (the finished object), taken\n"
+    "                      at the slider's nearest step (T x 10000, rounded)\n"
     "  --bounds            draw the red bounding box\n"
     "  --vertex-program    draw through the default vertex program, or through\n"
     "                      the program of FILE.VS (given right after the option\n"
@@ -61,6 +62,7 @@ constexpr const char* kHelp =
 constexpr int kMaxFrameSide = 8192;
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
+constexpr int kSliderSteps = 10000;  // the bottom slider's range is 0..10000
 
 // Options that take a value: their value is never read as a switch.
 const char* const kValueOptions[] = {"--out",   "--size",    "--turn",    "--distance",
@@ -79,7 +81,7 @@ struct RenderRequest {
     std::optional<float> distance;
     std::optional<float> pan[2];
     std::optional<uint32_t> stage;
-    std::optional<float> morph;
+    std::optional<int> sliderPosition;  // 0..kSliderSteps, from --morph
     bool bounds = false;
     bool vertexProgram = false;
     std::string vertexProgramPath;  // empty: the default program
@@ -191,7 +193,7 @@ int readStageOptions(RenderRequest& request, const Arguments& parsed) {
         float morph = 0.0f;
         if (!parseFloat(morph, parsed.value("--morph")) || morph < 0.0f || morph > 1.0f)
             return usageError(kName, "--morph needs a number from 0 to 1");
-        request.morph = morph;
+        request.sliderPosition = static_cast<int>(std::lround(double{morph} * kSliderSteps));
     }
     return kExitOk;
 }
@@ -254,12 +256,15 @@ bool readObjectWithLibrary(CModelObject& object, const RenderRequest& request) {
            loadObject(object, input, TexturePixels::Generate, kName);
 }
 
-// The bottom slider's blend at t: the stack's n entries divide 0..1 into
-// n - 1 equal stretches, and within stretch i the result moves linearly from
-// entry i to entry i + 1. Single precision, in the slider's order of steps.
-void blendStackAt(CModelObject& object, float t) {
+// The bottom slider's blend at position (0..10000): t = position x 0.0001;
+// the stack's n entries divide 0..1 into n - 1 equal stretches, and within
+// stretch i the result moves linearly from entry i to entry i + 1. Single
+// precision, in the slider's order of steps, so that the frame is the one the
+// modeler shows with its slider there.
+void blendStackAt(CModelObject& object, int position) {
     const uint32_t n = object.entryCount();
     if (n == 0) return;
+    const float t = static_cast<float>(position) * 0.0001f;
     const float e = static_cast<float>(n - 1);
     const uint32_t i = static_cast<uint32_t>(t * e);
     const float g = static_cast<float>(i);
@@ -292,7 +297,7 @@ int prepareResult(CModelObject& object, const RenderRequest& request) {
         reportError(kName, outOfMemory);
         return kExitUnreadable;
     }
-    if (request.morph) blendStackAt(object, *request.morph);
+    if (request.sliderPosition) blendStackAt(object, *request.sliderPosition);
     return kExitOk;
 }
 
