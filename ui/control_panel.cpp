@@ -440,8 +440,10 @@ void CControls::RefreshMeshList() {
     QList<QTreeWidgetItem*> rows;
     for (uint32_t i = 0; i < object_.entryCount(); ++i) {
         const MeshEntry& entry = object_.meshStack[i];
-        rows.append(new QTreeWidgetItem(
-            {QStringLiteral("[%1] %2").arg(i).arg(qtext(entry.name)), qtext(entry.description)}));
+        auto* row = new QTreeWidgetItem(
+            {QStringLiteral("[%1] %2").arg(i).arg(qtext(entry.name)), qtext(entry.description)});
+        row->setToolTip(1, qtext(entry.description));  // the column may be narrower than the text
+        rows.append(row);
         for (uint32_t j = 0; j < entry.modifierCount(); ++j) {
             rows.append(new QTreeWidgetItem(
                 {QStringLiteral("+ [%1] %2").arg(j).arg(QString::fromLatin1(modifierLabel(entry.modifiers[j].kind))),
