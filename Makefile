@@ -20,12 +20,14 @@ run-build: deps
 	@cmake -S . -B $(RUN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVORPEL_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(RUN_DIR) -j $(JOBS)
 
-# Until the modeler's window exists, `make run` shows the bundled example
-# object and renders its textures with the command-line tool.
+# Opens the modeler; `make run FILE=examples/rock.qdo` opens it on a file
+# (a .QDO is loaded, a .QDL imported).
 run: run-build
-	$(RUN_DIR)/cli/vorpel-cli info examples/rock.qdo
-	$(RUN_DIR)/cli/vorpel-cli textures examples/rock.qdo --out build/example-textures
-	@echo "Textures of the example written to build/example-textures/"
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display to open the modeler on (DISPLAY and WAYLAND_DISPLAY are unset): use 'xvfb-run make run', or 'vorpel-cli render' for a picture without a window."; \
+	  exit 1; \
+	fi
+	$(RUN_DIR)/ui/vorpel $(FILE)
 
 test: deps
 	@cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVORPEL_SANITIZE=ON -DVORPEL_WERROR=ON >/dev/null
