@@ -243,13 +243,13 @@ void MeshArrays::build(const Mesh& mesh, Array array) {
     slot.built = stored && valid.all() && drawableFaceCount(faceCount);
 }
 
-const uint8_t* MeshArrays::bind(Array array, GLenum target) {
+MeshArrays::ArrayBase MeshArrays::bind(Array array, GLenum target) {
     const Slot& slot = slots_[array];
     if (gl_.bufferObjects) {
         gl_.bindBuffer(target, slot.buffer);
-        return nullptr;
+        return {0};
     }
-    return slot.clientCopy.data();
+    return {reinterpret_cast<uintptr_t>(slot.clientCopy.data())};
 }
 
 void MeshArrays::unbind() {
@@ -269,7 +269,7 @@ void MeshArrays::draw(const Mesh& mesh, MeshStream stream) {
         case MeshStream::ShadedFaceNormals:
         case MeshStream::Wireframe: {
             if (faceCount == 0 || !prepare(mesh, FaceCorners)) return;
-            const uint8_t* base = bind(FaceCorners, GL_ARRAY_BUFFER_ARB);
+            const ArrayBase base = bind(FaceCorners, GL_ARRAY_BUFFER_ARB);
             glEnableClientState(GL_VERTEX_ARRAY);
             glEnableClientState(GL_NORMAL_ARRAY);
             glVertexPointer(3, GL_FLOAT, sizeof(FaceCorner), base + offsetof(FaceCorner, position));
@@ -285,8 +285,8 @@ void MeshArrays::draw(const Mesh& mesh, MeshStream stream) {
             if (faceCount == 0 || !cornersExist(*lastFace, vertexCount) ||
                 !prepare(mesh, Vertices) || !prepare(mesh, Indices))
                 return;
-            const uint8_t* base = bind(Vertices, GL_ARRAY_BUFFER_ARB);
-            const uint8_t* indexBase = bind(Indices, GL_ELEMENT_ARRAY_BUFFER_ARB);
+            const ArrayBase base = bind(Vertices, GL_ARRAY_BUFFER_ARB);
+            const ArrayBase indexBase = bind(Indices, GL_ELEMENT_ARRAY_BUFFER_ARB);
             glEnableClientState(GL_VERTEX_ARRAY);
             glEnableClientState(GL_NORMAL_ARRAY);
             glVertexPointer(3, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, position));
@@ -301,7 +301,7 @@ void MeshArrays::draw(const Mesh& mesh, MeshStream stream) {
         }
         case MeshStream::Points: {
             if (vertexCount == 0 || !prepare(mesh, Vertices)) return;
-            const uint8_t* base = bind(Vertices, GL_ARRAY_BUFFER_ARB);
+            const ArrayBase base = bind(Vertices, GL_ARRAY_BUFFER_ARB);
             glEnableClientState(GL_VERTEX_ARRAY);
             glVertexPointer(3, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, position));
             glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(vertexCount));
@@ -311,7 +311,7 @@ void MeshArrays::draw(const Mesh& mesh, MeshStream stream) {
         }
         case MeshStream::Normals: {
             if (vertexCount == 0 || vertexCount > (1u << 30) || !prepare(mesh, NormalLines)) return;
-            const uint8_t* base = bind(NormalLines, GL_ARRAY_BUFFER_ARB);
+            const ArrayBase base = bind(NormalLines, GL_ARRAY_BUFFER_ARB);
             glEnableClientState(GL_VERTEX_ARRAY);
             glVertexPointer(3, GL_FLOAT, sizeof(Vec3), base);
             glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(2 * vertexCount));
@@ -343,15 +343,15 @@ void MeshArrays::drawTextured(const Mesh& mesh, GLsizei cornerCount, const Face*
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     if (indexed) {
-        const uint8_t* base = bind(Vertices, GL_ARRAY_BUFFER_ARB);
-        const uint8_t* indexBase = bind(Indices, GL_ELEMENT_ARRAY_BUFFER_ARB);
+        const ArrayBase base = bind(Vertices, GL_ARRAY_BUFFER_ARB);
+        const ArrayBase indexBase = bind(Indices, GL_ELEMENT_ARRAY_BUFFER_ARB);
         glVertexPointer(3, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, position));
         glNormalPointer(GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, normal));
         glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, u));
         glColor4fv(mesh.faces[0].colour);
         glDrawElements(GL_TRIANGLES, cornerCount, GL_UNSIGNED_INT, indexBase);
     } else {
-        const uint8_t* base = bind(TexturedCorners, GL_ARRAY_BUFFER_ARB);
+        const ArrayBase base = bind(TexturedCorners, GL_ARRAY_BUFFER_ARB);
         glEnableClientState(GL_COLOR_ARRAY);
         glVertexPointer(3, GL_FLOAT, sizeof(TexturedCorner),
                         base + offsetof(TexturedCorner, position));

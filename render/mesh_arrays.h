@@ -59,7 +59,17 @@ class MeshArrays final : public MeshDrawer {
     uint8_t* beginFill(Slot& slot, size_t bytes, GLenum target);
     bool endFill(Slot& slot, GLenum target, uint8_t* written, size_t bytes);
     // Binds the slot (or no buffer) and returns the base to add offsets to.
-    const uint8_t* bind(Array array, GLenum target);
+    // Where an array's data starts for the gl*Pointer calls: an offset into
+    // the bound buffer object, or the client copy's address. Offsets are added
+    // as integers, since offsetting a null pointer is undefined.
+    struct ArrayBase {
+        uintptr_t address;
+        const void* operator+(size_t offset) const {
+            return reinterpret_cast<const void*>(address + offset);
+        }
+        operator const void*() const { return reinterpret_cast<const void*>(address); }
+    };
+    ArrayBase bind(Array array, GLenum target);
     void unbind();
     void drawTextured(const Mesh& mesh, GLsizei cornerCount, const Face* lastFace);
 
