@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 
 #include "model/model_object.h"
+#include "ui/history_features.h"
 #include "ui/main_window.h"
 #include "ui/resources.h"
 #include "ui/surface_format.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     vorpel::CMainFrame frame(object);
     frame.rememberLayout();
     if (!frame.create()) return 1;
+    vorpel::installHistoryFeatures(frame);
     frame.show();
     if (!parser.positionalArguments().isEmpty()) frame.openFile(parser.positionalArguments().front());
     return app.exec();
