@@ -14,6 +14,7 @@
 
 #include "fileio/c_array_export.h"
 #include "fileio/object_file.h"
+#include "ui/byte_budget_field.h"
 
 namespace vorpel {
 namespace {
@@ -56,6 +57,12 @@ CObjectInfoDlg::CObjectInfoDlg(const CModelObject& object, QWidget* parent) : QD
     sizeRow->addWidget(new QLabel(QStringLiteral("File Size (bytes):"), sizeGroup));
     sizeRow->addWidget(sizeLabel, 1);
 
+    // Where the bytes go: header, library and recipes, entries with their modifiers, layers.
+    auto* breakdownGroup = new QGroupBox(QStringLiteral("Bytes by part"), this);
+    auto* breakdown = new ByteBreakdownView(breakdownGroup);
+    breakdown->showObject(object);
+    (new QVBoxLayout(breakdownGroup))->addWidget(breakdown);
+
     auto* outputGroup = new QGroupBox(QStringLiteral("C Output"), this);
     auto* outputColumn = new QVBoxLayout(outputGroup);
     auto* output = new QPlainTextEdit(outputGroup);
@@ -83,9 +90,10 @@ CObjectInfoDlg::CObjectInfoDlg(const CModelObject& object, QWidget* parent) : QD
 
     auto* column = new QVBoxLayout(this);
     column->addWidget(sizeGroup);
+    column->addWidget(breakdownGroup, 1);
     column->addWidget(outputGroup, 1);
     column->addWidget(buttons);
-    resize(sizeHint().width(), 360);
+    resize(sizeHint().width(), 600);
 }
 
 void CObjectInfoDlg::copyToClipboard() const { QApplication::clipboard()->setText(cText_); }

@@ -38,6 +38,7 @@
 #include "ui/history_features.h"
 #include "ui/main_window.h"
 #include "ui/message_presenter.h"
+#include "ui/object_info_dialog.h"
 #include "ui/recent_files.h"
 
 namespace vorpel {
@@ -318,6 +319,21 @@ TEST_F(HistoryWindowTest, MeshExportedFromTheWindowEqualsTheToolsOutput) {
     const Bytes windowBytes = fileBytes(exported);
     ASSERT_FALSE(windowBytes.empty());
     EXPECT_TRUE(windowBytes == fileBytes(fromTool));
+}
+
+TEST_F(HistoryWindowTest, ObjectInformationBreaksTheBytesDown) {
+    chooser_.answers = {kExamples + "/rock.qdo"};
+    frame_->action(CommandId::LoadObject)->trigger();
+    CObjectInfoDlg dialog(*object_, frame_.get());
+    auto* breakdown = dialog.findChild<ByteBreakdownView*>("byteBreakdown");
+    ASSERT_NE(breakdown, nullptr);
+    const int last = breakdown->topLevelItemCount() - 1;
+    ASSERT_GT(last, 0);
+    EXPECT_EQ(breakdown->topLevelItem(0)->text(0), "Header");
+    EXPECT_EQ(breakdown->topLevelItem(last)->text(0), "Total");
+    const size_t size = fileBytes(kExamples + "/rock.qdo").size();
+    EXPECT_EQ(breakdown->topLevelItem(last)->text(1), QString::number(size));
+    EXPECT_EQ(features_->budgetField().shownBudget().qdoBytes, size);
 }
 
 // The program itself is started, edits (it loads a file), is killed before it
