@@ -44,8 +44,6 @@ protected:
         frame.resize(1000, 720);
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-        frame.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
         frame.openFile(QStringLiteral(VORPEL_EXAMPLES_DIR "/rock.qdo"));
         ASSERT_GT(object.textures.count(), 0u) << "the example brings its textures";
         ASSERT_GT(object.entryCount(), 0u);
@@ -191,7 +189,10 @@ TEST_F(DialogsInWindowTest, LightingMovesAndColoursTheLight) {
 // colours every vertex red compiles, and with "ON" the rock is drawn red.
 TEST_F(DialogsInWindowTest, EditedVertexProgramCompilesAndDrawsWithOn) {
     if (!frame.preview().renderer().vertexProgramsAvailable()) GTEST_SKIP() << "no vertex programs";
-    // The panel's keys act while the focus is in the panel.
+    // The panel's keys act while the focus is in the panel of the active
+    // window. Other test programs share the display and may hold the X focus,
+    // so the window is made active for the application directly.
+    QApplication::setActiveWindow(&frame);
     QWidget* focus = find<QPushButton>(panel(), "regenerateAllButton");
     focus->setFocus();
     whileModal([&] { QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier); },
