@@ -41,6 +41,8 @@ bench: deps
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
 	$(BENCH_DIR)/bench/vorpel-bench --benchmark_out=build/bench.json --benchmark_out_format=json
 	$(BENCH_DIR)/bench/vorpel-history-bench
+	# The window's slider drag needs a display: a virtual one, so that it runs anywhere.
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(BENCH_DIR)/bench/vorpel-window-bench
 
 # Runs each fuzz target for FUZZ_SECONDS seconds.
 fuzz: deps
