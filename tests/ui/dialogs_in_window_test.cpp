@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 
@@ -23,6 +24,7 @@
 #include "ui/colour_chooser.h"
 #include "ui/control_panel.h"
 #include "ui/file_chooser.h"
+#include "ui/history_features.h"
 #include "ui/layer_properties_dialog.h"
 #include "ui/lighting_dialog.h"
 #include "ui/main_window.h"
@@ -152,6 +154,35 @@ TEST_F(DialogsInWindowTest, DoubleClickedLayerIsEditedAndThePreviewFollows) {
     EXPECT_GT(differingPixels(before, previewFrame()), 100) << "the preview draws the new look";
     grabIfAsked(*dialog, "layer_properties.png");
     grabIfAsked(frame, "window_wireframe.png");
+}
+
+// Undo brings the layer back as it was, and the dialog shows it; undoing the
+// layer's addition lets the dialog go of a layer that no longer exists.
+TEST_F(DialogsInWindowTest, UndoRevertsLayerEditsAndTheDialogFollows) {
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    HistoryFeatures features(frame, HistoryOptions{state.path(), false});
+    const uint32_t added = object.layerCount();
+    QTest::mouseClick(find<QPushButton>(panel(), "addLayerButton"), Qt::LeftButton);
+    ASSERT_EQ(object.layerCount(), added + 1);
+    panel().showLayerProperties(added);
+    auto* dialog = panel().findChild<CLayerPropertiesDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+
+    QComboBox* pointSize = find<QComboBox>(*dialog, "pointSizeList");
+    pointSize->setCurrentIndex(9);
+    pointSize->setCurrentIndex(12);
+    EXPECT_EQ(object.layers[added].pointSize, 12);
+    features.undoAction()->trigger();  // one step for the one control
+    EXPECT_EQ(object.layers[added].pointSize, 2);
+    EXPECT_EQ(pointSize->currentText(), "2");
+    EXPECT_TRUE(dialog->isVisible());
+
+    features.undoAction()->trigger();  // the added layer goes
+    EXPECT_EQ(object.layerCount(), added);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->attachedLayer().has_value());
 }
 
 TEST_F(DialogsInWindowTest, LightingMovesAndColoursTheLight) {
