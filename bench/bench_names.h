@@ -12,12 +12,13 @@ inline constexpr const char* kGenerateAllName = "Texture/GenerateAll/Library32";
 
 // Preview frames of the largest stack at 800 x 600, the same triangles and
 // lines from static buffers and in immediate mode, a parameter step, and the
-// rock example.
+// objects `make run` opens (the start-up object and the rock example).
 inline constexpr const char* kLargestStackFrameName = "Render/Frame/LargestSphere";
 inline constexpr const char* kLargestStackBufferFrameName = "Baseline/DrawElements/LargestSphere";
 inline constexpr const char* kLargestStackImmediateFrameName = "Render/Immediate/LargestSphere";
 inline constexpr const char* kLargestStackParameterChangeName =
     "Render/ParameterChange/LargestSphere";
+inline constexpr const char* kStartUpFrameName = "Render/Frame/StartUp";
 inline constexpr const char* kRockExampleFrameName = "Render/Frame/RockExample";
 
 // The counter that carries the peak heap of one evaluation over the geometry

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <utility>
 
 #include "bench/bench_names.h"
 #include "bench/bench_textures.h"
@@ -142,8 +143,11 @@ void RatioSummary::printPreviewLines(std::ostream& out) const {
               ratio(medianNs(kLargestStackParameterChangeName),
                     sumOrMissing(medianNs(kLargestSphereStackName), bufferFrameNs)),
               "x (eval+frame)", kPreviewFrameTarget, 2);
-    const double rockNs = medianNs(kRockExampleFrameName);
-    printFigure(out, "rock example 800x600", rockNs <= 0.0 ? -1.0 : 1e9 / rockNs, "fps", 1);
+    for (const auto& [label, name] : {std::pair{"start-up object 800x600", kStartUpFrameName},
+                                      std::pair{"rock example 800x600", kRockExampleFrameName}}) {
+        const double frameNs = medianNs(name);
+        printFigure(out, label, frameNs <= 0.0 ? -1.0 : 1e9 / frameNs, "fps", 1);
+    }
 }
 
 }  // namespace vorpel::bench

@@ -35,7 +35,8 @@ private:
     // Median real time per iteration in nanoseconds, or a negative value.
     double medianNs(const std::string& name) const;
     double counter(const std::string& name, const std::string& counterName) const;
-    // The preview frames against their baselines, and the rock's frame rate.
+    // The preview frames against their baselines, and the frame rates of the
+    // objects `make run` opens.
     void printPreviewLines(std::ostream& out) const;
 
     std::unique_ptr<benchmark::BenchmarkReporter> display_;

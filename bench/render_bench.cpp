@@ -81,7 +81,14 @@ bool buildLargestStackScene(CModelObject& object, std::string& error) {
     return false;
 }
 
-// The object `make run` shows: the bundled rock example.
+// What `make run` opens: one Shaded VN layer over an empty mesh stack, so
+// the frame is the light marker on black.
+bool buildStartUpScene(CModelObject& object, std::string&) {
+    object.addLayer(Layer());
+    return true;
+}
+
+// The example `make run FILE=examples/rock.qdo` opens.
 bool buildRockExampleScene(CModelObject& object, std::string& error) {
     ObjectFile file(std::string(VORPEL_EXAMPLES_DIR) + "/rock.qdo", object);
     if (file.loadFile() != kQdoRead) {
@@ -103,6 +110,11 @@ std::unique_ptr<RendererScene> makeRendererScene(SceneBuilder build) {
 // texture uploads are not what the cases time.
 RendererScene& largestStackScene() {
     static const std::unique_ptr<RendererScene> scene = makeRendererScene(buildLargestStackScene);
+    return *scene;
+}
+
+RendererScene& startUpScene() {
+    static const std::unique_ptr<RendererScene> scene = makeRendererScene(buildStartUpScene);
     return *scene;
 }
 
@@ -409,6 +421,9 @@ void registerRenderBenchmarks() {
         ->MinTime(kLargestStackMinSeconds)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(kStartUpFrameName, previewFrame, startUpScene)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kRockExampleFrameName, previewFrame, rockExampleScene)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
