@@ -7,6 +7,8 @@ TEST_DIR    := build/test
 BENCH_DIR   := build/bench
 FUZZ_DIR    := build/fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS   ?= $(JOBS)
+FUZZ_TARGETS := qdo qdl qdo_fast qdl_fast render
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: all deps run test bench fuzz gallery clean
@@ -44,21 +46,14 @@ bench: deps
 	# The window's slider drag needs a display: a virtual one, so that it runs anywhere.
 	xvfb-run -a -s "-screen 0 1280x1024x24" $(BENCH_DIR)/bench/vorpel-window-bench
 
-# Runs each fuzz target for FUZZ_SECONDS seconds.
+# Runs every fuzz target in turn on FUZZ_JOBS cores (all of them by default)
+# for FUZZ_SECONDS seconds each, keeping the corpora under build/fuzz, and
+# prints each target's executions and any crash file at the end.
 fuzz: deps
 	@cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DVORPEL_BUILD_TESTS=OFF -DVORPEL_BUILD_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_qdo fuzz_qdl
-	@for t in qdo qdl; do \
-	  mkdir -p $(FUZZ_DIR)/corpus-$$t; \
-	  echo "fuzzing the $$t reader for $(FUZZ_SECONDS) s"; \
-	  $(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    $(FUZZ_DIR)/corpus-$$t fuzz/seeds-$$t || exit 1; \
-	done
-
-# Renders the README's gallery (docs/gallery/) again from the example files.
-gallery: run-build
-	docs/gallery/make_gallery.sh $(RUN_DIR)/cli/vorpel-cli
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "model/memory_budget.h"
 #include "model/model_object.h"
 #include "texture/texture_library.h"
 
@@ -13,6 +14,12 @@ namespace vorpel::fuzz {
 
 inline constexpr uint64_t kMaxTexelOperations = 128u * 1024u;
 inline constexpr uint64_t kMaxStackVertices = 50000;
+
+// The memory budget of the targets' loads: recipes beyond it are refused by
+// the loader itself, as they would be on a small machine, before any of
+// their buffers exist. The fast targets read within the smaller one.
+inline constexpr uint64_t kLoadBudgetBytes = uint64_t{256} << 20;
+inline constexpr uint64_t kReadBudgetBytes = uint64_t{1} << 20;
 
 // Texels times operations over the library: the cost of GenerateAll.
 inline bool libraryIsCheap(const TextureLibrary& library) {

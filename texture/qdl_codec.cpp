@@ -160,12 +160,6 @@ bool decodeTextureRecord(ByteReader& reader, TextureRecord& record) {
     return true;
 }
 
-// texture must be in the reset state.
-void fillFreshTexture(Texture& texture, TextureRecord& record) {
-    texture.recipe = std::move(record.recipe);
-    texture.SetSize(record.width, record.height);
-}
-
 LibraryReadResult failure(int code, QdlError error) { return {code, 0, error}; }
 
 // A stream ends at byte 65535 at the latest (positions are 16-bit); one cut
@@ -205,7 +199,8 @@ size_t ReadTexture(Texture& texture, const uint8_t* bytes, size_t length) {
     TextureRecord record;
     if (!decodeTextureRecord(reader, record)) return 0;
     texture.ResetTexture();
-    fillFreshTexture(texture, record);
+    texture.recipe = std::move(record.recipe);
+    texture.SetSize(record.width, record.height);
     return reader.position();
 }
 
@@ -219,25 +214,27 @@ bool WriteTexture(const Texture& texture, std::vector<uint8_t>& out) {
 }
 
 LibraryReadResult ReadLibrary(TextureLibrary& library, const uint8_t* bytes, size_t length) {
+    // A stream that does not read allocates no pixels: a truncated one could
+    // otherwise claim 255 textures of 512 x 512 before its end is found.
+    const LibraryReadResult checked =
+        ScanLibrary(bytes, length, [](uint16_t, uint16_t, const std::vector<TextureOp>&) {});
+    if (checked.code != kQdlRead) return checked;
+
     StreamReader stream(bytes, length);
     uint8_t count = 0;
     LibraryReadResult result;
-    if (!readLibraryHeader(stream, count, result)) return result;
-
+    readLibraryHeader(stream, count, result);
     // Read into a new library so that a failure leaves the old one as it was.
-    // Textures are made one at a time, each once its record has decoded, so
-    // that no more than one holds pixels of the default size in passing.
+    // Textures are made one at a time at their own size.
     std::vector<Texture> textures;
     textures.reserve(count);
     TextureRecord record;
     for (uint32_t id = 0; id < count; ++id) {
-        if (!decodeTextureRecord(stream.reader, record)) {
-            return failure(kQdlNotValid, stream.incomplete);
-        }
-        fillFreshTexture(textures.emplace_back(), record);
+        decodeTextureRecord(stream.reader, record);
+        textures.emplace_back(record.width, record.height).recipe = std::move(record.recipe);
     }
     library.textures = std::move(textures);
-    return {kQdlRead, stream.reader.position(), QdlError::None};
+    return checked;
 }
 
 LibraryReadResult ScanLibrary(const uint8_t* bytes, size_t length, const TextureRecordVisitor& visit) {

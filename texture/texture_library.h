@@ -34,6 +34,9 @@ struct TextureImage {
 class Texture {
 public:
     Texture() { ResetTexture(); }
+    // A fresh texture of width x height black texels: ResetTexture's state
+    // at that size, without the default-sized buffer in between.
+    Texture(uint16_t width, uint16_t height) { SetSize(width, height); }
     virtual ~Texture() = default;
 
     // The state of a fresh texture: empty recipe, 256 x 256 black pixels,

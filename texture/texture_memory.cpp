@@ -11,9 +11,6 @@ namespace {
 
 uint64_t pixelBytes(uint16_t width, uint16_t height) { return uint64_t{3} * width * height; }
 
-// What a new texture allocates before its size is known (ResetTexture).
-constexpr uint64_t kDefaultPixelBytes = uint64_t{3} * kDefaultTextureSize * kDefaultTextureSize;
-
 uint64_t recipeBytes(size_t opCount) { return sizeof(TextureOp) * uint64_t{opCount}; }
 
 // The buffers each generator allocates beside the layer, as its source does.
@@ -83,8 +80,8 @@ LibraryMemory LibraryMemoryTally::total(size_t threads) const {
     const uint64_t records = sizeof(Texture) * uint64_t{count_};
     LibraryMemory memory;
     memory.held = held_ + records;
-    // Reading makes each texture at the default size before its own.
-    memory.readPeak = memory.held + (count_ > 0 ? kDefaultPixelBytes : 0);
+    // Reading makes each texture at its own size, one after the other.
+    memory.readPeak = memory.held;
     // GenerateAll hands one texture to each free thread: at worst the
     // largest working sets run together. It keeps one flag byte a texture.
     std::vector<uint64_t> largest = working_;
