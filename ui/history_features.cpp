@@ -327,13 +327,7 @@ void HistoryFeatures::libraryReplaced(TextureLibrary& library) {
     controls.setLibraryState(library.count() > 0 ? LoadedOk : Empty);
 }
 
-void HistoryFeatures::objectRestored() {
-    CControls& controls = frame_.controls();
-    controls.RefreshLists();
-    controls.layersReplaced();
-    controls.renderer().meshChanged();
-    controls.RepaintPreview();
-}
+void HistoryFeatures::objectRestored() { frame_.controls().objectReplaced(); }
 
 HistoryFeatures& installHistoryFeatures(CMainFrame& frame, const HistoryOptions& options) {
     if (HistoryFeatures* installed = historyFeaturesOf(frame)) return *installed;

@@ -223,6 +223,7 @@ TEST_F(HistoryWindowTest, ShortcutsUndoAndRedo) {
     const Bytes edited = qdoOf(*object_);
     QTest::keyClick(frame_.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(object_->layerCount(), 1u);
+    EXPECT_EQ(find<QListWidget>("layerList")->count(), 1);  // the lists follow an undo
     QTest::keyClick(frame_.get(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(qdoOf(*object_), edited);
     QTest::keyClick(frame_.get(), Qt::Key_Z, Qt::ControlModifier);
