@@ -55,8 +55,10 @@ void undoOneStep(benchmark::State& state) {
     state.counters["history_bytes"] = double(history.memoryUse());
 }
 
-BENCHMARK(undoOneStep)->Name("History/UndoOneStep/LargestSphere")->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(undoOneStep)
+    ->Name("History/UndoOneStep/LargestSphere")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorpel::bench

@@ -51,7 +51,7 @@ struct BudgetPart {
     int depth = 0;
     uint32_t index = 0;  // entry, layer, texture or modifier index; 0 otherwise
     size_t bytes = 0;
-    std::string label;   // "Header", "Entry 0: Base: Sphere", "Texture 2 recipe (3 operations)"
+    std::string label;  // "Header", "Entry 0: Base: Sphere", "Texture 2 recipe (3 operations)"
 };
 
 // The breakdown of the object's QDO image, in image order. Empty when the

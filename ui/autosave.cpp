@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -86,7 +85,8 @@ bool Autosave::begin() {
                                    reinterpret_cast<const uint8_t*>(pid.constData()),
                                    size_t(pid.size()), &reason);
     if (!running_) {
-        emit writeFailed(reason.empty() ? "cannot create " + folder_ : QString::fromStdString(reason));
+        emit writeFailed(reason.empty() ? "cannot create " + folder_
+                                        : QString::fromStdString(reason));
     }
     return running_;
 }

@@ -11,7 +11,6 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-
 #include <functional>
 
 namespace vorpel {
@@ -19,7 +18,7 @@ namespace vorpel {
 class Autosave : public QObject {
     Q_OBJECT
 
-public:
+  public:
     using ImageSource = std::function<QByteArray()>;
     static constexpr int kMinimumIntervalMs = 1000;
 
@@ -58,11 +57,11 @@ public:
     QString markerPath() const;
     bool writePending() const { return timer_.isActive(); }
 
-signals:
+  signals:
     void written(const QString& path);
     void writeFailed(const QString& reason);
 
-private:
+  private:
     QString folder_;
     ImageSource source_;
     QTimer timer_;

@@ -55,7 +55,8 @@ void ByteBreakdownView::showObject(const CModelObject& object) {
     QTreeWidgetItem* parent = nullptr;
     size_t total = 0;
     for (const BudgetPart& part : parts) {
-        const QStringList columns = {QString::fromStdString(part.label), QString::number(part.bytes)};
+        const QStringList columns = {QString::fromStdString(part.label),
+                                     QString::number(part.bytes)};
         QTreeWidgetItem* item = part.depth == 0 || !parent ? new QTreeWidgetItem(this, columns)
                                                            : new QTreeWidgetItem(parent, columns);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);

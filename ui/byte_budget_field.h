@@ -18,7 +18,7 @@ QString byteBudgetText(const ByteBudget& budget);
 class ByteBudgetField : public QLabel {
     Q_OBJECT
 
-public:
+  public:
     explicit ByteBudgetField(QWidget* parent = nullptr);
 
     // Measures the object and shows the result.
@@ -26,7 +26,7 @@ public:
     void showBudget(const ByteBudget& budget);
     const ByteBudget& shownBudget() const { return budget_; }
 
-private:
+  private:
     ByteBudget budget_;
 };
 
@@ -36,7 +36,7 @@ private:
 class ByteBreakdownView : public QTreeWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit ByteBreakdownView(QWidget* parent = nullptr);
     void showObject(const CModelObject& object);
 };

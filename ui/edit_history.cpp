@@ -1,14 +1,13 @@
 #include "ui/edit_history.h"
 
 #include <QUndoCommand>
-
 #include <vector>
 
 namespace vorpel {
 
 // The one kind of step: the object's image before and after an edit.
 class HistoryStep : public QUndoCommand {
-public:
+  public:
     HistoryStep(EditHistory& history, const QString& what, int mergeKey, HistoryImage before,
                 HistoryImage after)
         : QUndoCommand(what),
@@ -46,7 +45,7 @@ public:
     // the after of the last), so a step costs its after image.
     size_t byteCost() const { return after_.byteCost() + EditHistory::kStepOverhead; }
 
-private:
+  private:
     EditHistory& history_;
     int mergeKey_;
     HistoryImage before_;

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QString>
 #include <QUndoStack>
-
 #include <cstddef>
 
 #include "ui/history_image.h"
@@ -20,7 +19,7 @@ class CModelObject;
 class EditHistory : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // 64 MiB: some 100 000 steps of an object with a small library.
     static constexpr size_t kDefaultMemoryCap = size_t{64} << 20;
     // What one step costs besides its images (the command, its text).
@@ -62,12 +61,12 @@ public:
     void setMemoryCap(size_t bytes);
     size_t memoryCap() const { return memoryCap_; }
 
-signals:
+  signals:
     // After every recorded edit, undo and redo: the object has changed.
     void objectChanged();
     void modifiedChanged(bool modified);
 
-private:
+  private:
     friend class HistoryStep;
     void applyImage(const HistoryImage& image);
     void stateChanged();

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <string>
 #include <vector>
 
@@ -52,8 +51,8 @@ QString exportMeshAsObj(QWidget* parent, const CModelObject& object) {
                     "Generate a sphere or a quad first.");
         return {};
     }
-    const QString chosen = chooseFile(parent, FileDialogKind::Save, kMeshTitle,
-                                      "OBJ files (*.obj);;All files (*)");
+    const QString chosen =
+        chooseFile(parent, FileDialogKind::Save, kMeshTitle, "OBJ files (*.obj);;All files (*)");
     if (chosen.isEmpty()) return {};
     const QString path = withDefaultSuffix(chosen, ".obj");
 
@@ -93,9 +92,9 @@ QString exportTexturesAsPng(QWidget* parent, const CModelObject& object) {
         std::vector<uint8_t> png;
         std::string reason;
         if (!image.hasPixels() || !encodePng(png, image, reason)) {
-            showMessage(parent, MessageIcon::Error, kTexturesTitle,
-                        QString("Texture %1 has no pixels to write (it could not be generated).")
-                            .arg(id));
+            showMessage(
+                parent, MessageIcon::Error, kTexturesTitle,
+                QString("Texture %1 has no pixels to write (it could not be generated).").arg(id));
             return {};
         }
         if (!writeOrReport(parent, kTexturesTitle, path, png.data(), png.size())) return {};
@@ -117,8 +116,8 @@ QString exportCArray(QWidget* parent, const CModelObject& object) {
                         .arg(QString::fromStdString(file.errorMessage())));
         return {};
     }
-    const QString chosen = chooseFile(parent, FileDialogKind::Save, kCArrayTitle,
-                                      "C files (*.h *.c);;All files (*)");
+    const QString chosen =
+        chooseFile(parent, FileDialogKind::Save, kCArrayTitle, "C files (*.h *.c);;All files (*)");
     if (chosen.isEmpty()) return {};
     const QString path = withDefaultSuffix(chosen, ".h");
     if (!writeOrReport(parent, kCArrayTitle, path, objectCArrayText(file.image()))) return {};

@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
-
 #include <vector>
 
 #include "fileio/object_file.h"
@@ -61,7 +60,8 @@ HistoryFeatures::HistoryFeatures(CMainFrame& frame, const HistoryOptions& option
     history_ = new EditHistory(object, *this, this);
     const QString folder =
         options.stateFolder.isEmpty() ? Autosave::defaultFolder() : options.stateFolder;
-    autosave_ = new Autosave(folder, [this] { return history_->currentImage().qdo; }, this);
+    autosave_ = new Autosave(
+        folder, [this] { return history_->currentImage().qdo; }, this);
     recentFiles_ = new RecentFiles(this);
     budgetField_ = new ByteBudgetField(&frame_);
     frame_.statusBar()->addPermanentWidget(budgetField_);
@@ -91,14 +91,14 @@ void HistoryFeatures::createEditActions() {
     QStyle* style = frame_.style();
     undoAction_ = history_->undoStack().createUndoAction(&frame_, "&Undo");
     undoAction_->setObjectName("undoAction");
-    undoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z),
-                               QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    undoAction_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
     undoAction_->setIcon(style->standardIcon(QStyle::SP_ArrowBack));
     undoAction_->setStatusTip("Undo the last edit of the object");
     redoAction_ = history_->undoStack().createRedoAction(&frame_, "&Redo");
     redoAction_->setObjectName("redoAction");
-    redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                               QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    redoAction_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     redoAction_->setIcon(style->standardIcon(QStyle::SP_ArrowForward));
     redoAction_->setStatusTip("Redo the edit last undone");
     for (QAction* action : {undoAction_, redoAction_}) {
@@ -128,9 +128,8 @@ void HistoryFeatures::createFileMenuItems() {
         QAction* action = exportMenu_->addAction(row.text);
         action->setObjectName(row.objectName);
         const auto command = row.command;
-        connect(action, &QAction::triggered, this, [this, command] {
-            showStatus(command(&frame_, frame_.controls().object()));
-        });
+        connect(action, &QAction::triggered, this,
+                [this, command] { showStatus(command(&frame_, frame_.controls().object())); });
     }
     file->insertMenu(exit, exportMenu_);
     file->insertSeparator(exit);
@@ -148,8 +147,8 @@ void HistoryFeatures::rebuildRecentMenu() {
     recentActions_.clear();
     const QStringList files = recentFiles_->files();
     for (int i = 0; i < files.size(); ++i) {
-        auto* action = new QAction(
-            QString("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])), file);
+        auto* action =
+            new QAction(QString("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])), file);
         action->setObjectName(QString("recentFileAction%1").arg(i + 1));
         action->setStatusTip("Open " + QDir::toNativeSeparators(files[i]));
         const QString path = files[i];
@@ -239,19 +238,19 @@ bool HistoryFeatures::offerRestore() {
     const QString path = autosave_->crashedSessionAutosave();
     if (path.isEmpty()) return false;
     const QString when = QFileInfo(path).lastModified().toString("yyyy-MM-dd hh:mm:ss");
-    const MessageAnswer answer = showMessage(
-        &frame_, MessageIcon::Question, kRestoreTitle,
-        QString("Vorpel did not exit cleanly last time. The object it was editing was "
-                "autosaved at %1.\n\nRestore it? (No deletes the autosaved copy.)")
-            .arg(when),
-        MessageButtons::YesNo);
+    const MessageAnswer answer =
+        showMessage(&frame_, MessageIcon::Question, kRestoreTitle,
+                    QString("Vorpel did not exit cleanly last time. The object it was editing was "
+                            "autosaved at %1.\n\nRestore it? (No deletes the autosaved copy.)")
+                        .arg(when),
+                    MessageButtons::YesNo);
     bool restored = false;
     if (answer == MessageAnswer::Yes) {
         std::vector<uint8_t> bytes;
         HistoryImage image;
         if (readWholeFile(bytes, path.toStdString(), kQdoMaxFileLength) == FileReadStatus::Read) {
-            image.qdo = QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                   qsizetype(bytes.size()));
+            image.qdo =
+                QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
             restored = restoreHistoryImage(frame_.controls().object(), image, *this);
         }
         if (restored) {

@@ -40,7 +40,7 @@ inline constexpr const char* kRestoreTitle = "Restore autosaved object";
 class HistoryFeatures : public QObject, private HistoryRestoreHooks {
     Q_OBJECT
 
-public:
+  public:
     // The frame must have been created (CMainFrame::create); the features are
     // a child of the frame and live as long as it does.
     HistoryFeatures(CMainFrame& frame, const HistoryOptions& options);
@@ -67,10 +67,10 @@ public:
     // question), a .QDL file is imported.
     void openFile(const QString& path);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     // HistoryRestoreHooks: the GPU copies and the panel around an undo.
     void releaseLibrary(TextureLibrary& library) override;
     void generateLibrary(TextureLibrary& library) override;

@@ -22,10 +22,9 @@ QByteArray layerExtrasOf(const CModelObject& object) {
     extras.reserve(int(object.layerCount()) * kLayerExtraSize);
     for (const Layer& layer : object.layers) {
         const uint8_t fields[kLayerExtraSize] = {
-            layer.wireSize,        layer.pointSize,       layer.textureId,
-            layer.textureMode,     layer.textureExtra[0], layer.textureExtra[1],
-            layer.textureExtra[2], layer.envTextureId,    layer.envTextureMode,
-            layer.outlineSize};
+            layer.wireSize,        layer.pointSize,       layer.textureId,       layer.textureMode,
+            layer.textureExtra[0], layer.textureExtra[1], layer.textureExtra[2], layer.envTextureId,
+            layer.envTextureMode,  layer.outlineSize};
         extras.append(reinterpret_cast<const char*>(fields), kLayerExtraSize);
     }
     return extras;
@@ -84,7 +83,7 @@ void swapMeshes(Mesh& a, Mesh& b) {
 // parameter change, instead of freeing tens of megabytes and faulting in as
 // many afresh. The evaluation overwrites all of it.
 class KeptGeometry {
-public:
+  public:
     explicit KeptGeometry(CModelObject& object) {
         for (MeshEntry& entry : object.meshStack) {
             kinds_.push_back(entry.kind);
@@ -96,7 +95,8 @@ public:
     void handBack(CModelObject& object) {
         const size_t count = std::min(meshes_.size(), object.meshStack.size());
         for (size_t i = 0; i < count; ++i) {
-            if (object.meshStack[i].kind == kinds_[i]) swapMeshes(object.meshStack[i].mesh, meshes_[i]);
+            if (object.meshStack[i].kind == kinds_[i])
+                swapMeshes(object.meshStack[i].mesh, meshes_[i]);
         }
         // An empty stack leaves result as the load left it: empty.
         if (!object.meshStack.empty()) swapMeshes(object.result, result_);
@@ -104,11 +104,12 @@ public:
 
     // Back into the object untouched, when the image did not load.
     void restore(CModelObject& object) {
-        for (size_t i = 0; i < meshes_.size(); ++i) swapMeshes(object.meshStack[i].mesh, meshes_[i]);
+        for (size_t i = 0; i < meshes_.size(); ++i)
+            swapMeshes(object.meshStack[i].mesh, meshes_[i]);
         swapMeshes(object.result, result_);
     }
 
-private:
+  private:
     std::vector<int8_t> kinds_;
     std::deque<Mesh> meshes_;
     Mesh result_;
@@ -126,8 +127,7 @@ bool loadKeepingLibrary(CModelObject& object, const QByteArray& qdo) {
     return code == kQdoRead;
 }
 
-bool loadReplacingLibrary(CModelObject& object, const QByteArray& qdo,
-                          HistoryRestoreHooks& hooks) {
+bool loadReplacingLibrary(CModelObject& object, const QByteArray& qdo, HistoryRestoreHooks& hooks) {
     // Parse into a scratch object first: the GPU copies are released only for
     // an image that really loads.
     CModelObject check;

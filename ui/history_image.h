@@ -4,7 +4,6 @@
 // object that was there. A few hundred bytes, the texture library included.
 
 #include <QByteArray>
-
 #include <cstddef>
 
 namespace vorpel {
@@ -28,7 +27,7 @@ bool captureHistoryImage(HistoryImage& image, const CModelObject& object);
 // What a restore asks of its caller around the texture library, which lives
 // partly on the GPU. Every hook may be left as it is.
 class HistoryRestoreHooks {
-public:
+  public:
     virtual ~HistoryRestoreHooks() = default;
     // The library's textures are about to be replaced: free their GPU copies.
     virtual void releaseLibrary(TextureLibrary& library);

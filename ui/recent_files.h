@@ -16,7 +16,7 @@ inline constexpr const char* kSettingsApplication = "Vorpel";
 class RecentFiles : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kMaxFiles = 4;
 
     explicit RecentFiles(QObject* parent = nullptr);
@@ -33,10 +33,10 @@ public:
     // Whether a path names a file the list keeps: its suffix is QDO or QDL.
     static bool isListedKind(const QString& path);
 
-signals:
+  signals:
     void changed();
 
-private:
+  private:
     void store();
 
     QStringList files_;

@@ -1,7 +1,6 @@
 #include "ui/work_progress.h"
 
 #include <QProgressDialog>
-
 #include <algorithm>
 #include <vector>
 
@@ -11,8 +10,8 @@
 namespace vorpel {
 
 WorkProgress::WorkProgress(QWidget* parent, const QString& label, int steps, bool cancellable)
-    : dialog_(std::make_unique<QProgressDialog>(label, cancellable ? QObject::tr("Cancel") : QString(),
-                                                0, std::max(steps, 1), parent)) {
+    : dialog_(std::make_unique<QProgressDialog>(
+          label, cancellable ? QObject::tr("Cancel") : QString(), 0, std::max(steps, 1), parent)) {
     dialog_->setObjectName("workProgress");
     dialog_->setWindowTitle("Vorpel");
     dialog_->setWindowModality(Qt::WindowModal);
@@ -38,7 +37,8 @@ bool generateTexturesWithProgress(QWidget* parent, TextureLibrary& library) {
     // busy while the dialog still moves.
     const size_t batch = std::max<size_t>(1, parallelThreadCount());
     const int batches = int((total + batch - 1) / batch);
-    WorkProgress progress(parent, QObject::tr("Generating %1 textures...").arg(total), batches, false);
+    WorkProgress progress(parent, QObject::tr("Generating %1 textures...").arg(total), batches,
+                          false);
     std::vector<uint8_t> generated(total, 0);
     for (size_t first = 0; first < total; first += batch) {
         const size_t count = std::min(batch, total - first);

@@ -4,7 +4,6 @@
 // last longer than half a second.
 
 #include <QString>
-
 #include <memory>
 
 class QProgressDialog;
@@ -15,7 +14,7 @@ namespace vorpel {
 class TextureLibrary;
 
 class WorkProgress {
-public:
+  public:
     static constexpr int kShowAfterMs = 500;
 
     // steps: how many times step() will be called, at least 1.
@@ -27,7 +26,7 @@ public:
     bool step();
     bool cancelled() const;
 
-private:
+  private:
     std::unique_ptr<QProgressDialog> dialog_;
     int done_ = 0;
 };

@@ -99,7 +99,7 @@ TEST(Autosave, UnwritableFolderIsReportedAndNothingIsScheduled) {
 }
 
 class RecentFilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(settingsFolder_.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder_.path());

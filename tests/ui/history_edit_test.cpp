@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
-
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -70,7 +69,8 @@ struct Edit {
 // One of each kind of change the window makes to the object.
 const std::vector<Edit>& mixedEdits() {
     static const std::vector<Edit> edits = {
-        {"Generate Sphere", [](CModelObject& o) {
+        {"Generate Sphere",
+         [](CModelObject& o) {
              o.meshStack.clear();
              MeshEntry sphere(&o.textures);
              sphere.kind = BaseSphere;
@@ -78,37 +78,44 @@ const std::vector<Edit>& mixedEdits() {
              sphere.sphere.rings = 8;
              o.addEntry(sphere);
          }},
-        {"Import QDL", [](CModelObject& o) {
+        {"Import QDL",
+         [](CModelObject& o) {
              o.textures.textures = {solidTexture(200), solidTexture(50)};
              o.textures.GenerateAll();
          }},
-        {"Displace", [](CModelObject& o) {
+        {"Displace",
+         [](CModelObject& o) {
              MeshEntry displace(&o.textures);
              displace.kind = Displace;
              displace.displace = {0, 1, 90};
              o.addEntry(displace);
          }},
-        {"Texture Mapping", [](CModelObject& o) {
+        {"Texture Mapping",
+         [](CModelObject& o) {
              o.meshStack[1].addModifier({TextureMapping, LinearY, 100, 140});
          }},
-        {"Add Layer", [](CModelObject& o) {
+        {"Add Layer",
+         [](CModelObject& o) {
              Layer wire(&o.textures);
              wire.renderMode = Wireframe;
              wire.wireSize = 3;
              o.addLayer(wire);
          }},
         {"Layer colour", [](CModelObject& o) { o.layers[0].color[1] = 17; }},
-        {"Outline size", [](CModelObject& o) {
+        {"Outline size",
+         [](CModelObject& o) {
              o.layers[1].renderMode = Outline;
              o.layers[1].outlineSize = 40;  // not in the QDO image, still undone
          }},
-        {"Clone Last Mesh", [](CModelObject& o) {
+        {"Clone Last Mesh",
+         [](CModelObject& o) {
              MeshEntry clone(&o.textures);
              clone.kind = CloneMesh;
              o.addEntry(clone);
          }},
         {"Delete Mesh", [](CModelObject& o) { o.removeEntry(1); }},
-        {"New", [](CModelObject& o) {
+        {"New",
+         [](CModelObject& o) {
              o.clear();
              o.textures.clear();
          }},

@@ -28,7 +28,9 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray asBytes(const std::string& text) { return QByteArray(text.data(), qsizetype(text.size())); }
+QByteArray asBytes(const std::string& text) {
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
 
 Texture plasmaTexture(uint8_t seed) {
     Texture texture;
@@ -58,7 +60,7 @@ void fillObject(CModelObject& object) {
 }
 
 class ExportTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setFileChooser(&chooser_);
         setMessagePresenter(&messages_);
@@ -140,8 +142,8 @@ const RefusalCase kRefusals[] = {
      MessageIcon::Error, "Export C array", false},
     {"UnwritableMesh", exportMeshAsObj, [](CModelObject&) {}, MessageIcon::Error,
      "Export Mesh as OBJ", true},
-    {"UnwritableCArray", exportCArray, [](CModelObject&) {}, MessageIcon::Error,
-     "Export C array", true},
+    {"UnwritableCArray", exportCArray, [](CModelObject&) {}, MessageIcon::Error, "Export C array",
+     true},
 };
 
 TEST_F(ExportTest, WhatCannotBeExportedIsSaidAndNothingIsWritten) {

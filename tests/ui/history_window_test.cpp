@@ -23,7 +23,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,10 +61,11 @@ Bytes fileBytes(const QString& path) {
 }
 
 class HistoryWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.filePath("config"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           folder_.filePath("config"));
         setMessagePresenter(&messages_);
         setFileChooser(&chooser_);
         startWindow();
@@ -142,8 +142,7 @@ TEST_F(HistoryWindowTest, ThirtyMixedEditsUndoAndRedoToTheExactBytes) {
         if (object_->entryCount() == 0) return;  // Save refuses an empty stack
         const QString path = folder_.filePath(QString("step-%1.QDO").arg(++saves));
         ASSERT_TRUE(SaveObjectFile(panel(), path));
-        EXPECT_EQ(features_->budgetField().shownBudget().qdoBytes,
-                  size_t(QFileInfo(path).size()));
+        EXPECT_EQ(features_->budgetField().shownBudget().qdoBytes, size_t(QFileInfo(path).size()));
     };
     const auto sphere = [&](const char* segments) {
         click("generateSphereButton");
@@ -179,9 +178,7 @@ TEST_F(HistoryWindowTest, ThirtyMixedEditsUndoAndRedoToTheExactBytes) {
     const int beforeSwitch = history().undoStack().index();
     click("meshOperationButton");
     EXPECT_EQ(history().undoStack().index(), beforeSwitch);
-    onNextModal([](QDialog& dialog) {
-        dialog.findChild<QSlider*>("amountSlider")->setValue(33);
-    });
+    onNextModal([](QDialog& dialog) { dialog.findChild<QSlider*>("amountSlider")->setValue(33); });
     click("displaceButton"), checkpoint("Displace subtract"), edits += 2;
     selectStackRow(2), click("deleteMeshButton"), checkpoint("Delete Mesh"), ++edits;
     click("cloneLastMeshButton"), checkpoint("Clone again"), ++edits;
@@ -279,7 +276,8 @@ TEST_F(HistoryWindowTest, DroppedFilesOpenAndRecentFilesSurviveARestart) {
     const auto drop = [&](const QString& path) {
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(frame_.get(), &enter);
         EXPECT_TRUE(enter.isAccepted());
         QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
