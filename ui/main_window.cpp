@@ -231,6 +231,9 @@ void CMainFrame::rememberLayout() {
     QSettings settings(kSettingsName, kSettingsName);
     restoreGeometry(settings.value(kGeometryKey).toByteArray());
     restoreState(settings.value(kStateKey).toByteArray());
+    // A toolbar hidden before the window shows sends no visibility change.
+    action(CommandId::StandardToolbar)->setChecked(!standardToolBar_->isHidden());
+    action(CommandId::OperationsToolbar)->setChecked(!operationsToolBar_->isHidden());
 }
 
 void CMainFrame::openFile(const QString& path) {

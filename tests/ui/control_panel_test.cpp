@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "model/labels.h"
 #include "model/stack_evaluation.h"
 #include "ui/layer_commands.h"
+#include "ui/layer_properties_dialog.h"
 #include "ui/preview_widget.h"
 #include "ui/stack_commands.h"
 #include "ui/support/window_fixture.h"
@@ -233,6 +235,25 @@ TEST_F(ControlPanelTest, LayerUpAndDownStopAtTheEndsAndDeleteTakesTheSelection) 
     selectLayer(0);
     click("deleteLayerButton");
     EXPECT_EQ(layerRows(), Rows{"Shaded VN"});
+}
+
+TEST_F(ControlPanelTest, DoubleClickedLayerIsEditedAndFollowedThroughMovesAndDeletion) {
+    find<QComboBox>("renderModeCombo").setCurrentIndex(Wireframe);
+    click("addLayerButton");
+    auto& list = find<QListWidget>("layerList");
+    const QPoint second = list.visualItemRect(list.item(1)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, second);  // the view needs the press first
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, second);
+    auto* dialog = panel().findChild<CLayerPropertiesDlg*>("layerPropertiesDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->attachedLayer(), std::optional<uint32_t>(1));
+
+    click("layerUpButton");
+    EXPECT_EQ(dialog->attachedLayer(), std::optional<uint32_t>(0)) << "the dialog follows its layer";
+    selectLayer(0);
+    click("deleteLayerButton");
+    EXPECT_FALSE(dialog->attachedLayer().has_value()) << "a deleted layer is never edited";
 }
 
 TEST(RedrawTimerRule, PeriodDoublesTheDrawTimeOnlyWhenADrawTakesLonger) {
