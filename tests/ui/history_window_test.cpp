@@ -272,6 +272,28 @@ TEST_F(HistoryWindowTest, LoadWithUnsavedChangesAsksFirst) {
     EXPECT_EQ(qdoOf(*object_), edited);
 }
 
+TEST_F(HistoryWindowTest, NewWithUnsavedChangesAsksFirstAndKeepsItsOwnQuestion) {
+    addLayer(6);
+    const Bytes edited = qdoOf(*object_);
+    messages_.answers = {MessageAnswer::Cancel};
+    frame_->action(CommandId::NewObject)->trigger();
+    ASSERT_EQ(messages_.messages.size(), 1u);
+    EXPECT_EQ(qdoOf(*object_), edited);
+
+    messages_.messages.clear();
+    messages_.answers = {MessageAnswer::Discard, MessageAnswer::Yes};
+    frame_->action(CommandId::NewObject)->trigger();
+    ASSERT_EQ(messages_.messages.size(), 2u);
+    EXPECT_EQ(messages_.messages[0].title, kUnsavedTitle);
+    EXPECT_EQ(messages_.messages[1].title, "New Object");
+    EXPECT_EQ(object_->layerCount(), 1u);
+    EXPECT_FALSE(frame_->isWindowModified());
+    EXPECT_EQ(history().undoStack().undoText(), "New");
+    history().undo();
+    EXPECT_EQ(qdoOf(*object_), edited);
+    EXPECT_TRUE(frame_->isWindowModified());
+}
+
 TEST_F(HistoryWindowTest, DroppedFilesOpenAndRecentFilesSurviveARestart) {
     const auto drop = [&](const QString& path) {
         QMimeData mime;
