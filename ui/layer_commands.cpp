@@ -3,7 +3,6 @@
 #include <QString>
 #include <utility>
 
-#include "model/labels.h"
 #include "model/model_object.h"
 #include "ui/control_panel.h"
 

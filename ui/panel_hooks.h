@@ -19,8 +19,9 @@ public:
     // The preview engine of the 3D pane (camera, light, settings, textures on the GPU).
     virtual PreviewRenderer& renderer() = 0;
 
-    // Re-evaluates the whole mesh stack, rebuilds the panel's lists from the
-    // object and repaints the preview.
+    // Re-evaluates the whole mesh stack and repaints the preview. The panel's
+    // lists are rebuilt by RefreshLists (and by the command that opened a
+    // modal dialog, once it closes).
     virtual void RegenerateAndRedraw() = 0;
     // Rebuilds the panel's lists (stack, layers) from the object.
     virtual void RefreshLists() = 0;
