@@ -402,6 +402,15 @@ std::optional<BudgetError> ObjectFile::checkBudget(uint64_t needed) const {
     return checkNeededBytes(needed, budget, "the object");
 }
 
+std::optional<BudgetError> ObjectFile::checkLoadBudget(const uint8_t* bytes, size_t length,
+                                                       TexturePixels pixels) {
+    checkOnly_ = true;
+    budgetError_.reset();
+    loadImage(bytes, length, pixels);
+    checkOnly_ = false;
+    return budgetError_;
+}
+
 bool ObjectFile::buildImage() {
     const std::string limit = "; at most " + std::to_string(kQdoMaxCount) + " can be saved";
     if (object_.entryCount() > kQdoMaxCount) {
@@ -504,10 +513,9 @@ int ObjectFile::parseAndCommit(const uint8_t* bytes, size_t length, TexturePixel
         !parseEntries(in, parsed, library, failure) || !parseLayers(in, parsed, library, failure)) {
         return reject(failure.code, failure.error, std::move(failure.message));
     }
-    if (std::optional<BudgetError> error = checkBudget(neededBytes(parsed, object_, pixels,
-                                                                   stackCounted_))) {
-        return reject(kQdoUnreadable, QdoError::OverBudget, std::move(error->message));
-    }
+    budgetError_ = checkBudget(neededBytes(parsed, object_, pixels, stackCounted_));
+    if (budgetError_) return reject(kQdoUnreadable, QdoError::OverBudget, budgetError_->message);
+    if (checkOnly_) return kQdoRead;
     committing_ = true;
     commit(object_, parsed);
     committing_ = false;

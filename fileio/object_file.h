@@ -112,6 +112,13 @@ class ObjectFile {
     // process's, read at each load (readMemoryBudget, with what the object
     // holds now as reclaimable); a fixed one serves tests and fuzzing.
     void setMemoryBudget(const MemoryBudget& budget) { fixedBudget_ = budget; }
+    // The check of loadImage alone, for a caller that must know before it
+    // lets go of anything (the window releases the GPU copies of a library
+    // it replaces): the error when loading bytes into the bound object would
+    // exceed the memory budget; empty when it fits or when the bytes do not
+    // read (loadImage then says why). Nothing is allocated or changed.
+    std::optional<BudgetError> checkLoadBudget(const uint8_t* bytes, size_t length,
+                                               TexturePixels pixels = TexturePixels::Generate);
     // Whether the evaluation of the stack that follows a load counts (the
     // default: a load is followed by regenerateAll). Tools that only list or
     // export a recipe or generate its textures leave it out.
@@ -143,6 +150,8 @@ class ObjectFile {
     std::optional<MemoryBudget> fixedBudget_;
     bool stackCounted_ = true;
     bool committing_ = false;
+    bool checkOnly_ = false;
+    std::optional<BudgetError> budgetError_;
     QdoError error_ = QdoError::None;
     std::string errorMessage_;
 };

@@ -8,6 +8,7 @@
 
 #include "fileio/object_file.h"
 #include "fileio/whole_file_reader.h"
+#include "model/memory_budget.h"
 #include "model/model_object.h"
 #include "render/preview_renderer.h"
 #include "texture/gpu/texture_upload.h"
@@ -68,6 +69,7 @@ void uploadLibrary(CControls& panel) {
 bool validObjectImage(const std::vector<uint8_t>& bytes, uint8_t& textureFlag, std::string& reason) {
     CModelObject scratch;
     ObjectFile probe(std::string(), scratch);
+    probe.countStackEvaluation(false);  // the live object's load weighs the stack
     if (probe.loadImage(bytes.data(), bytes.size(), TexturePixels::Skip) != kQdoRead) {
         reason = probe.errorMessage();
         return false;
@@ -172,11 +174,16 @@ bool LoadObjectFile(CControls& panel, const QString& path) {
     }
 
     CModelObject& object = panel.object();
+    // Beyond the memory budget the object stays as it is, GPU copies included.
+    ObjectFile file(nativePath(path), object);
+    if (const std::optional<BudgetError> over = file.checkLoadBudget(bytes.data(), bytes.size())) {
+        showLoadFailure(panel, path, over->message);
+        return false;
+    }
     // A file without a library keeps the current one, pixels and GPU copies
     // included; only a library that is replaced is released first.
     panel.MakePreviewCurrent();
     if (textureFlag != 0) panel.renderer().releaseLibrary(object.textures);
-    ObjectFile file(nativePath(path), object);
     file.loadImage(bytes.data(), bytes.size(), TexturePixels::Generate);
     panel.renderer().meshChanged();
     uploadLibrary(panel);
@@ -201,14 +208,27 @@ void ImportTextureLibraryCommand(CControls& panel) {
 bool ImportTextureLibraryFile(CControls& panel, const QString& path) {
     // Read into a scratch library first: a file that does not read leaves the
     // current textures, their sizes, pixels and GPU copies untouched.
+    // One byte more than a stream may hold tells a long file from a library.
+    std::vector<uint8_t> stream;
+    if (readWholeFile(stream, nativePath(path), kQdlMaxStreamLength + 1) != FileReadStatus::Read) {
+        showLibraryReadFailure(panel, kQdlNotValid);
+        return false;
+    }
+    CModelObject& object = panel.object();
+    if (const std::optional<BudgetError> over =
+            checkLibraryImportBudget(object, stream.data(), stream.size())) {
+        warn(panel, QStringLiteral("Import QDL"),
+             QStringLiteral("Could not import \"%1\": %2.\nThe object was not changed.")
+                 .arg(fileName(path), QString::fromStdString(over->message)));
+        return false;
+    }
     TextureLibrary incoming;
-    const LibraryReadResult read = ReadLibraryFile(incoming, nativePath(path));
+    const LibraryReadResult read = ReadLibrary(incoming, stream.data(), stream.size());
     if (read.code != kQdlRead) {
         showLibraryReadFailure(panel, read.code);
         return false;
     }
 
-    CModelObject& object = panel.object();
     panel.setLibraryState(UnloadingTextures);
     panel.MakePreviewCurrent();
     panel.renderer().releaseLibrary(object.textures);

@@ -1,0 +1,132 @@
+// Files beyond the memory budget given to the real window: the load or import
+// is reported as failed, naming the file and the bytes it needs, and the
+// object with its unsaved changes stays exactly as it was.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+#include <memory>
+
+#include "fileio/object_file.h"
+#include "model/memory_budget.h"
+#include "ui/control_panel.h"
+#include "ui/file_chooser.h"
+#include "ui/history_features.h"
+#include "ui/main_window.h"
+#include "ui/message_presenter.h"
+
+namespace vorpel {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const QString kHostile = QStringLiteral(VORPEL_TEST_DATA_DIR "/hostile/");
+
+Bytes qdoOf(CModelObject& object) {
+    ObjectFile file("", object);
+    EXPECT_TRUE(file.buildImage());
+    return file.image();
+}
+
+class MemoryBudgetWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.filePath("config"));
+        setMessagePresenter(&messages_);
+        setFileChooser(&chooser_);
+        object_ = std::make_unique<CModelObject>();
+        frame_ = std::make_unique<CMainFrame>(*object_);
+        ASSERT_TRUE(frame_->create());
+        installHistoryFeatures(*frame_, {folder_.filePath("state"), false});
+        frame_->resize(1100, 800);
+        frame_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+    }
+    void TearDown() override {
+        unsetenv(kMemoryLimitVariable);
+        frame_.reset();
+        object_.reset();
+        setMessagePresenter(nullptr);
+        setFileChooser(nullptr);
+    }
+
+    // An unsaved edit: a sphere and a second layer.
+    void makeUnsavedWork() {
+        MeshEntry sphere(&object_->textures);
+        sphere.kind = BaseSphere;
+        sphere.sphere.segments = 20;
+        sphere.sphere.rings = 12;
+        object_->addEntry(sphere);
+        auto* modes = frame_->findChild<QComboBox*>("renderModeCombo");
+        ASSERT_NE(modes, nullptr);
+        modes->setCurrentIndex(2);
+        auto* add = frame_->findChild<QPushButton*>("addLayerButton");
+        ASSERT_NE(add, nullptr);
+        add->click();
+        ASSERT_TRUE(frame_->isWindowModified());
+    }
+
+    QTemporaryDir folder_;
+    RecordingMessagePresenter messages_;
+    ScriptedFileChooser chooser_;
+    std::unique_ptr<CModelObject> object_;
+    std::unique_ptr<CMainFrame> frame_;
+};
+
+TEST_F(MemoryBudgetWindowTest, LoadBeyondTheBudgetNamesTheFileAndKeepsTheUnsavedObject) {
+    makeUnsavedWork();
+    const Bytes edited = qdoOf(*object_);
+    const uint32_t layers = object_->layerCount();
+    setenv(kMemoryLimitVariable, "1G", 1);
+
+    // Discard answers the unsaved-changes question; the load then fails.
+    messages_.answers = {MessageAnswer::Discard};
+    chooser_.answers = {kHostile + "sphere-499-254-clones.qdo"};
+    frame_->action(CommandId::LoadObject)->trigger();
+
+    ASSERT_EQ(messages_.messages.size(), 2u);
+    const MessageRecord& failure = messages_.messages[1];
+    EXPECT_EQ(failure.title, "Vorpel: QDO Read");
+    EXPECT_EQ(failure.icon, MessageIcon::Warning);
+    EXPECT_TRUE(failure.text.startsWith("Could not load \"sphere-499-254-clones.qdo\": the object needs 7125065728 bytes (6.6 GiB) of memory"))
+        << failure.text.toStdString();
+    EXPECT_TRUE(failure.text.contains("1073741824 bytes (1.0 GiB) allowed by VORPEL_MEMORY_LIMIT"))
+        << failure.text.toStdString();
+    EXPECT_TRUE(failure.text.endsWith("The object was not changed.")) << failure.text.toStdString();
+    EXPECT_EQ(qdoOf(*object_), edited);
+    EXPECT_EQ(object_->layerCount(), layers);
+    EXPECT_TRUE(frame_->isWindowModified());
+}
+
+TEST_F(MemoryBudgetWindowTest, ImportBeyondTheBudgetKeepsTheLibrary) {
+    makeUnsavedWork();
+    const Bytes edited = qdoOf(*object_);
+    setenv(kMemoryLimitVariable, "100M", 1);
+
+    chooser_.answers = {kHostile + "library-255-512-widest.qdl"};
+    frame_->action(CommandId::ImportLibrary)->trigger();
+
+    ASSERT_EQ(messages_.messages.size(), 1u);
+    EXPECT_EQ(messages_.messages[0].title, "Import QDL");
+    EXPECT_TRUE(messages_.messages[0].text.startsWith("Could not import \"library-255-512-widest.qdl\": the texture library needs"))
+        << messages_.messages[0].text.toStdString();
+    EXPECT_EQ(object_->textures.count(), 0u);
+    EXPECT_EQ(qdoOf(*object_), edited);
+    EXPECT_TRUE(frame_->isWindowModified());
+
+    // Within the budget the same window imports as ever.
+    messages_.messages.clear();
+    chooser_.answers = {kHostile + "library-4-64-widest.qdl"};
+    frame_->action(CommandId::ImportLibrary)->trigger();
+    EXPECT_EQ(messages_.messages.size(), 0u);
+    EXPECT_EQ(object_->textures.count(), 4u);
+}
+
+}  // namespace
+}  // namespace vorpel
