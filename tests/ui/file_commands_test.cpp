@@ -124,6 +124,24 @@ TEST_F(FileCommandsTest, SaveWritesTheObjectUnderTheExtendedNameAndLoadBringsItB
     EXPECT_GT(object().result.liveVertexCount(), 0u);
 }
 
+TEST_F(FileCommandsTest, ANameThatGainsTheExtensionAsksBeforeReplacingThatFile) {
+    addSphere();
+    const std::string existing = tempDir() + "/ball.QDO";
+    writeBytes(existing, {1, 2, 3});
+    files.answers = {QString::fromStdString(tempDir() + "/ball")};
+    messages.answers = {MessageAnswer::No};
+    frame().action(CommandId::SaveObject)->trigger();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].buttons, MessageButtons::YesNo);
+    EXPECT_TRUE(messages.messages[0].text.contains("ball.QDO"));
+    EXPECT_EQ(readBytes(existing), (Bytes{1, 2, 3}));
+
+    files.answers = {QString::fromStdString(tempDir() + "/ball")};
+    messages.answers = {MessageAnswer::Yes};
+    frame().action(CommandId::SaveObject)->trigger();
+    EXPECT_EQ(readBytes(existing), imageOf(object()));
+}
+
 TEST_F(FileCommandsTest, FailedSaveWarnsAndLeavesTheOldFile) {
     addSphere();
     const std::string blocked = tempDir() + "/no-such-folder/ball.QDO";
