@@ -69,6 +69,16 @@ void CPerspective::initializeGL() {
         if (hidden && hidden(name)) return nullptr;
         return reinterpret_cast<void*>(glContext->getProcAddress(name));
     });
+    if (initialized_) {
+        // Qt made the pane a new context (the window moved to another
+        // screen, say): the old texture names mean nothing in it.
+        for (Texture& texture : object_.textures.textures) {
+            texture.image.uploaded = 0;
+            texture.image.glName = 0;
+        }
+        renderer_->uploadLibrary(object_.textures);
+        renderer_->meshChanged();
+    }
     initialized_ = true;
 }
 
