@@ -18,11 +18,13 @@
 #include <iterator>
 
 #include "model/labels.h"
+#include "model/memory_budget.h"
 #include "model/model_object.h"
 #include "model/stack_evaluation.h"
 #include "texture/gpu/texture_upload.h"
 #include "ui/file_commands.h"
 #include "ui/layer_commands.h"
+#include "ui/message_presenter.h"
 #include "ui/preview_widget.h"
 #include "ui/quad_dialog.h"
 #include "ui/sphere_dialog.h"
@@ -411,6 +413,15 @@ PreviewRenderer& CControls::renderer() {
 }
 
 void CControls::RegenerateAndRedraw() {
+    // An edit whose evaluation would exceed the memory budget is not applied:
+    // the object goes back to its last state, which was evaluated.
+    if (const std::optional<BudgetError> over = checkEvaluationBudget(object_)) {
+        showMessage(this, MessageIcon::Warning, QStringLiteral("Vorpel: Memory"),
+                    QStringLiteral("The edit was not applied: %1.")
+                        .arg(QString::fromStdString(over->message)));
+        if (budgetRefusal_) budgetRefusal_();
+        return;
+    }
     regenerateAll(object_);
     renderer().meshChanged();
     RepaintPreview();

@@ -128,6 +128,9 @@ public:
     // Asked before "New" and "Load QDO" replace the object; false cancels the
     // command. None by default.
     void setDiscardGuard(std::function<bool()> mayDiscard) { discardGuard_ = std::move(mayDiscard); }
+    // Called when RegenerateAndRedraw refuses an edit beyond the memory
+    // budget: it brings the object back to its last recorded state.
+    void setBudgetRefusal(std::function<void()> restore) { budgetRefusal_ = std::move(restore); }
     bool mayDiscardObject() const { return !discardGuard_ || discardGuard_(); }
 
     QTimer& redrawTimer() { return redrawTimer_; }
@@ -168,6 +171,7 @@ private:
     CPerspective* preview_ = nullptr;
     QTimer redrawTimer_;
     std::function<bool()> discardGuard_;
+    std::function<void()> budgetRefusal_;
 
     QCheckBox* autoRotateCheck_ = nullptr;
     QCheckBox* autoRedrawCheck_ = nullptr;

@@ -180,6 +180,9 @@ void HistoryFeatures::connectControlPanel() {
         setDocument(QString());
     });
     controls.setDiscardGuard([this] { return maySaveOrDiscard("before replacing the object"); });
+    controls.setBudgetRefusal([this] {
+        restoreHistoryImage(frame_.controls().object(), history_->currentImage(), *this);
+    });
     frame_.setCloseGuard([this] { return maySaveOrDiscard("before closing"); });
 }
 

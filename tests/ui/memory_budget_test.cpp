@@ -128,5 +128,32 @@ TEST_F(MemoryBudgetWindowTest, ImportBeyondTheBudgetKeepsTheLibrary) {
     EXPECT_EQ(object_->textures.count(), 4u);
 }
 
+TEST_F(MemoryBudgetWindowTest, EditBeyondTheBudgetIsNotApplied) {
+    // The largest sphere fits as entry and result (2 x 27.8 MB); a clone
+    // would make it three meshes.
+    setenv(kMemoryLimitVariable, "70M", 1);
+    MeshEntry sphere(&object_->textures);
+    sphere.kind = BaseSphere;
+    sphere.sphere.segments = 499;
+    sphere.sphere.rings = 499;
+    object_->addEntry(sphere);
+    frame_->controls().RegenerateAndRedraw();
+    frame_->controls().ObjectEdited(QStringLiteral("Generate Sphere"), -1);
+    ASSERT_EQ(messages_.messages.size(), 0u);
+    ASSERT_EQ(object_->result.vertexCount, 248504u);
+    const Bytes fitted = qdoOf(*object_);
+
+    auto* clone = frame_->findChild<QPushButton*>("cloneLastMeshButton");
+    ASSERT_NE(clone, nullptr);
+    clone->click();
+    ASSERT_EQ(messages_.messages.size(), 1u);
+    EXPECT_EQ(messages_.messages[0].title, "Vorpel: Memory");
+    EXPECT_TRUE(messages_.messages[0].text.startsWith("The edit was not applied: evaluating the mesh stack needs 83496864 bytes"))
+        << messages_.messages[0].text.toStdString();
+    EXPECT_EQ(object_->entryCount(), 1u);
+    EXPECT_EQ(qdoOf(*object_), fitted);
+    EXPECT_EQ(object_->result.vertexCount, 248504u);
+}
+
 }  // namespace
 }  // namespace vorpel
