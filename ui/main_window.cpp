@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -91,8 +93,19 @@ void CMainFrame::createPanes() {
     nestedSplitter_->addWidget(sliderPane_);
     nestedSplitter_->setStretchFactor(0, 1);
     nestedSplitter_->setStretchFactor(1, 0);
+    // As a form, the panel scrolls when the window is shorter (or narrower)
+    // than its controls.
+    auto* panelScroll = new QScrollArea;
+    panelScroll->setObjectName(QStringLiteral("controlPanelScroll"));
+    panelScroll->setFrameShape(QFrame::NoFrame);
+    panelScroll->setWidgetResizable(true);
+    panelScroll->setMinimumWidth(kControlPanelWidth);
+    panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panelScroll->setWidget(controls_);
+    // Room for the vertical scroll bar within the 350 pixels.
+    controls_->setMinimumWidth(kControlPanelWidth - panelScroll->verticalScrollBar()->sizeHint().width());
     outerSplitter_->addWidget(nestedSplitter_);
-    outerSplitter_->addWidget(controls_);
+    outerSplitter_->addWidget(panelScroll);
     outerSplitter_->setStretchFactor(0, 1);
     outerSplitter_->setStretchFactor(1, 0);
     setCentralWidget(outerSplitter_);
@@ -117,6 +130,8 @@ void CMainFrame::createActions() {
         actions_[row.id] = action;
     }
 }
+
+QWidget& CMainFrame::controlPanelPane() const { return *outerSplitter_->widget(1); }
 
 QAction* CMainFrame::action(CommandId command) const {
     const auto found = actions_.find(command);

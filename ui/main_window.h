@@ -54,6 +54,8 @@ public:
     void openFile(const QString& path);
 
     CControls& controls() const { return *controls_; }
+    // The right-hand pane: the control panel in a scroll area, 350 pixels wide.
+    QWidget& controlPanelPane() const;
     CPerspective& preview() const { return *preview_; }
     CDlgAnim& sliderPane() const { return *sliderPane_; }
     QSplitter& outerSplitter() const { return *outerSplitter_; }

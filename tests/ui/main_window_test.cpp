@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
@@ -143,7 +145,12 @@ TEST_F(MainWindowTest, ResizesGiveThePanel350PixelsAndTheSliderPane45) {
         const int expectedPreview =
             size.previewWidth > 0 ? size.previewWidth
                                   : frame().centralWidget()->width() - 350 - frame().outerSplitter().handleWidth();
-        EXPECT_EQ(frame().controls().width(), 350) << size.width << " x " << size.height;
+        EXPECT_EQ(frame().controlPanelPane().width(), 350) << size.width << " x " << size.height;
+        // Shorter than its controls, the panel scrolls, never clipped at the side.
+        auto* scroll = qobject_cast<QScrollArea*>(&frame().controlPanelPane());
+        ASSERT_NE(scroll, nullptr);
+        const int scrollBar = scroll->verticalScrollBar()->isVisible() ? scroll->verticalScrollBar()->width() : 0;
+        EXPECT_EQ(frame().controls().width() + scrollBar, 350) << size.width << " x " << size.height;
         EXPECT_EQ(frame().preview().width(), expectedPreview) << size.width << " x " << size.height;
         EXPECT_EQ(frame().sliderPane().height(), 45) << size.width << " x " << size.height;
         EXPECT_EQ(frame().preview().height() + 45 + frame().nestedSplitter().handleWidth(),

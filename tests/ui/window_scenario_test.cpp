@@ -5,6 +5,7 @@
 // Also takes the README's picture of the window with the rock example.
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -158,10 +159,21 @@ TEST_F(WindowScenarioTest, WindowWithTheRockExample) {
     frame().openFile(QString::fromStdString(examplePath("rock.qdo")));
     ASSERT_TRUE(messages.messages.empty());
     ASSERT_GT(object().entryCount(), 0u);
+    // Moved back and turned a little, as with the middle and left buttons, so
+    // that the whole rock and its rim show.
+    Camera& camera = frame().controls().renderer().camera;
+    camera.distance = 5.0f;
+    camera.angleX = 15.0f;
+    camera.angleY = 25.0f;
     QTest::qWait(300);
     frame().preview().repaintNow();
-    const QImage window = frame().grab().toImage();
+    // The window's own grab blends the preview by its alpha (0 where nothing
+    // is drawn); on screen the preview is opaque, black behind the object.
+    QImage window = frame().grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage preview = frame().preview().grabFramebuffer();
+    QPainter painter(&window);
+    painter.drawImage(frame().preview().mapTo(&frame(), QPoint(0, 0)), preview.convertToFormat(QImage::Format_RGB32));
+    painter.end();
     const QRgb center = preview.pixel(preview.width() / 2, preview.height() / 2);
     EXPECT_NE(qRed(center) + qGreen(center) + qBlue(center), 0) << "the rock is in the middle of the preview";
 
