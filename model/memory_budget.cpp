@@ -1,8 +1,6 @@
 #include "model/memory_budget.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
 
 #include "base/memory_available.h"
@@ -96,23 +94,26 @@ uint64_t objectHeldBytes(const CModelObject& object) {
     return bytes;
 }
 
+// Tenths by integer arithmetic, rounded to nearest: the same text whatever
+// the process's locale makes of a decimal point.
 std::string describeByteCount(uint64_t bytes) {
     struct Unit {
         unsigned shift;
         const char* name;
     };
     constexpr Unit kUnits[] = {{30, "GiB"}, {20, "MiB"}, {10, "KiB"}};
-    char text[64];
     for (const Unit& unit : kUnits) {
-        if (bytes >= (uint64_t{1} << unit.shift)) {
-            std::snprintf(text, sizeof text, "%.1f %s",
-                          static_cast<double>(bytes) / static_cast<double>(uint64_t{1} << unit.shift),
-                          unit.name);
-            return text;
+        const uint64_t size = uint64_t{1} << unit.shift;
+        if (bytes < size) continue;
+        uint64_t whole = bytes / size;
+        uint64_t tenths = ((bytes % size) * 10 + size / 2) / size;
+        if (tenths == 10) {
+            ++whole;
+            tenths = 0;
         }
+        return std::to_string(whole) + "." + std::to_string(tenths) + " " + unit.name;
     }
-    std::snprintf(text, sizeof text, "%" PRIu64 " bytes", bytes);
-    return text;
+    return std::to_string(bytes) + " bytes";
 }
 
 std::optional<BudgetError> readMemoryBudget(MemoryBudget& budget, uint64_t reclaimable) {

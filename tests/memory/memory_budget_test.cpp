@@ -152,7 +152,9 @@ TEST(DescribeByteCount, PicksTheLargestUnitBelowTheSize) {
         {0, "0 bytes"},
         {1023, "1023 bytes"},
         {1024, "1.0 KiB"},
+        {1048575, "1024.0 KiB"},  // rounds up within its unit
         {536870912, "512.0 MiB"},
+        {1610612736, "1.5 GiB"},
         {7125065728, "6.6 GiB"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(describeByteCount(bytes), text) << bytes;
