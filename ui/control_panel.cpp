@@ -24,30 +24,14 @@
 #include "texture/gpu/texture_upload.h"
 #include "ui/file_commands.h"
 #include "ui/layer_commands.h"
+#include "ui/layer_properties_dialog.h"
+#include "ui/lighting_dialog.h"
 #include "ui/message_presenter.h"
 #include "ui/preview_widget.h"
 #include "ui/quad_dialog.h"
 #include "ui/sphere_dialog.h"
-
-// The dialogs of the texture library, the layers, the light and the vertex
-// program come with their own headers; a build without one leaves its
-// buttons and menu items out.
-#if __has_include("ui/layer_properties_dialog.h")
-#include "ui/layer_properties_dialog.h"
-#define VORPEL_HAS_LAYER_PROPERTIES 1
-#endif
-#if __has_include("ui/texture_viewer_dialog.h")
 #include "ui/texture_viewer_dialog.h"
-#define VORPEL_HAS_TEXTURE_VIEWER 1
-#endif
-#if __has_include("ui/lighting_dialog.h")
-#include "ui/lighting_dialog.h"
-#define VORPEL_HAS_LIGHTING 1
-#endif
-#if __has_include("ui/vertex_shader_dialog.h")
 #include "ui/vertex_shader_dialog.h"
-#define VORPEL_HAS_VERTEX_SHADER 1
-#endif
 
 namespace vorpel {
 namespace {
@@ -140,11 +124,9 @@ QWidget* CControls::buildViewportGroup() {
     connect(screenshot, &QPushButton::clicked, this, [this] { TakeScreenshot(); });
     grid->addWidget(reset, 0, 0);
     grid->addWidget(autoRotateCheck_, 0, 1);
-#ifdef VORPEL_HAS_LIGHTING
     QPushButton* lighting = makeButton(QStringLiteral("Lighting"), "lightingButton");
     connect(lighting, &QPushButton::clicked, this, [this] { showLightingDialog(); });
     grid->addWidget(lighting, 0, 2);
-#endif
     grid->addWidget(screenshot, 0, 3);
 
     autoRedrawCheck_ = makeCheck(QStringLiteral("Auto Redraw"), "autoRedrawCheck");
@@ -216,13 +198,9 @@ QWidget* CControls::buildTextureLibraryGroup() {
     QPushButton* load = makeButton(QStringLiteral("Load QDL file"), "loadQdlButton");
     connect(load, &QPushButton::clicked, this, [this] { ImportTextureLibrary(); });
     grid->addWidget(load, 0, 0);
-#ifdef VORPEL_HAS_TEXTURE_VIEWER
     QPushButton* view = makeButton(QStringLiteral("View Textures"), "viewTexturesButton");
     connect(view, &QPushButton::clicked, this, [this] { showTextureViewer(); });
     grid->addWidget(view, 0, 1);
-#else
-    grid->setColumnStretch(1, 1);
-#endif
     return group;
 }
 
@@ -244,11 +222,9 @@ QWidget* CControls::buildGenerateGroup() {
     grid->addWidget(regenerate, 0, 1, 1, 2);
     grid->addWidget(quad, 1, 0);
     grid->addWidget(vertexProgramCheck_, 1, 1);
-#ifdef VORPEL_HAS_VERTEX_SHADER
     QPushButton* shader = makeButton(QStringLiteral("&Vertex shader"), "vertexShaderButton");
     connect(shader, &QPushButton::clicked, this, [this] { runVertexShaderDialog(); });
     grid->addWidget(shader, 1, 2);
-#endif
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
     return group;
@@ -341,9 +317,7 @@ void CControls::installAccelerators() {
         {QKeySequence(Qt::Key_Delete), &DeleteMeshCommand},
         {QKeySequence(Qt::Key_Up), &MoveStackRowUpCommand},
         {QKeySequence(Qt::Key_Down), &MoveStackRowDownCommand},
-#ifdef VORPEL_HAS_VERTEX_SHADER
         {QKeySequence(Qt::CTRL | Qt::Key_V), [](CControls& panel) { panel.runVertexShaderDialog(); }},
-#endif
     };
     for (const auto& accelerator : kAccelerators) {
         auto* shortcut = new QShortcut(accelerator.keys, this);
@@ -392,15 +366,9 @@ void CControls::startUp() {
 }
 
 void CControls::createModelessDialogs() {
-#ifdef VORPEL_HAS_LIGHTING
     lightingDlg_ = new CLightingDlg(*this, this);
-#endif
-#ifdef VORPEL_HAS_LAYER_PROPERTIES
     layerPropertiesDlg_ = new CLayerPropertiesDlg(*this, this);
-#endif
-#ifdef VORPEL_HAS_TEXTURE_VIEWER
     textureViewerDlg_ = new CTextureViewerDlg(*this, this);
-#endif
     sphereDlg_ = new CSphereDlg(*this, this);
     quadDlg_ = new CQuadDlg(*this, this);
 }
@@ -555,83 +523,41 @@ void CControls::showQuadDialog() {
     quadDlg_->showDialog();
 }
 
-bool CControls::hasTextureViewer() const {
-#ifdef VORPEL_HAS_TEXTURE_VIEWER
-    return true;
-#else
-    return false;
-#endif
-}
-
-bool CControls::hasLightingDialog() const {
-#ifdef VORPEL_HAS_LIGHTING
-    return true;
-#else
-    return false;
-#endif
-}
-
-bool CControls::hasVertexShaderDialog() const {
-#ifdef VORPEL_HAS_VERTEX_SHADER
-    return true;
-#else
-    return false;
-#endif
-}
-
 void CControls::showTextureViewer() {
-#ifdef VORPEL_HAS_TEXTURE_VIEWER
     textureViewerDlg_->showDialog();
-#endif
 }
 
 void CControls::showLightingDialog() {
-#ifdef VORPEL_HAS_LIGHTING
     lightingDlg_->showDialog();
-#endif
 }
 
 void CControls::runVertexShaderDialog() {
-#ifdef VORPEL_HAS_VERTEX_SHADER
     CVertexShaderDlg dialog(*this, this);
     dialog.exec();
-#endif
 }
 
-void CControls::setLibraryState([[maybe_unused]] int state) {
-#ifdef VORPEL_HAS_TEXTURE_VIEWER
+void CControls::setLibraryState(int state) {
     if (textureViewerDlg_ != nullptr) textureViewerDlg_->setLibraryState(state);
-#endif
 }
 
 void CControls::refreshTextureList() {
-#ifdef VORPEL_HAS_TEXTURE_VIEWER
     if (textureViewerDlg_ != nullptr) textureViewerDlg_->RefreshTextureList();
-#endif
 }
 
-void CControls::showLayerProperties([[maybe_unused]] uint32_t layerIndex) {
-#ifdef VORPEL_HAS_LAYER_PROPERTIES
+void CControls::showLayerProperties(uint32_t layerIndex) {
     if (layerPropertiesDlg_ != nullptr) layerPropertiesDlg_->showForLayer(layerIndex);
-#endif
 }
 
-void CControls::layerDeleted([[maybe_unused]] uint32_t layerIndex) {
-#ifdef VORPEL_HAS_LAYER_PROPERTIES
+void CControls::layerDeleted(uint32_t layerIndex) {
     if (layerPropertiesDlg_ != nullptr) layerPropertiesDlg_->layerDeleted(layerIndex);
-#endif
 }
 
-void CControls::layersExchanged([[maybe_unused]] uint32_t from, [[maybe_unused]] uint32_t to) {
-#ifdef VORPEL_HAS_LAYER_PROPERTIES
+void CControls::layersExchanged(uint32_t from, uint32_t to) {
     if (layerPropertiesDlg_ != nullptr) layerPropertiesDlg_->layerMoved(from, to);
-#endif
 }
 
 void CControls::layersReplaced() {
-#ifdef VORPEL_HAS_LAYER_PROPERTIES
     if (layerPropertiesDlg_ != nullptr) layerPropertiesDlg_->objectChanged();
-#endif
 }
 
 void CControls::objectReplaced() {

@@ -98,21 +98,18 @@ public:
     void TakeScreenshot();
     void ShowObjectInfo();
 
-    // Modeless and modal dialogs. The texture viewer, lighting and vertex
-    // shader dialogs exist only when this build has them.
+    // The modeless dialogs (made hidden at start-up) and the modal vertex
+    // shader editor.
     void showSphereDialog();
     void showQuadDialog();
-    bool hasTextureViewer() const;
-    bool hasLightingDialog() const;
-    bool hasVertexShaderDialog() const;
     void showTextureViewer();
     void showLightingDialog();
     void runVertexShaderDialog();
     CSphereDlg* sphereDialog() const { return sphereDlg_; }
     CQuadDlg* quadDialog() const { return quadDlg_; }
 
-    // What the commands tell the texture viewer and the layer dialog; each
-    // does nothing when that dialog is not part of the build.
+    // What the commands tell the texture viewer and the layer dialog; nothing
+    // before start-up has made them.
     void setLibraryState(int state);
     void refreshTextureList();
     void showLayerProperties(uint32_t layerIndex);

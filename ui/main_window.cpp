@@ -65,15 +65,6 @@ CMainFrame::CMainFrame(CModelObject& object, QWidget* parent) : QMainWindow(pare
 
 CMainFrame::~CMainFrame() = default;
 
-bool CMainFrame::commandAvailable(CommandId command) const {
-    switch (command) {
-        case CommandId::TextureLibrary: return controls_->hasTextureViewer();
-        case CommandId::Lighting: return controls_->hasLightingDialog();
-        case CommandId::VertexShader: return controls_->hasVertexShaderDialog();
-        default: return true;
-    }
-}
-
 void CMainFrame::createPanes() {
     outerSplitter_ = new QSplitter(Qt::Horizontal, this);
     outerSplitter_->setObjectName(QStringLiteral("outerSplitter"));
@@ -116,7 +107,6 @@ void CMainFrame::createPanes() {
 
 void CMainFrame::createActions() {
     for (const CommandRow& row : commandTable()) {
-        if (!commandAvailable(row.id)) continue;
         auto* action = new QAction(QString::fromLatin1(row.menuText), this);
         action->setObjectName(QStringLiteral("action%1").arg(static_cast<int>(row.id)));
         action->setStatusTip(QString::fromLatin1(row.statusTip));

@@ -72,8 +72,7 @@ public:
     QToolBar* operationsToolBar() const { return operationsToolBar_; }
     QToolBar* editToolBar() const { return editToolBar_; }
 
-    // The action of a command; null for a command whose dialog is not part of
-    // this build (its menu item and button are left out).
+    // The action of a command of the command table.
     QAction* action(CommandId command) const;
 
     // Puts the panes back to their sizes: the panel 350 pixels wide, the
@@ -112,7 +111,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool commandAvailable(CommandId command) const;
     void createActions();
     void createMenus();
     QToolBar* createToolBar(ToolbarId toolbar, const QString& title, const QString& objectName,
