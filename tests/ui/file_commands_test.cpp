@@ -1,6 +1,7 @@
 // The commands of the whole object: New, Save and Load QDO with their name
 // rule and failures, Import QDL with the remap of lost texture references,
 // and the screenshot message.
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <filesystem>
@@ -201,6 +202,20 @@ TEST_F(FileCommandsTest, ImportRemapsReferencesThatLostTheirTextureAndWarnsOnce)
         EXPECT_TRUE(texture.image.hasPixels());
         EXPECT_EQ(texture.image.uploaded, 1);
     }
+}
+
+TEST_F(FileCommandsTest, DisplacingWithAOneTextureLibraryUsesTextureZero) {
+    addSphere();
+    ASSERT_TRUE(ImportTextureLibraryFile(panel(), QString::fromStdString(libraryFile(1))));
+    withModalDialog([this] { click("displaceButton"); },
+                    [](QDialog& dialog) {
+                        EXPECT_EQ(dialog.findChild<QComboBox*>("textureCombo")->currentIndex(), 0);
+                        dialog.accept();
+                    });
+    ASSERT_EQ(object().entryCount(), 2u);
+    EXPECT_EQ(object().meshStack[1].displace.textureId, 0) << "the default texture 1 does not exist";
+    EXPECT_EQ(object().meshStack[1].displace.amount, 255);
+    EXPECT_EQ(stackRows()[1], "[1] Displace|[TexID: 0-Opp:0-Amount:255]");
 }
 
 TEST(RemapMissingTextures, AnEmptyLibraryNotesEveryLayerAndDisplaceEntry) {
