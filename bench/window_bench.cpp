@@ -174,6 +174,16 @@ int run() {
             baseline.draw(texture);
         }
     };
+    // The engine's own step, without the window: where the drag's time goes.
+    const auto evaluateAndDrawEngine = [&] {
+        for (int i = 0; i < kDragPositions; ++i) {
+            object.meshStack[1].displace.amount ^= 1;
+            regenerateAll(object);
+            preview.makeCurrent();
+            panel.renderer().meshChanged();
+            panel.renderer().drawFrame(object);
+        }
+    };
     double evaluationOnly = 0.0;
     const auto evaluate = [&] {
         for (int i = 0; i < kDragPositions; ++i) {
@@ -184,7 +194,7 @@ int run() {
 
     drag();  // warm: draw arrays and driver shaders exist afterwards
     evaluateAndDrawBaseline();
-    std::vector<double> drags, baselines, evaluations;
+    std::vector<double> drags, baselines, evaluations, engine;
     for (int r = 0; r < kRuns; ++r) {
         const int framesBefore = preview.framesDrawn();
         drags.push_back(millisecondsOf(drag));
@@ -195,6 +205,7 @@ int run() {
         }
         baselines.push_back(millisecondsOf(evaluateAndDrawBaseline));
         evaluations.push_back(millisecondsOf(evaluate));
+        engine.push_back(millisecondsOf(evaluateAndDrawEngine));
     }
     evaluationOnly = medianOf(evaluations);
     const double dragMs = medianOf(drags);
@@ -204,6 +215,8 @@ int run() {
                 kDragPositions, dragMs, dragMs / kDragPositions);
     std::printf("Baseline/EvaluationPlusBufferFrame      %d x         %.1f ms  (evaluation alone %.1f ms)\n",
                 kDragPositions, baselineMs, evaluationOnly);
+    std::printf("Engine/EvaluationPlusFrame               %d x         %.1f ms  (without the window's repaint)\n",
+                kDragPositions, medianOf(engine));
     std::printf("preview %d x %d, %u faces, median of %d runs\n", preview.width(), preview.height(),
                 object.result.faceCount, kRuns);
     std::printf("ratio drag / baseline = %.3f (target <= %.1f): %s\n", ratio, kTargetRatio,
