@@ -75,4 +75,19 @@ bool requireKind(const InputFile& input, InputKind kind, const char* command) {
     return false;
 }
 
+bool readObjectWithLibrary(CModelObject& object, const std::string& objectPath,
+                           const std::string& libraryPath, const char* command) {
+    if (!libraryPath.empty()) {
+        InputFile library;
+        if (!readInputFile(library, libraryPath, command) ||
+            !requireKind(library, InputKind::Library, command) ||
+            !loadLibrary(object.textures, library, TexturePixels::Generate, command)) {
+            return false;
+        }
+    }
+    InputFile input;
+    return readInputFile(input, objectPath, command) && requireKind(input, InputKind::Object, command) &&
+           loadObject(object, input, TexturePixels::Generate, command);
+}
+
 }  // namespace vorpel::cli

@@ -45,4 +45,11 @@ bool loadLibrary(TextureLibrary& library, const InputFile& input, TexturePixels 
 // Reports that input is of the wrong kind for the command; returns false.
 bool requireKind(const InputFile& input, InputKind kind, const char* command);
 
+// Reads the library at libraryPath (when not empty) and then the object at
+// objectPath into object, generating every texture's pixels, as Load QDO
+// does after an import: an object without a texture section keeps the
+// library. Reports what failed and returns false.
+bool readObjectWithLibrary(CModelObject& object, const std::string& objectPath,
+                           const std::string& libraryPath, const char* command);
+
 }  // namespace vorpel::cli

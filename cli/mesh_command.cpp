@@ -59,21 +59,6 @@ bool parseStage(uint32_t& stage, const std::string& text) {
     return error == std::errc() && last == end && !text.empty();
 }
 
-bool readObjectWithLibrary(CModelObject& object, const Arguments& parsed) {
-    if (parsed.has("--library")) {
-        InputFile library;
-        if (!readInputFile(library, parsed.value("--library"), kName) ||
-            !requireKind(library, InputKind::Library, kName) ||
-            !loadLibrary(object.textures, library, TexturePixels::Generate, kName)) {
-            return false;
-        }
-    }
-    InputFile input;
-    return readInputFile(input, parsed.positionals[0], kName) &&
-           requireKind(input, InputKind::Object, kName) &&
-           loadObject(object, input, TexturePixels::Generate, kName);
-}
-
 std::vector<uint8_t> encodeMesh(const Mesh& mesh, MeshFormat format) {
     if (format == MeshFormat::Vmesh) return meshVmeshBytes(mesh);
     size_t nonFinite = 0;
@@ -124,7 +109,8 @@ int runMesh(const std::vector<std::string>& args) {
     }
 
     CModelObject object;
-    if (!readObjectWithLibrary(object, parsed)) return kExitUnreadable;
+    if (!readObjectWithLibrary(object, parsed.positionals[0], parsed.value("--library"), kName))
+        return kExitUnreadable;
     if (staged && stage >= object.entryCount()) {
         return usageError(kName, "stage " + std::to_string(stage) +
                                      " does not exist: the mesh stack has " +

@@ -11,6 +11,7 @@
 #include "fileio/png_writer.h"
 #include "fileio/atomic_file.h"
 #include "model/stack_evaluation.h"
+#include "model/stage_blend.h"
 #include "render/offscreen/offscreen_context.h"
 #include "render/preview_renderer.h"
 #include "render/screenshot.h"
@@ -62,7 +63,6 @@ constexpr const char* kHelp =
 constexpr int kMaxFrameSide = 8192;
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
-constexpr int kSliderSteps = 10000;  // the bottom slider's range is 0..10000
 
 // Options that take a value: their value is never read as a switch.
 const char* const kValueOptions[] = {"--out",   "--size",    "--turn",    "--distance",
@@ -81,7 +81,7 @@ struct RenderRequest {
     std::optional<float> distance;
     std::optional<float> pan[2];
     std::optional<uint32_t> stage;
-    std::optional<int> sliderPosition;  // 0..kSliderSteps, from --morph
+    std::optional<int> sliderPosition;  // 0..kStageSliderMaximum, from --morph
     bool bounds = false;
     bool vertexProgram = false;
     std::string vertexProgramPath;  // empty: the default program
@@ -193,7 +193,7 @@ int readStageOptions(RenderRequest& request, const Arguments& parsed) {
         float morph = 0.0f;
         if (!parseFloat(morph, parsed.value("--morph")) || morph < 0.0f || morph > 1.0f)
             return usageError(kName, "--morph needs a number from 0 to 1");
-        request.sliderPosition = static_cast<int>(std::lround(double{morph} * kSliderSteps));
+        request.sliderPosition = static_cast<int>(std::lround(double{morph} * kStageSliderMaximum));
     }
     return kExitOk;
 }
@@ -239,42 +239,6 @@ int readRequest(RenderRequest& request, const Arguments& parsed) {
         if (code != kExitOk) return code;
     }
     return kExitOk;
-}
-
-bool readObjectWithLibrary(CModelObject& object, const RenderRequest& request) {
-    if (!request.libraryPath.empty()) {
-        InputFile library;
-        if (!readInputFile(library, request.libraryPath, kName) ||
-            !requireKind(library, InputKind::Library, kName) ||
-            !loadLibrary(object.textures, library, TexturePixels::Generate, kName)) {
-            return false;
-        }
-    }
-    InputFile input;
-    return readInputFile(input, request.objectPath, kName) &&
-           requireKind(input, InputKind::Object, kName) &&
-           loadObject(object, input, TexturePixels::Generate, kName);
-}
-
-// The bottom slider's blend at position (0..10000): t = position x 0.0001;
-// the stack's n entries divide 0..1 into n - 1 equal stretches, and within
-// stretch i the result moves linearly from entry i to entry i + 1. Single
-// precision, in the slider's order of steps, so that the frame is the one the
-// modeler shows with its slider there.
-void blendStackAt(CModelObject& object, int position) {
-    const uint32_t n = object.entryCount();
-    if (n == 0) return;
-    const float t = static_cast<float>(position) * 0.0001f;
-    const float e = static_cast<float>(n - 1);
-    const uint32_t i = static_cast<uint32_t>(t * e);
-    const float g = static_cast<float>(i);
-    if (g == e) {
-        blendMeshes(object.result, object.meshStack[i].mesh, object.meshStack[i].mesh, 1.0f);
-        return;
-    }
-    const float l = g + 1.0f;
-    const float w = 1.0f - (l / e - t) / ((l - g) / e);
-    blendMeshes(object.result, object.meshStack[i].mesh, object.meshStack[i + 1].mesh, w);
 }
 
 // Evaluates the stack and puts the mesh the request shows into result.
@@ -434,7 +398,8 @@ int runRender(const std::vector<std::string>& args) {
     // Every input is read before GL is touched, so that a bad file is
     // reported as such on any machine.
     CModelObject object;
-    if (!readObjectWithLibrary(object, request)) return kExitUnreadable;
+    if (!readObjectWithLibrary(object, request.objectPath, request.libraryPath, kName))
+        return kExitUnreadable;
     std::string programText;
     if (const int code = readVertexProgram(programText, request); code != kExitOk) return code;
     if (const int code = prepareResult(object, request); code != kExitOk) return code;

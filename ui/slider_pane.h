@@ -6,27 +6,14 @@
 
 #include <QWidget>
 
+#include "model/stage_blend.h"
+
 class QSlider;
 
 namespace vorpel {
 
 class CModelObject;
 class CPerspective;
-
-inline constexpr int kStageSliderMaximum = 10000;
-
-// Which two entries a slider position blends, and by how much of the second.
-struct StageBlend {
-    uint32_t first = 0;
-    uint32_t second = 0;
-    float weight = 1.0f;  // of `second`: result = first + weight * (second - first)
-};
-
-// The blend of stage position t = position * 0.0001 over entryCount >= 1
-// entries: with e = entryCount - 1 and i = trunc(t * e), entries i and i + 1
-// at w = 1 - ((i + 1) / e - t) / (1 / e); at the last entry (or with one
-// entry) that entry alone, weight 1. position: 0..10000.
-StageBlend StageBlendAt(int position, uint32_t entryCount);
 
 class CDlgAnim : public QWidget {
     Q_OBJECT
