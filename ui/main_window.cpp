@@ -20,6 +20,7 @@
 #include "ui/file_commands.h"
 #include "ui/message_presenter.h"
 #include "ui/preview_widget.h"
+#include "ui/recent_files.h"
 #include "ui/slider_pane.h"
 #include "ui/stack_commands.h"
 #include "ui/toolbar_images.h"
@@ -28,7 +29,6 @@ namespace vorpel {
 namespace {
 
 const QString kCaption = QStringLiteral("Vorpel - procedural objects for size-limited demos, by the Vorpel developers");
-const QString kSettingsName = QStringLiteral("Vorpel");
 const QString kGeometryKey = QStringLiteral("window/geometry");
 const QString kStateKey = QStringLiteral("window/state");
 constexpr QSize kDefaultSize(1120, 880);
@@ -233,7 +233,7 @@ bool CMainFrame::create() {
 
 void CMainFrame::rememberLayout() {
     rememberLayout_ = true;
-    QSettings settings(kSettingsName, kSettingsName);
+    QSettings settings(kSettingsOrganization, kSettingsApplication);
     restoreGeometry(settings.value(kGeometryKey).toByteArray());
     restoreState(settings.value(kStateKey).toByteArray());
     // A toolbar hidden before the window shows sends no visibility change.
@@ -269,7 +269,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     if (rememberLayout_) {
-        QSettings settings(kSettingsName, kSettingsName);
+        QSettings settings(kSettingsOrganization, kSettingsApplication);
         settings.setValue(kGeometryKey, saveGeometry());
         settings.setValue(kStateKey, saveState());
     }

@@ -9,8 +9,8 @@
 namespace vorpel {
 
 // The settings store's fixed key, opened by every part of Vorpel that keeps
-// settings.
-inline constexpr const char* kSettingsOrganization = "Local AppWizard-Generated Applications";
+// settings (window layout, recent files).
+inline constexpr const char* kSettingsOrganization = "Vorpel";
 inline constexpr const char* kSettingsApplication = "Vorpel";
 
 class RecentFiles : public QObject {
