@@ -17,6 +17,7 @@
 #include "ui/file_chooser.h"
 #include "ui/message_presenter.h"
 #include "ui/object_info_dialog.h"
+#include "ui/work_progress.h"
 
 namespace vorpel {
 namespace {
@@ -184,7 +185,8 @@ bool LoadObjectFile(CControls& panel, const QString& path) {
     // included; only a library that is replaced is released first.
     panel.MakePreviewCurrent();
     if (textureFlag != 0) panel.renderer().releaseLibrary(object.textures);
-    file.loadImage(bytes.data(), bytes.size(), TexturePixels::Generate);
+    file.loadImage(bytes.data(), bytes.size(), TexturePixels::Skip);
+    if (textureFlag != 0) generateTexturesWithProgress(&panel, object.textures);
     panel.renderer().meshChanged();
     uploadLibrary(panel);
 
@@ -234,7 +236,7 @@ bool ImportTextureLibraryFile(CControls& panel, const QString& path) {
     panel.renderer().releaseLibrary(object.textures);
     object.textures.textures = std::move(incoming.textures);
     panel.setLibraryState(LoadingLibrary);
-    object.textures.GenerateAll();
+    generateTexturesWithProgress(&panel, object.textures);
     const bool remapped = RemapMissingTextures(object);
     uploadLibrary(panel);
     if (remapped) warn(panel, QStringLiteral("Warn: Load QDL"), kRemapWarning);
