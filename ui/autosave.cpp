@@ -32,9 +32,19 @@ QString autosaveName(qint64 pid) {
     return QString("%1%2%3").arg(kAutosavePrefix).arg(pid).arg(kAutosaveSuffix);
 }
 
+// A process that has exited but whose parent has not reaped it yet is a
+// zombie: kill() still finds it, but it edits nothing any more.
+bool isZombie(qint64 pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    return nameEnd >= 0 && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'Z';
+}
+
 bool processRuns(qint64 pid) {
     if (pid <= 0) return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    return (::kill(pid_t(pid), 0) == 0 || errno == EPERM) && !isZombie(pid);
 }
 
 // Process ids of the markers whose process no longer runs.
@@ -91,23 +101,32 @@ bool Autosave::begin() {
     return running_;
 }
 
-QString Autosave::crashedSessionAutosave() const {
+QString Autosave::crashedSessionAutosave() {
     QString newest;
     QDateTime newestTime;
+    offeredPid_ = 0;
     for (qint64 pid : crashedSessions(folder_)) {
         const QFileInfo info(QDir(folder_).filePath(autosaveName(pid)));
         if (info.isFile() && (newest.isEmpty() || info.lastModified() > newestTime)) {
             newest = info.filePath();
             newestTime = info.lastModified();
+            offeredPid_ = pid;
         }
     }
     return newest;
 }
 
 void Autosave::discardCrashedSessions() {
+    // Only what was offered goes: a session found crashed only now (it ended
+    // while the question was open) has an object nobody has seen yet.
+    if (offeredPid_ > 0) {
+        QFile::remove(QDir(folder_).filePath(autosaveName(offeredPid_)));
+        QFile::remove(QDir(folder_).filePath(markerName(offeredPid_)));
+        offeredPid_ = 0;
+    }
     for (qint64 pid : crashedSessions(folder_)) {
-        QFile::remove(QDir(folder_).filePath(autosaveName(pid)));
-        QFile::remove(QDir(folder_).filePath(markerName(pid)));
+        if (!QFileInfo::exists(QDir(folder_).filePath(autosaveName(pid))))
+            QFile::remove(QDir(folder_).filePath(markerName(pid)));
     }
 }
 

@@ -37,10 +37,14 @@ class Autosave : public QObject {
     bool begin();
 
     // The autosave of the newest session that ended without a clean exit, or
-    // an empty string. Sessions still running are not counted.
-    QString crashedSessionAutosave() const;
-    // Removes the markers and autosaves of every crashed session (after their
-    // object was restored or the user declined).
+    // an empty string. Sessions still running (a process that has exited but
+    // not yet been reaped counts as ended) are not counted.
+    QString crashedSessionAutosave();
+    // Removes the marker and autosave of the session the last
+    // crashedSessionAutosave() named (after its object was restored or the
+    // user declined), and the markers of crashed sessions that left no
+    // autosave. Other crashed sessions, and sessions that ended since, keep
+    // theirs for the next start.
     void discardCrashedSessions();
 
     // The object changed: a write follows, at least kMinimumIntervalMs after
@@ -67,6 +71,7 @@ class Autosave : public QObject {
     QTimer timer_;
     QElapsedTimer sinceLastWrite_;
     bool running_ = false;
+    qint64 offeredPid_ = 0;
 };
 
 }  // namespace vorpel

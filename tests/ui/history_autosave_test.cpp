@@ -2,6 +2,7 @@
 // crash marker, a clean exit, and the list across a restart.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -85,6 +86,40 @@ TEST(Autosave, CrashedSessionIsFoundAndCleanExitLeavesNone) {
     autosave.finishCleanly();
     EXPECT_FALSE(QFile::exists(autosave.autosavePath()));
     EXPECT_FALSE(QFile::exists(autosave.markerPath()));
+}
+
+// A Vorpel killed a moment ago may not be reaped yet: it is still a crash.
+// And a session that ends while the restore question is open keeps its
+// autosave when the offered one is discarded: nobody has seen its object.
+TEST(Autosave, UnreapedSessionIsCrashedAndOnlyTheOfferedOneIsDiscarded) {
+    QTemporaryDir folder;
+    const pid_t zombie = fork();
+    if (zombie == 0) _exit(0);
+    const pid_t later = fork();
+    if (later == 0) {
+        pause();
+        _exit(0);
+    }
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, id_t(zombie), &info, WEXITED | WNOWAIT), 0);  // ended, not reaped
+    writeAll(folder.filePath(QString("session-%1.running").arg(zombie)), "x");
+    writeAll(folder.filePath(QString("autosave-%1.QDO").arg(zombie)), "killed object");
+    writeAll(folder.filePath(QString("session-%1.running").arg(later)), "x");
+    writeAll(folder.filePath(QString("autosave-%1.QDO").arg(later)), "later object");
+
+    Autosave autosave(folder.path(), [] { return QByteArray("mine"); });
+    ASSERT_TRUE(autosave.begin());
+    EXPECT_EQ(readAll(autosave.crashedSessionAutosave()), QByteArray("killed object"));
+
+    kill(later, SIGKILL);
+    int status = 0;
+    waitpid(later, &status, 0);
+    waitpid(zombie, &status, 0);
+    autosave.discardCrashedSessions();
+    EXPECT_FALSE(QFile::exists(folder.filePath(QString("autosave-%1.QDO").arg(zombie))));
+    EXPECT_EQ(readAll(autosave.crashedSessionAutosave()), QByteArray("later object"));
+    autosave.discardCrashedSessions();
+    EXPECT_TRUE(autosave.crashedSessionAutosave().isEmpty());
 }
 
 TEST(Autosave, UnwritableFolderIsReportedAndNothingIsScheduled) {
