@@ -114,7 +114,7 @@ Layer outline(uint8_t size, uint8_t red, uint8_t green, uint8_t blue) {
 void buildRock(CModelObject& object, const TextureLibrary& showcase) {
     takeTextures(object, showcase, {kRockHeight, kRockColour});
     object.addEntry(sphere(40, 30));
-    object.addEntry(displace(0, 90, SphereMapping));
+    object.addEntry(displace(0, 44, SphereMapping));
     Layer surface = textured(1);
     surface.color[0] = surface.color[1] = surface.color[2] = 255;  // the texture at full light
     object.addLayer(surface);

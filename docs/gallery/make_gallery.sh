@@ -14,8 +14,8 @@ render() {
     "$cli" render "examples/$name.qdo" --out "$out/$name-$view.png" --size 400x300 "$@"
 }
 
-render rock front --turn -40,60,0 --distance 4
-render rock turned --turn 20,40,0 --distance 4
+render rock front --turn -40,60,0
+render rock turned --turn 20,40,0
 render planet front
 render planet close --turn 25,0,0 --distance 2.5
 render terrain high --turn 0,-60,0
