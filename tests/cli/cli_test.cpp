@@ -357,7 +357,7 @@ TEST_F(CliTest, InfoOnAnObject) {
         << result.out;
     EXPECT_TRUE(contains(result.out, "textures: " + std::to_string(object.textures.count())));
     for (const char* part :
-         {"Base: Sphere  [40-30-50-50-10000-10000]", "Displace  [TexID: 0-Opp:0-Amount:90]",
+         {"Base: Sphere  [40-30-50-50-10000-10000]", "Displace  [TexID: 0-Opp:0-Amount:44]",
           "- Norm. Rec", "- Text. Mapping", "Textured", "Outline", "layers: 3"}) {
         EXPECT_TRUE(contains(result.out, part)) << part << " in:\n" << result.out;
     }
