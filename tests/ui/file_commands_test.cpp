@@ -19,11 +19,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Rows = std::vector<std::string>;
 
-Bytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void writeBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -112,7 +107,7 @@ TEST_F(FileCommandsTest, SaveWritesTheObjectUnderTheExtendedNameAndLoadBringsItB
     EXPECT_EQ(files.requests[0].title, "Vorpel: QDO Save");
     EXPECT_EQ(files.requests[0].kind, FileDialogKind::Save);
     EXPECT_TRUE(files.requests[0].filter.contains("*.qdo"));
-    EXPECT_EQ(readBytes(tempDir() + "/ball.QDO"), saved);
+    EXPECT_EQ(fileBytes(tempDir() + "/ball.QDO"), saved);
 
     messages.answers = {MessageAnswer::Yes};
     frame().action(CommandId::NewObject)->trigger();
@@ -135,12 +130,12 @@ TEST_F(FileCommandsTest, ANameThatGainsTheExtensionAsksBeforeReplacingThatFile) 
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].buttons, MessageButtons::YesNo);
     EXPECT_TRUE(messages.messages[0].text.contains("ball.QDO"));
-    EXPECT_EQ(readBytes(existing), (Bytes{1, 2, 3}));
+    EXPECT_EQ(fileBytes(existing), (Bytes{1, 2, 3}));
 
     files.answers = {QString::fromStdString(tempDir() + "/ball")};
     messages.answers = {MessageAnswer::Yes};
     frame().action(CommandId::SaveObject)->trigger();
-    EXPECT_EQ(readBytes(existing), imageOf(object()));
+    EXPECT_EQ(fileBytes(existing), imageOf(object()));
 }
 
 TEST_F(FileCommandsTest, FailedSaveWarnsAndLeavesTheOldFile) {
@@ -165,7 +160,7 @@ TEST_F(FileCommandsTest, LoadOfABadFileWarnsAndKeepsTheObject) {
     truncated.resize(truncated.size() - 3);
     const std::string cases[] = {tempDir() + "/missing.QDO", tempDir() + "/truncated.QDO", tempDir() + "/library.QDO"};
     writeBytes(cases[1], truncated);
-    writeBytes(cases[2], readBytes(examplePath("textures.qdl")));
+    writeBytes(cases[2], fileBytes(examplePath("textures.qdl")));
     for (const std::string& path : cases) {
         messages.messages.clear();
         EXPECT_FALSE(LoadObjectFile(panel(), QString::fromStdString(path))) << path;
@@ -230,7 +225,7 @@ TEST_F(FileCommandsTest, AFileThatIsNotALibraryKeepsTheTexturesAsTheyWere) {
     ASSERT_TRUE(ImportTextureLibraryFile(panel(), QString::fromStdString(libraryFile(2))));
     const std::string notLibrary = tempDir() + "/object.qdl";
     writeBytes(notLibrary, {'O', 2, 0, 0, 0});
-    Bytes badVersion = readBytes(libraryFile(1));
+    Bytes badVersion = fileBytes(libraryFile(1));
     badVersion[1] = 14;
     const std::string oldLibrary = tempDir() + "/old.qdl";
     writeBytes(oldLibrary, badVersion);

@@ -27,11 +27,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Rows = std::vector<std::string>;
 
-Bytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 Bytes imageOf(CModelObject& object) {
     ObjectFile file(std::string(), object);
     EXPECT_TRUE(file.buildImage());
@@ -126,7 +121,7 @@ TEST_F(WindowScenarioTest, ANewUsersObjectSurvivesSaveNewAndLoad) {
     const Bytes imageBefore = imageOf(object());
     files.answers = {QString::fromStdString(tempDir() + "/scene")};
     frame().action(CommandId::SaveObject)->trigger();
-    const Bytes saved = readBytes(path);
+    const Bytes saved = fileBytes(path);
     EXPECT_EQ(saved, imageBefore);
 
     messages.answers = {MessageAnswer::Yes};
@@ -138,7 +133,7 @@ TEST_F(WindowScenarioTest, ANewUsersObjectSurvivesSaveNewAndLoad) {
     frame().action(CommandId::LoadObject)->trigger();
     EXPECT_EQ(messages.messages.size(), 1u) << "only the New question";
     EXPECT_EQ(imageOf(object()), saved);
-    EXPECT_EQ(readBytes(path), saved) << "loading leaves the file as it was";
+    EXPECT_EQ(fileBytes(path), saved) << "loading leaves the file as it was";
     EXPECT_EQ(stackRows(), stackBefore);
     EXPECT_EQ(layerRows(), layersBefore);
     EXPECT_EQ(find<QLabel>("polygonsLabel").text(), polygonsBefore);

@@ -9,10 +9,17 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "ui/preview_widget.h"
 
 namespace vorpel::test {
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 void keepGlDriverLoaded() {
     // Mesa unloads its GLX library and software driver when the last context

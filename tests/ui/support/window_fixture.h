@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/model_object.h"
 #include "ui/control_panel.h"
@@ -19,6 +20,9 @@
 #include "ui/message_presenter.h"
 
 namespace vorpel::test {
+
+// The whole file's bytes (empty when it cannot be read).
+std::vector<uint8_t> fileBytes(const std::string& path);
 
 class WindowFixture : public ::testing::Test {
 protected:
