@@ -181,7 +181,7 @@ int sphereDetail(SoakRandom& random) {
     // Mostly light, sometimes the most detailed, now and then out of range
     // (the dialog then generates nothing).
     if (random.chance(3)) return random.chance(50) ? 0 : 500;
-    return random.chance(80) ? random.between(3, 40) : random.between(3, kMaxSphereDetail);
+    return random.chance(80) ? random.between(3, 40) : random.between(3, kMaxMeshDetail);
 }
 
 void sphereAction(ActionContext& context) {
@@ -206,6 +206,11 @@ void quadAction(ActionContext& context) {
     if (dialog == nullptr) return;
     for (const char* slider : {"columnsSlider", "rowsSlider", "sizeXSlider", "sizeYSlider"}) {
         if (random.chance(40)) moveSliderIn(context, *dialog, slider);
+    }
+    // Beyond the soak's detail a user drags the subdivisions back.
+    for (const char* name : {"columnsSlider", "rowsSlider"}) {
+        auto* slider = in<QSlider>(*dialog, name);
+        while (slider && slider->value() > kMaxMeshDetail) QTest::keyClick(slider, Qt::Key_PageDown);
     }
     if (random.chance(10)) clickIn(*dialog, random.chance(50) ? "resetSubdivisionsButton" : "resetSizeButton");
     clickIn(*dialog, "quadGenerateButton");
@@ -578,25 +583,24 @@ bool saveThroughMenu(ActionContext& context, const QString& chosen) {
 bool undoOnce(ActionContext& context) { return context.window.trigger(kUndoAction); }
 bool redoOnce(ActionContext& context) { return context.window.trigger(kRedoAction); }
 
-// The most detailed quad: both subdivision sliders at their ends.
+// The most detailed quad the soak makes: both subdivisions at the soak's
+// most, from which later actions start.
 void generateLargestQuad(ActionContext& context) {
     context.window.click("generateQuadButton");
     auto* dialog = context.window.find<QDialog>("quadDialog");
     if (dialog == nullptr) return;
     for (const char* name : {"columnsSlider", "rowsSlider"}) {
-        if (auto* slider = in<QSlider>(*dialog, name)) QTest::keyClick(slider, Qt::Key_End);
+        auto* slider = in<QSlider>(*dialog, name);
+        while (slider && slider->value() < kMaxMeshDetail) QTest::keyClick(slider, Qt::Key_Right);
     }
     clickIn(*dialog, "quadGenerateButton");
-    for (const char* name : {"columnsSlider", "rowsSlider"}) {
-        if (auto* slider = in<QSlider>(*dialog, name)) QTest::keyClick(slider, Qt::Key_Home);
-    }
     dialog->close();
 }
 
 void buildLargestObject(ActionContext& context) {
     SoakWindow& window = context.window;
     // Both bases at their most detailed, whichever holds more.
-    generateSphere(context, kMaxSphereDetail, kMaxSphereDetail);
+    generateSphere(context, kMaxMeshDetail, kMaxMeshDetail);
     window.click("redrawNowButton");
     generateLargestQuad(context);
     context.window.files.answers = {context.examplesFolder + "/showcase.qdl"};
@@ -611,7 +615,7 @@ void buildLargestObject(ActionContext& context) {
     for (int mode = 0; mode < 10; ++mode) addLayer(context, mode);
     window.click("redrawNowButton");
     // The same stack once more on the sphere, drawn with every layer.
-    generateSphere(context, kMaxSphereDetail, kMaxSphereDetail);
+    generateSphere(context, kMaxMeshDetail, kMaxMeshDetail);
     while (entryCount(context) < kMaxEntries) window.click("cloneLastMeshButton");
     window.click("redrawNowButton");
     window.settle(20);

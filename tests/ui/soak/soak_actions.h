@@ -18,7 +18,13 @@ namespace vorpel::soak {
 inline constexpr int kMaxEntries = 8;
 inline constexpr int kMaxModifiers = 4;
 inline constexpr int kMaxLayers = 12;
-inline constexpr int kMaxSphereDetail = 150;
+// Spheres and quads up to this many segments, rings, columns and rows; less
+// in a sanitizer build, whose every draw and evaluation is several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kMaxMeshDetail = 60;
+#else
+inline constexpr int kMaxMeshDetail = 150;
+#endif
 
 struct ActionContext {
     SoakWindow& window;

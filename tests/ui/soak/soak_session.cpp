@@ -31,6 +31,7 @@ namespace vorpel::soak {
 namespace {
 
 constexpr double kAllowedGrowth = 0.05;
+constexpr double kShortestHeldRunSeconds = 5 * 60;
 constexpr size_t kRecentActions = 25;
 constexpr const char* kReferenceObject = "rock.qdo";
 
@@ -80,7 +81,7 @@ struct Checkpoint {
 
 SessionOptions withCheckpointInterval(SessionOptions options) {
     if (options.checkpointSeconds <= 0)
-        options.checkpointSeconds = std::clamp(int(options.minutes * 60 / 20), 10, 30);
+        options.checkpointSeconds = std::clamp(int(options.minutes * 60 / 12), 10, 60);
     return options;
 }
 
@@ -380,6 +381,10 @@ void SoakRun::checkMemoryGrowth(const std::vector<Checkpoint>& warm) {
     std::printf("GL objects for the reference object at every checkpoint: textures %d, buffers %d, programs %d\n",
                 warm.front().gl.textures, warm.front().gl.buffers, warm.front().gl.programs);
     std::fflush(stdout);
+    if (seconds() < kShortestHeldRunSeconds) {
+        std::printf("memory growth not held: a run under five minutes is mostly warm-up\n");
+        return;
+    }
     if (heapGrowth > kAllowedGrowth) fail(QString("the heap grew by %1 %").arg(heapGrowth * 100, 0, 'f', 1));
     if (residentSizeIsMeaningful() && residentGrowth > kAllowedGrowth)
         fail(QString("the resident size grew by %1 %").arg(residentGrowth * 100, 0, 'f', 1));

@@ -11,9 +11,11 @@
 //   history has dropped nothing); Save QDO writes the size the field shows;
 //   the reference object, loaded through the file command, has the GL
 //   objects it had at the first checkpoint, and the memory is sampled there.
-// At the end, the heap and resident size at the last checkpoint are held
-// against the first one after the warm-up: growth beyond the history's own
-// growth (it is bounded by its cap) stays within 5 %.
+// At the end, in a run of five minutes or more, the heap and resident size
+// of the last checkpoints are held against the first ones after the warm-up:
+// growth beyond the history's own growth (it is bounded by its cap) stays
+// within 5 %. A shorter run reports them: it is mostly warm-up, and the
+// driver's and Qt's caches still fill.
 
 #include <QByteArray>
 #include <QString>
@@ -30,7 +32,7 @@ struct SessionOptions {
     uint64_t seed = 1;
     int maxSteps = 0;       // 0: until the time is up
     double minutes = 0;     // 0: until maxSteps
-    int checkpointSeconds = 0;  // 0: a twentieth of the run, 10 to 30 s
+    int checkpointSeconds = 0;  // 0: a twelfth of the run, 10 to 60 s
     bool checkpoints = true;  // false in a child of a kill run: only the step checks
     QString workFolder;
     QString examplesFolder;
@@ -38,7 +40,7 @@ struct SessionOptions {
     bool offerRestore = false;
     // The history's cap in the soak, so that it is reached and old steps are
     // dropped within minutes (and a checkpoint's undo walk stays short).
-    size_t historyCap = size_t{512} << 10;
+    size_t historyCap = size_t{256} << 10;
     // Called with every state the history records; a kill run's child logs them.
     std::function<void(const QByteArray& qdo)> stateRecorded;
     // Called once the window is up and a restore offer, if any, was answered.

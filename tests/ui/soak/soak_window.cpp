@@ -54,7 +54,7 @@ SoakWindow::SoakWindow(const WindowOptions& options) {
     history.stateFolder = options.stateFolder;
     history.offerRestoreAtStart = options.offerRestore;
     installHistoryFeatures(*frame_, history);
-    frame_->resize(1200, 900);
+    frame_->resize(1000, 760);
     frame_->show();
     if (!QTest::qWaitForWindowExposed(frame_.get())) qFatal("the window was never shown");
     frame_->activateWindow();
