@@ -19,8 +19,7 @@
 
 #include "fileio/object_file.h"
 #include "fileio/whole_file_reader.h"
-#include "render/preview_renderer.h"
-#include "texture/gpu/texture_upload.h"
+#include "session/object_session.h"
 #include "ui/autosave.h"
 #include "ui/byte_budget_field.h"
 #include "ui/control_panel.h"
@@ -29,7 +28,6 @@
 #include "ui/main_window.h"
 #include "ui/message_presenter.h"
 #include "ui/recent_files.h"
-#include "ui/work_progress.h"
 
 namespace vorpel {
 namespace {
@@ -56,12 +54,20 @@ QString droppedFile(const QMimeData* mime) {
 HistoryFeatures::HistoryFeatures(CMainFrame& frame, const HistoryOptions& options)
     : QObject(&frame), frame_(frame), baseTitle_(frame.windowTitle()) {
     setObjectName("historyFeatures");
-    CModelObject& object = frame_.controls().object();
-    history_ = new EditHistory(object, *this, this);
+    CControls& controls = frame_.controls();
+    CModelObject& object = controls.object();
+    history_ = new EditHistory(
+        controls.session(),
+        [&controls](const SessionChange& change) { controls.applySessionChange(change); }, this);
     const QString folder =
         options.stateFolder.isEmpty() ? Autosave::defaultFolder() : options.stateFolder;
     autosave_ = new Autosave(
-        folder, [this] { return history_->currentImage().qdo; }, this);
+        folder,
+        [this] {
+            const std::vector<uint8_t>& qdo = history_->currentImage().qdo();
+            return QByteArray(reinterpret_cast<const char*>(qdo.data()), qsizetype(qdo.size()));
+        },
+        this);
     recentFiles_ = new RecentFiles(this);
     budgetField_ = new ByteBudgetField(&frame_);
     frame_.statusBar()->addPermanentWidget(budgetField_);
@@ -180,9 +186,6 @@ void HistoryFeatures::connectControlPanel() {
         setDocument(QString());
     });
     controls.setDiscardGuard([this] { return maySaveOrDiscard("before replacing the object"); });
-    controls.setBudgetRefusal([this] {
-        restoreHistoryImage(frame_.controls().object(), history_->currentImage(), *this);
-    });
     frame_.setCloseGuard([this] { return maySaveOrDiscard("before closing"); });
 }
 
@@ -250,11 +253,11 @@ bool HistoryFeatures::offerRestore() {
     bool restored = false;
     if (answer == MessageAnswer::Yes) {
         std::vector<uint8_t> bytes;
-        HistoryImage image;
         if (readWholeFile(bytes, path.toStdString(), kQdoMaxFileLength) == FileReadStatus::Read) {
-            image.qdo =
-                QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-            restored = restoreHistoryImage(frame_.controls().object(), image, *this);
+            CControls& controls = frame_.controls();
+            const SessionResult result = controls.session().restore(ObjectImage(std::move(bytes), {}));
+            if (result) controls.applySessionChange(result.changed);
+            restored = result.ok();
         }
         if (restored) {
             history_->recordEdit("Restore autosave");
@@ -306,30 +309,6 @@ bool HistoryFeatures::eventFilter(QObject* watched, QEvent* event) {
             return false;
     }
 }
-
-// ---- Restoring around the GPU ---------------------------------------------------
-
-void HistoryFeatures::releaseLibrary(TextureLibrary& library) {
-    CControls& controls = frame_.controls();
-    controls.setLibraryState(UnloadingTextures);
-    controls.MakePreviewCurrent();
-    controls.renderer().releaseLibrary(library);
-}
-
-void HistoryFeatures::generateLibrary(TextureLibrary& library) {
-    generateTexturesWithProgress(&frame_, library);
-}
-
-void HistoryFeatures::libraryReplaced(TextureLibrary& library) {
-    CControls& controls = frame_.controls();
-    controls.setLibraryState(LoadingTextures);
-    controls.refreshTextureList();
-    controls.MakePreviewCurrent();
-    controls.renderer().uploadLibrary(library);
-    controls.setLibraryState(library.count() > 0 ? LoadedOk : Empty);
-}
-
-void HistoryFeatures::objectRestored() { frame_.controls().objectReplaced(); }
 
 HistoryFeatures& installHistoryFeatures(CMainFrame& frame, const HistoryOptions& options) {
     if (HistoryFeatures* installed = historyFeaturesOf(frame)) return *installed;

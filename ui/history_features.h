@@ -14,8 +14,6 @@
 #include <QObject>
 #include <QString>
 
-#include "ui/history_image.h"
-
 class QAction;
 class QMenu;
 
@@ -37,7 +35,7 @@ struct HistoryOptions {
 inline constexpr const char* kUnsavedTitle = "Unsaved changes";
 inline constexpr const char* kRestoreTitle = "Restore autosaved object";
 
-class HistoryFeatures : public QObject, private HistoryRestoreHooks {
+class HistoryFeatures : public QObject {
     Q_OBJECT
 
   public:
@@ -71,12 +69,6 @@ class HistoryFeatures : public QObject, private HistoryRestoreHooks {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // HistoryRestoreHooks: the GPU copies and the panel around an undo.
-    void releaseLibrary(TextureLibrary& library) override;
-    void generateLibrary(TextureLibrary& library) override;
-    void libraryReplaced(TextureLibrary& library) override;
-    void objectRestored() override;
-
     void createEditActions();
     void createFileMenuItems();
     void rebuildRecentMenu();

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-#include "model/model_object.h"
+#include "session/object_session.h"
 #include "ui/history_features.h"
 #include "ui/main_window.h"
 #include "ui/resources.h"
@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     // The one edited object lives longer than the window that edits it.
-    vorpel::CModelObject object;
-    vorpel::CMainFrame frame(object);
+    vorpel::ObjectSession session;
+    vorpel::CMainFrame frame(session);
     frame.rememberLayout();
     if (!frame.create()) return 1;
     vorpel::installHistoryFeatures(frame);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "session/object_session.h"
 #include "ui/about_box.h"
 #include "ui/control_panel.h"
 #include "ui/file_commands.h"
@@ -43,7 +44,7 @@ int imageCount(ToolbarId toolbar) {
 
 }  // namespace
 
-CMainFrame::CMainFrame(CModelObject& object, QWidget* parent) : QMainWindow(parent), object_(object) {
+CMainFrame::CMainFrame(ObjectSession& session, QWidget* parent) : QMainWindow(parent), session_(session) {
     setObjectName(QStringLiteral("mainFrame"));
     setWindowTitle(kCaption);
     setMinimumSize(kMinimumSize);
@@ -75,9 +76,9 @@ void CMainFrame::createPanes() {
     nestedSplitter_->setMinimumWidth(1);
 
     // In the order the panes are made: control panel, preview, slider pane.
-    controls_ = new CControls(object_, nullptr);
-    preview_ = new CPerspective(object_, nullptr);
-    sliderPane_ = new CDlgAnim(object_, nullptr);
+    controls_ = new CControls(session_, nullptr);
+    preview_ = new CPerspective(session_.object(), nullptr);
+    sliderPane_ = new CDlgAnim(session_.object(), nullptr);
     sliderPane_->setMinimumSize(1, 1);
 
     nestedSplitter_->addWidget(preview_);

@@ -23,6 +23,7 @@ class CControls;
 class CDlgAnim;
 class CModelObject;
 class CPerspective;
+class ObjectSession;
 
 inline constexpr int kSliderPaneHeight = 45;
 
@@ -30,8 +31,8 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     // Builds menus, toolbars, status bar and the panes, hidden; create() then
-    // sets up the preview's GL. The object must outlive the frame.
-    explicit CMainFrame(CModelObject& object, QWidget* parent = nullptr);
+    // sets up the preview's GL. The session must outlive the frame.
+    explicit CMainFrame(ObjectSession& session, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     // Creates the preview's GL context and runs the control panel's start-up.
@@ -120,7 +121,7 @@ private:
     void createPanes();
     void followVisibility();
 
-    CModelObject& object_;
+    ObjectSession& session_;
     std::map<CommandId, QAction*> actions_;
     QMenu* fileMenu_ = nullptr;
     QMenu* editMenu_ = nullptr;

@@ -21,6 +21,7 @@
 
 #include "model/model_object.h"
 #include "render/vertex_program.h"
+#include "session/object_session.h"
 #include "ui/colour_chooser.h"
 #include "ui/control_panel.h"
 #include "ui/file_chooser.h"
@@ -101,8 +102,9 @@ protected:
     RecordingMessagePresenter messages;
     ScriptedFileChooser files;
     ScriptedColourChooser colours;
-    CModelObject object;
-    CMainFrame frame{object};
+    ObjectSession session;
+    CModelObject& object = session.object();
+    CMainFrame frame{session};
 };
 
 TEST_F(DialogsInWindowTest, TextureLibraryShowsTheRocksTextures) {

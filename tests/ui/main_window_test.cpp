@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "ui/support/window_fixture.h"
+#include "session/object_session.h"
 #include "ui/about_box.h"
 #include "ui/preview_widget.h"
 #include "ui/slider_pane.h"
@@ -220,8 +221,8 @@ TEST(MainWindowGlFailure, MissingMultitextureReportsAndRefusesToStart) {
     CPerspective::hideEntryPointsForTesting(
         [](const char* name) { return std::strcmp(name, "glActiveTextureARB") == 0; });
     {
-        CModelObject object;
-        CMainFrame frame(object);
+        ObjectSession session;
+        CMainFrame frame(session);
         EXPECT_FALSE(frame.create());
     }
     CPerspective::hideEntryPointsForTesting(nullptr);
