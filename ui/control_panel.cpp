@@ -123,7 +123,7 @@ QWidget* CControls::buildViewportGroup() {
         RepaintPreview();
     });
     QPushButton* screenshot = makeButton(QStringLiteral("Screenshot"), "screenshotButton");
-    connect(screenshot, &QPushButton::clicked, this, [this] { TakeScreenshot(); });
+    connect(screenshot, &QPushButton::clicked, this, [this] { TakeScreenshotCommand(*this); });
     grid->addWidget(reset, 0, 0);
     grid->addWidget(autoRotateCheck_, 0, 1);
     QPushButton* lighting = makeButton(QStringLiteral("Lighting"), "lightingButton");
@@ -198,7 +198,7 @@ QWidget* CControls::buildTextureLibraryGroup() {
     QGroupBox* group = makeGroup(QStringLiteral("Texture Library"), "textureLibraryGroup");
     QGridLayout* grid = gridOf(group);
     QPushButton* load = makeButton(QStringLiteral("Load QDL file"), "loadQdlButton");
-    connect(load, &QPushButton::clicked, this, [this] { ImportTextureLibrary(); });
+    connect(load, &QPushButton::clicked, this, [this] { ImportTextureLibraryCommand(*this); });
     grid->addWidget(load, 0, 0);
     QPushButton* view = makeButton(QStringLiteral("View Textures"), "viewTexturesButton");
     connect(view, &QPushButton::clicked, this, [this] { showTextureViewer(); });
@@ -294,7 +294,7 @@ QWidget* CControls::buildInfoGroup() {
     QPushButton* info = makeButton(QStringLiteral("Object Info"), "objectInfoButton");
     info->setToolTip(QStringLiteral("The object's size in bytes and its C array"));
     info->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    connect(info, &QPushButton::clicked, this, [this] { ShowObjectInfo(); });
+    connect(info, &QPushButton::clicked, this, [this] { ShowObjectInfoCommand(*this); });
     grid->addWidget(new QLabel(QStringLiteral("Polygons:")), 0, 0);
     grid->addWidget(polygonsLabel_, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Vertex:")), 1, 0);
@@ -538,15 +538,6 @@ void CControls::redrawTick() {
     }
     showRenderTime();
 }
-
-// ---- Commands of the whole object ---------------------------------------------------
-
-void CControls::NewObject() { NewObjectCommand(*this); }
-void CControls::SaveObject() { SaveObjectCommand(*this); }
-void CControls::LoadObject() { LoadObjectCommand(*this); }
-void CControls::ImportTextureLibrary() { ImportTextureLibraryCommand(*this); }
-void CControls::TakeScreenshot() { TakeScreenshotCommand(*this); }
-void CControls::ShowObjectInfo() { ShowObjectInfoCommand(*this); }
 
 // ---- Dialogs -----------------------------------------------------------------------------
 

@@ -101,14 +101,6 @@ public:
     // The render mode chosen for the next added layer, -1 when none.
     int nextLayerMode() const;
 
-    // The commands of the whole object (file_commands).
-    void NewObject();
-    void SaveObject();
-    void LoadObject();
-    void ImportTextureLibrary();
-    void TakeScreenshot();
-    void ShowObjectInfo();
-
     // The modeless dialogs (made hidden at start-up) and the modal vertex
     // shader editor.
     void showSphereDialog();

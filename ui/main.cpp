@@ -4,7 +4,6 @@
 #include <QCommandLineParser>
 
 #include "session/object_session.h"
-#include "ui/history_features.h"
 #include "ui/main_window.h"
 #include "ui/resources.h"
 #include "ui/surface_format.h"
@@ -30,7 +29,7 @@ int main(int argc, char** argv) {
     vorpel::CMainFrame frame(session);
     frame.rememberLayout();
     if (!frame.create()) return 1;
-    vorpel::installHistoryFeatures(frame);
+    frame.keepWork();
     frame.show();
     if (!parser.positionalArguments().isEmpty()) frame.openFile(parser.positionalArguments().front());
     return app.exec();

@@ -30,12 +30,13 @@
 #include "fileio/object_file.h"
 #include "session/object_session.h"
 #include "ui/autosave.h"
+#include "ui/autosave_offer.h"
+#include "ui/unsaved_changes.h"
 #include "ui/byte_budget_field.h"
 #include "ui/control_panel.h"
 #include "ui/edit_history.h"
 #include "ui/file_chooser.h"
 #include "ui/file_commands.h"
-#include "ui/history_features.h"
 #include "ui/main_window.h"
 #include "ui/message_presenter.h"
 #include "ui/object_info_dialog.h"
@@ -82,7 +83,7 @@ class HistoryWindowTest : public ::testing::Test {
         session_ = std::make_unique<ObjectSession>();
         frame_ = std::make_unique<CMainFrame>(*session_);
         ASSERT_TRUE(frame_->create());
-        features_ = &installHistoryFeatures(*frame_, {folder_.filePath("state"), false});
+        frame_->keepWork({folder_.filePath("state"), false});
         frame_->resize(1100, 800);
         frame_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
@@ -121,7 +122,7 @@ class HistoryWindowTest : public ::testing::Test {
         click("addLayerButton");
     }
 
-    EditHistory& history() { return features_->history(); }
+    EditHistory& history() { return frame_->history(); }
     CControls& panel() { return frame_->controls(); }
 
     QTemporaryDir folder_;
@@ -129,7 +130,6 @@ class HistoryWindowTest : public ::testing::Test {
     ScriptedFileChooser chooser_;
     std::unique_ptr<ObjectSession> session_;
     std::unique_ptr<CMainFrame> frame_;
-    HistoryFeatures* features_ = nullptr;
 };
 
 TEST_F(HistoryWindowTest, ThirtyMixedEditsUndoAndRedoToTheExactBytes) {
@@ -143,7 +143,7 @@ TEST_F(HistoryWindowTest, ThirtyMixedEditsUndoAndRedoToTheExactBytes) {
         if (session_->object().entryCount() == 0) return;  // Save refuses an empty stack
         const QString path = folder_.filePath(QString("step-%1.QDO").arg(++saves));
         ASSERT_TRUE(SaveObjectFile(panel(), path));
-        EXPECT_EQ(features_->budgetField().shownBudget().qdoBytes, size_t(QFileInfo(path).size()));
+        EXPECT_EQ(frame_->budgetField().shownBudget().qdoBytes, size_t(QFileInfo(path).size()));
     };
     const auto sphere = [&](const char* segments) {
         click("generateSphereButton");
@@ -199,7 +199,7 @@ TEST_F(HistoryWindowTest, ThirtyMixedEditsUndoAndRedoToTheExactBytes) {
     ASSERT_EQ(history().undoStack().index(), history().stepCount());
     const Bytes end = qdoOf(session_->object());
 
-    QAction* undo = features_->undoAction();
+    QAction* undo = frame_->action(CommandId::Undo);
     EXPECT_EQ(undo->text(), "&Undo Add Layer");
     while (undo->isEnabled()) {
         undo->trigger();
@@ -209,9 +209,9 @@ TEST_F(HistoryWindowTest, ThirtyMixedEditsUndoAndRedoToTheExactBytes) {
         }
     }
     EXPECT_EQ(qdoOf(session_->object()), start);
-    while (features_->redoAction()->isEnabled()) features_->redoAction()->trigger();
+    while (frame_->action(CommandId::Redo)->isEnabled()) frame_->action(CommandId::Redo)->trigger();
     EXPECT_EQ(qdoOf(session_->object()), end);
-    EXPECT_EQ(features_->budgetField().shownBudget().qdoBytes, end.size());
+    EXPECT_EQ(frame_->budgetField().shownBudget().qdoBytes, end.size());
 }
 
 TEST_F(HistoryWindowTest, ShortcutsUndoAndRedo) {
@@ -252,7 +252,7 @@ TEST_F(HistoryWindowTest, ClosingWithUnsavedChangesAsksAndCancelKeepsEverything)
     chooser_.answers = {path};
     EXPECT_TRUE(frame_->close());
     EXPECT_EQ(fileBytes(path), qdoOf(session_->object()));
-    EXPECT_EQ(features_->documentPath(), QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(frame_->documentPath(), QFileInfo(path).absoluteFilePath());
     EXPECT_TRUE(frame_->windowTitle().startsWith("kept.QDO[*] - "));
 }
 
@@ -313,7 +313,7 @@ TEST_F(HistoryWindowTest, DroppedFilesOpenAndRecentFilesSurviveARestart) {
     messages_.answers = {MessageAnswer::Discard};  // the imported library is unsaved
     drop(kExamples + "/planet.qdo");
     EXPECT_EQ(qdoOf(session_->object()), fileBytes(kExamples + "/planet.qdo"));
-    EXPECT_EQ(features_->recentFiles().files(),
+    EXPECT_EQ(frame_->recentFiles()->files(),
               QStringList({QFileInfo(kExamples + "/planet.qdo").absoluteFilePath(),
                            QFileInfo(kExamples + "/textures.qdl").absoluteFilePath()}));
 
@@ -355,7 +355,7 @@ TEST_F(HistoryWindowTest, ObjectInformationBreaksTheBytesDown) {
     EXPECT_EQ(breakdown->topLevelItem(last)->text(0), "Total");
     const size_t size = fileBytes(kExamples + "/rock.qdo").size();
     EXPECT_EQ(breakdown->topLevelItem(last)->text(1), QString::number(size));
-    EXPECT_EQ(features_->budgetField().shownBudget().qdoBytes, size);
+    EXPECT_EQ(frame_->budgetField().shownBudget().qdoBytes, size);
 }
 
 // The program itself is started, edits (it loads a file), is killed before it
@@ -385,13 +385,13 @@ TEST_F(HistoryWindowTest, AutosaveIsRestoredAfterTheProgramIsKilled) {
     restartWindow();
     messages_.messages.clear();
     messages_.answers = {MessageAnswer::Yes};
-    ASSERT_TRUE(features_->offerRestore());
+    ASSERT_TRUE(frame_->offerRestore());
     ASSERT_EQ(messages_.messages.size(), 1u);
     EXPECT_EQ(messages_.messages[0].title, kRestoreTitle);
     EXPECT_EQ(qdoOf(session_->object()), orb);
     EXPECT_TRUE(frame_->isWindowModified());
     EXPECT_FALSE(QFile::exists(autosaved));
-    EXPECT_FALSE(features_->offerRestore());  // offered once
+    EXPECT_FALSE(frame_->offerRestore());  // offered once
 #endif
 }
 

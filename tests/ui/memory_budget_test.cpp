@@ -17,7 +17,6 @@
 #include "model/memory_budget.h"
 #include "ui/control_panel.h"
 #include "ui/file_chooser.h"
-#include "ui/history_features.h"
 #include "ui/main_window.h"
 #include "ui/message_presenter.h"
 
@@ -44,7 +43,7 @@ protected:
         session_ = std::make_unique<ObjectSession>();
         frame_ = std::make_unique<CMainFrame>(*session_);
         ASSERT_TRUE(frame_->create());
-        installHistoryFeatures(*frame_, {folder_.filePath("state"), false});
+        frame_->keepWork({folder_.filePath("state"), false});
         frame_->resize(1100, 800);
         frame_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
