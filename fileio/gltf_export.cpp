@@ -486,12 +486,16 @@ void noteLeftOutStages(GltfExportReport& report, const CModelObject& object,
     const Mesh& base = object.meshStack[plan.baseStage].mesh;
     for (uint32_t stage : plan.differentTopology) {
         const Mesh& mesh = object.meshStack[stage].mesh;
-        report.notes.push_back(stageName(object, stage) + " has " +
-                               std::to_string(mesh.liveVertexCount()) + " vertices and " +
-                               std::to_string(mesh.liveFaceCount()) + " faces, the last stage " +
-                               std::to_string(base.liveVertexCount()) + " and " +
-                               std::to_string(base.liveFaceCount()) +
-                               " with other corners: it cannot be a morph target and is left out");
+        const bool sameCounts = mesh.liveVertexCount() == base.liveVertexCount() &&
+                                mesh.liveFaceCount() == base.liveFaceCount();
+        const std::string how =
+            sameCounts ? " joins its vertices into other faces than the last stage"
+                       : " has " + std::to_string(mesh.liveVertexCount()) + " vertices and " +
+                             std::to_string(mesh.liveFaceCount()) + " faces where the last stage has " +
+                             std::to_string(base.liveVertexCount()) + " and " +
+                             std::to_string(base.liveFaceCount());
+        report.notes.push_back(stageName(object, stage) + how +
+                               ": it cannot morph into it and is left out");
     }
 }
 
