@@ -44,15 +44,19 @@ bool writeOrReport(QWidget* parent, const char* title, const QString& path,
                          text.size());
 }
 
+// The mesh exports need an evaluated stack; true (after saying so) when there is none.
+bool refuseEmptyStack(QWidget* parent, const char* title, const CModelObject& object) {
+    if (!object.meshStack.empty()) return false;
+    showMessage(parent, MessageIcon::Warning, title,
+                "The mesh stack is empty: there is no mesh to export.\n"
+                "Generate a sphere or a quad first.");
+    return true;
+}
+
 }  // namespace
 
 QString exportMeshAsObj(QWidget* parent, const CModelObject& object) {
-    if (object.meshStack.empty()) {
-        showMessage(parent, MessageIcon::Warning, kMeshTitle,
-                    "The mesh stack is empty: there is no mesh to export.\n"
-                    "Generate a sphere or a quad first.");
-        return {};
-    }
+    if (refuseEmptyStack(parent, kMeshTitle, object)) return {};
     const QString chosen =
         chooseFile(parent, FileDialogKind::Save, kMeshTitle, "OBJ files (*.obj);;All files (*)");
     if (chosen.isEmpty()) return {};
@@ -75,12 +79,7 @@ QString exportMeshAsObj(QWidget* parent, const CModelObject& object) {
 }
 
 QString exportGltfFile(QWidget* parent, const CModelObject& object) {
-    if (object.meshStack.empty()) {
-        showMessage(parent, MessageIcon::Warning, kGltfTitle,
-                    "The mesh stack is empty: there is no mesh to export.\n"
-                    "Generate a sphere or a quad first.");
-        return {};
-    }
+    if (refuseEmptyStack(parent, kGltfTitle, object)) return {};
     const QString chosen = chooseFile(parent, FileDialogKind::Save, kGltfTitle,
                                       "glTF binary (*.glb);;glTF (*.gltf);;All files (*)");
     if (chosen.isEmpty()) return {};
