@@ -110,11 +110,12 @@ QString exportGltfFile(QWidget* parent, const CModelObject& object) {
             text += "\n- " + QString::fromStdString(note);
         showMessage(parent, MessageIcon::Information, kGltfTitle, text);
     }
-    return QString("glTF written to %1 (%2 vertices, %3 faces, %4 morph targets)")
+    return QString("glTF written to %1 (%2 vertices, %3 faces, %4 morph %5)")
         .arg(QDir::toNativeSeparators(path))
         .arg(report.vertexCount)
         .arg(report.faceCount)
-        .arg(report.morphTargets);
+        .arg(report.morphTargets)
+        .arg(report.morphTargets == 1 ? "target" : "targets");
 }
 
 QString exportTexturesAsPng(QWidget* parent, const CModelObject& object) {

@@ -46,6 +46,26 @@ for type in x-vorpel-object x-vorpel-library; do
   [[ -s "$root/usr/share/mime/application/$type.xml" ]] || fail "update-mime-database made no $type"
 done
 grep -q 'application/x-vorpel-object:\*\.qdo' "$root/usr/share/mime/globs" || fail "no *.qdo glob"
+# A double-click finds the modeler: the desktop database maps both types to it.
+if command -v update-desktop-database >/dev/null; then
+  update-desktop-database "$root/usr/share/applications"
+  for type in x-vorpel-object x-vorpel-library; do
+    grep -q "^application/$type=vorpel.desktop" "$root/usr/share/applications/mimeinfo.cache" ||
+      fail "application/$type does not open in the modeler"
+  done
+fi
+
+# The thumbnailer's command, as a file manager runs it, gives a picture of
+# the asked size (vorpel-cli draws without a display).
+exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/thumbnailers/vorpel.thumbnailer")
+exec_line=${exec_line//%i/$root/usr/share/vorpel/examples/morph.qdo}
+exec_line=${exec_line//%o/$work/thumbnail.png}
+exec_line=${exec_line//%s/128}
+read -ra thumbnailer <<<"$exec_line"
+PATH="$root/usr/bin:$PATH" "${thumbnailer[@]}" || fail "the thumbnailer command failed: $exec_line"
+# The IHDR chunk's width and height, after the 8-byte signature and chunk head.
+size=$(od -An -tu1 -j16 -N8 "$work/thumbnail.png" | tr -s ' ')
+[[ "$size" == " 0 0 0 128 0 0 0 128" ]] || fail "the thumbnail is not 128 x 128 (IHDR:$size)"
 
 printed=$("$root/usr/bin/vorpel-cli" --version) || fail "the unpacked vorpel-cli does not run"
 [[ "$printed" == "vorpel-cli $version" ]] || fail "vorpel-cli --version printed '$printed'"
