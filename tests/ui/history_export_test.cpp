@@ -73,6 +73,15 @@ class ExportTest : public ::testing::Test {
     }
     QString path(const char* name) const { return folder_.filePath(name); }
 
+    // The object as Save QDO and Load QDO give it back, evaluated.
+    void reloadSaved(CModelObject& reloaded) {
+        ObjectFile saved("", object_);
+        ASSERT_TRUE(saved.buildImage());
+        ObjectFile reader("", reloaded);
+        ASSERT_EQ(reader.loadImage(saved.image().data(), saved.image().size()), kQdoRead);
+        ASSERT_TRUE(regenerateAll(reloaded));
+    }
+
     ScriptedFileChooser chooser_;
     RecordingMessagePresenter messages_;
     QTemporaryDir folder_;
@@ -88,12 +97,8 @@ TEST_F(ExportTest, MeshEqualsTheOneEvaluatedFromTheSavedObject) {
     ASSERT_EQ(chooser_.requests.size(), 1u);
     EXPECT_EQ(chooser_.requests[0].kind, FileDialogKind::Save);
 
-    ObjectFile saved("", object_);
-    ASSERT_TRUE(saved.buildImage());
     CModelObject reloaded;
-    ObjectFile reader("", reloaded);
-    ASSERT_EQ(reader.loadImage(saved.image().data(), saved.image().size()), kQdoRead);
-    ASSERT_TRUE(regenerateAll(reloaded));
+    ASSERT_NO_FATAL_FAILURE(reloadSaved(reloaded));
     size_t nonFinite = 0;
     EXPECT_EQ(readAll(path("rock.obj")), asBytes(meshObjText(reloaded.result, nonFinite)));
     EXPECT_TRUE(messages_.messages.empty());
@@ -124,12 +129,8 @@ TEST_F(ExportTest, CArrayFileHoldsTheObjectInformationText) {
 
 TEST_F(ExportTest, GltfEqualsTheOneExportedFromTheSavedObject) {
     object_.result.release();
-    ObjectFile saved("", object_);
-    ASSERT_TRUE(saved.buildImage());
     CModelObject reloaded;
-    ObjectFile reader("", reloaded);
-    ASSERT_EQ(reader.loadImage(saved.image().data(), saved.image().size()), kQdoRead);
-    ASSERT_TRUE(regenerateAll(reloaded));
+    ASSERT_NO_FATAL_FAILURE(reloadSaved(reloaded));
     for (const auto& [name, container] :
          {std::pair{"rock", GltfContainer::Binary}, std::pair{"rock.gltf", GltfContainer::Text}}) {
         SCOPED_TRACE(name);
