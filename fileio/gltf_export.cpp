@@ -2,8 +2,9 @@
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <iterator>
 #include <map>
 #include <sstream>
 

@@ -200,6 +200,12 @@ const GeneratedCase kGeneratedCases[] = {
          object.addLayer(textured);
      },
      0, nullptr},
+    {"MoreVerticesThanSixteenBitIndices", false,
+     [](CModelObject& object) {
+         object.addEntry(sphereEntry(260, 256));
+         object.addLayer(layerOf(ShadedVN));
+     },
+     0, nullptr},
     {"StagesOfAnotherTopologyLeftOut", true,
      [](CModelObject& object) {
          object.addEntry(sphereEntry(10, 8));
@@ -394,7 +400,9 @@ TEST_F(GltfCommandTest, GeneratedObjectsValidateAndHoldTheirStages) {
 TEST_F(GltfCommandTest, MaterialsFollowTheLayers) {
     CModelObject object;
     withRockTextures(object);
-    kGeneratedCases[2].build(object);
+    for (const GeneratedCase& entry : kGeneratedCases) {
+        if (std::string(entry.name) == "TexturedModulateAndEnvAfterLightsDisable") entry.build(object);
+    }
     ObjectFile file(path("layers.qdo"), object);
     ASSERT_TRUE(file.saveFile());
     ASSERT_EQ(run({"mesh", path("layers.qdo"), "--out", path("layers.glb")}).exitCode, 0);
