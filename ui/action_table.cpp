@@ -56,6 +56,8 @@ const CommandRow kCommands[] = {
      "Import QDL", kOps, 0, kSep, false, [](F& f, bool) { ImportTextureLibraryCommand(f.controls()); }},
     {CommandId::ExportMesh, MenuId::Export, kExportMeshText, kNoKey, "", "",
      kNoBar, -1, false, false, runExport<exportMeshAsObj>, "exportMeshAction"},
+    {CommandId::ExportGltf, MenuId::Export, kExportGltfText, kNoKey, "", "", kNoBar, -1, false, false,
+     runExport<exportGltfFile>, "exportGltfAction"},
     {CommandId::ExportTextures, MenuId::Export, kExportTexturesText, kNoKey, "",
      "", kNoBar, -1, false, false, runExport<exportTexturesAsPng>, "exportTexturesAction"},
     {CommandId::ExportCArray, MenuId::Export, kExportCArrayText, kNoKey, "", "",

@@ -40,6 +40,7 @@ enum class CommandId : int {
     ExportMesh = 32810,
     ExportTextures = 32811,
     ExportCArray = 32812,
+    ExportGltf = 32813,
     // The recent files of the File menu: the window lists them before this
     // row's action, a separator shown while the list is not empty.
     RecentFiles = 57616,

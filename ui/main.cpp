@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "base/version.h"
 #include "session/object_session.h"
 #include "ui/main_window.h"
 #include "ui/resources.h"
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vorpel"));
     QCoreApplication::setApplicationName(QStringLiteral("Vorpel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.71"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(vorpel::kVorpelVersion));
     vorpel::initModelerResources();
 
     QCommandLineParser parser;
