@@ -30,7 +30,7 @@ endif
 # runs at the sanitizer's leak check.
 SOAK_ENV    := LP_NUM_THREADS=0
 
-.PHONY: all deps run test bench fuzz soak gallery clean
+.PHONY: all deps run test bench fuzz soak gallery clean install package
 
 all: run-build
 
@@ -49,6 +49,16 @@ run: run-build
 	  exit 1; \
 	fi
 	$(RUN_DIR)/ui/vorpel $(FILE)
+
+# Installs the modeler, vorpel-cli, the desktop entry, MIME types, icons,
+# thumbnailer, man pages and examples under PREFIX (DESTDIR is honoured).
+PREFIX ?= /usr/local
+install: run-build
+	cmake --install $(RUN_DIR) --prefix $(PREFIX)
+
+# The Debian package, build/release/vorpel_<version>_<arch>.deb.
+package: run-build
+	cd $(RUN_DIR) && cpack -G DEB
 
 test: deps
 	@cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVORPEL_SANITIZE=ON -DVORPEL_WERROR=ON >/dev/null

@@ -3,23 +3,21 @@
 #include <QObject>
 
 #include "ui/edit_history.h"
-#include "ui/history_features.h"
 #include "ui/main_window.h"
 
 namespace vorpel::soak {
 namespace {
 
-EditHistory& historyOf(CMainFrame& frame) {
-    HistoryFeatures* features = historyFeaturesOf(frame);
-    if (features == nullptr) qFatal("the window has no edit history");
-    return features->history();
-}
+EditHistory& historyOf(CMainFrame& frame) { return frame.history(); }
 
 }  // namespace
 
 HistoryProbe::HistoryProbe(CMainFrame& frame) : frame_(frame) {}
 
-QByteArray HistoryProbe::currentQdo() const { return historyOf(frame_).currentImage().qdo; }
+QByteArray HistoryProbe::currentQdo() const {
+    const std::vector<uint8_t>& qdo = historyOf(frame_).currentImage().qdo();
+    return QByteArray(reinterpret_cast<const char*>(qdo.data()), qsizetype(qdo.size()));
+}
 
 size_t HistoryProbe::memoryUse() const { return historyOf(frame_).memoryUse(); }
 

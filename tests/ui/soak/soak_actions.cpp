@@ -18,7 +18,7 @@
 #include <QTreeWidget>
 
 #include "render/vertex_program.h"
-#include "ui/history_features.h"
+#include "ui/unsaved_changes.h"
 
 namespace vorpel::soak {
 namespace {

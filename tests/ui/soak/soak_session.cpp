@@ -18,7 +18,8 @@
 #include <unordered_set>
 
 #include "fileio/object_file.h"
-#include "ui/history_features.h"
+#include "ui/autosave_offer.h"
+#include "ui/unsaved_changes.h"
 #include "ui/preview_widget.h"
 #include "ui/soak/gl_object_counter.h"
 #include "ui/soak/history_probe.h"
@@ -405,10 +406,9 @@ void SoakRun::fail(const QString& reason) {
 }  // namespace
 
 QByteArray objectBytes(const CModelObject& object) {
-    // buildImage only reads the object.
-    ObjectFile file("", const_cast<CModelObject&>(object));
-    if (!file.buildImage()) return {};
-    return QByteArray(reinterpret_cast<const char*>(file.image().data()), qsizetype(file.image().size()));
+    std::vector<uint8_t> image;
+    if (!encodeObjectImage(image, object)) return {};
+    return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
 }
 
 int runSoakSession(const SessionOptions& options) {

@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include "ui/history_features.h"
+#include "ui/autosave_offer.h"
 #include "ui/support/modal_dialog.h"
 
 namespace vorpel::soak {
@@ -44,16 +44,16 @@ SoakWindow::SoakWindow(const WindowOptions& options) {
     setMessagePresenter(&messages);
     setFileChooser(&files);
     setColourChooser(&colours);
-    object_ = std::make_unique<CModelObject>();
-    frame_ = std::make_unique<CMainFrame>(*object_);
+    session_ = std::make_unique<ObjectSession>();
+    frame_ = std::make_unique<CMainFrame>(*session_);
     if (!frame_->create()) qFatal("the window could not be created (GL set-up failed)");
     // The offer comes as soon as the event loop runs, before the caller can
     // say how to answer it.
     if (options.offerRestore) messages.allow(QString::fromLatin1(kRestoreTitle), MessageAnswer::Yes);
-    HistoryOptions history;
-    history.stateFolder = options.stateFolder;
-    history.offerRestoreAtStart = options.offerRestore;
-    installHistoryFeatures(*frame_, history);
+    WorkOptions work;
+    work.stateFolder = options.stateFolder;
+    work.offerRestoreAtStart = options.offerRestore;
+    frame_->keepWork(work);
     frame_->resize(1000, 760);
     frame_->show();
     if (!QTest::qWaitForWindowExposed(frame_.get())) qFatal("the window was never shown");
@@ -63,7 +63,7 @@ SoakWindow::SoakWindow(const WindowOptions& options) {
 
 SoakWindow::~SoakWindow() {
     frame_.reset();
-    object_.reset();
+    session_.reset();
     setMessagePresenter(nullptr);
     setFileChooser(nullptr);
     setColourChooser(nullptr);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/model_object.h"
+#include "session/object_session.h"
 #include "ui/colour_chooser.h"
 #include "ui/file_chooser.h"
 #include "ui/main_window.h"
@@ -56,7 +57,7 @@ class SoakWindow {
     ~SoakWindow();
 
     CMainFrame& frame() { return *frame_; }
-    CModelObject& object() { return *object_; }
+    CModelObject& object() { return session_->object(); }
 
     // The widget of that object name anywhere in the window or its dialogs,
     // or null.
@@ -88,7 +89,7 @@ class SoakWindow {
     template <typename Widget>
     Widget* findChildNamed(const QString& name) const;
 
-    std::unique_ptr<CModelObject> object_;
+    std::unique_ptr<ObjectSession> session_;
     std::unique_ptr<CMainFrame> frame_;
 };
 
