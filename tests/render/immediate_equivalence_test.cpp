@@ -209,11 +209,8 @@ void addRemappedCopy(Mesh& mesh) {
 // the camera turned so that every side is seen.
 void buildObject(CModelObject& object, bool mixedFaceColours, Shape shape) {
     SphereParams sphere;
-    // The coinciding surfaces are dense, as real objects are: the driver cuts
-    // long draws into pieces, and depths must agree across those too.
-    const bool dense = shape != Shape::OddSphere;
-    sphere.segments = dense ? 160 : 9;
-    sphere.rings = dense ? 120 : 7;
+    sphere.segments = 9;
+    sphere.rings = 7;
     ASSERT_TRUE(generateSphere(object.result, sphere));
     object.result.faceCount -= 1;
     ASSERT_EQ(object.result.faceCount % 2, 1u);

@@ -148,7 +148,7 @@ TEST_F(MemoryBudgetWindowTest, EditBeyondTheBudgetIsNotApplied) {
     clone->click();
     ASSERT_EQ(messages_.messages.size(), 1u);
     EXPECT_EQ(messages_.messages[0].title, "Vorpel: Memory");
-    EXPECT_TRUE(messages_.messages[0].text.startsWith("The edit was not applied: evaluating the mesh stack needs 83496864 bytes"))
+    EXPECT_TRUE(messages_.messages[0].text.startsWith("The edit was not applied: evaluating the mesh stack needs 90454932 bytes"))
         << messages_.messages[0].text.toStdString();
     EXPECT_EQ(object_->entryCount(), 1u);
     EXPECT_EQ(qdoOf(*object_), fitted);
