@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -373,6 +374,72 @@ void textureViewerAction(ActionContext& context) {
     if (context.random.chance(60)) clickIn(*dialog, "closeButton");
 }
 
+// The Texture Editor, when the window has one: textures and operations added,
+// duplicated, deleted and moved, and parameters changed with their controls.
+void clickRowOf(QListWidget& list, SoakRandom& random) {
+    if (list.count() > 0) clickRow(list, list.item(random.below(list.count())), false);
+}
+
+void textureEditorAction(ActionContext& context) {
+    SoakRandom& random = context.random;
+    if (!context.window.trigger("Texture Editor")) return;
+    auto* dialog = context.window.find<QDialog>("textureEditorDialog");
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    context.window.messages.allow(QStringLiteral("Delete Texture"), MessageAnswer::Ok);
+    auto* textures = in<QListWidget>(*dialog, "textureList");
+    auto* operations = in<QListWidget>(*dialog, "operationList");
+    const int textureCount = int(context.window.object().textures.count());
+    for (int i = random.between(1, 4); i > 0; --i) {
+        switch (random.below(8)) {
+            case 0:
+                if (textures) clickRowOf(*textures, random);
+                break;
+            case 1:
+                if (operations) clickRowOf(*operations, random);
+                break;
+            case 2: {
+                static constexpr const char* kTextureButtons[] = {"newTextureButton", "duplicateTextureButton",
+                                                                  "deleteTextureButton", "textureUpButton",
+                                                                  "textureDownButton"};
+                const int pick = random.below(int(std::size(kTextureButtons)));
+                if (pick < 2 && textureCount >= kMaxTextures) break;
+                clickIn(*dialog, kTextureButtons[pick]);
+                break;
+            }
+            case 3: {
+                // Add Operation opens a menu: its entries are chosen as a user would.
+                auto* menu = in<QMenu>(*dialog, "addOperationMenu");
+                if (menu == nullptr || (operations && operations->count() >= kMaxOperations)) break;
+                QList<QAction*> entries;
+                for (QAction* entry : menu->actions())
+                    if (!entry->isSeparator() && !entry->objectName().isEmpty()) entries.append(entry);
+                if (!entries.isEmpty()) entries[random.below(int(entries.size()))]->trigger();
+                break;
+            }
+            case 4: {
+                static constexpr const char* kOperationButtons[] = {"deleteOperationButton", "duplicateOperationButton",
+                                                                    "operationUpButton", "operationDownButton"};
+                const int pick = random.below(int(std::size(kOperationButtons)));
+                if (pick == 1 && operations && operations->count() >= kMaxOperations) break;
+                clickIn(*dialog, kOperationButtons[pick]);
+                break;
+            }
+            default: {
+                auto* form = in<QWidget>(*dialog, "parameterForm");
+                if (form == nullptr) break;
+                const QList<QSlider*> sliders = form->findChildren<QSlider*>();
+                const QList<QComboBox*> lists = form->findChildren<QComboBox*>();
+                if (!lists.isEmpty() && (sliders.isEmpty() || random.chance(30))) {
+                    pickItem(random, *lists[random.below(int(lists.size()))]);
+                } else if (!sliders.isEmpty()) {
+                    moveSlider(random, *sliders[random.below(int(sliders.size()))], random.between(1, 4));
+                }
+            }
+        }
+    }
+    if (random.chance(40)) clickIn(*dialog, "closeButton");
+}
+
 // ---- Stage slider -----------------------------------------------------------------
 
 QRect sliderHandle(QSlider& slider) {
@@ -527,6 +594,7 @@ constexpr SoakAction kActions[] = {
     {"Layer Properties", 6, editLayerAction},
     {"Import QDL", 3, importAction},
     {"Texture Library viewer", 1, textureViewerAction},
+    {"Texture Editor", 5, textureEditorAction},
     {"Stage slider", 5, stageSliderAction},
     {"Undo run", 8, undoRunAction},
     {"Redo run", 6, redoRunAction},

@@ -18,6 +18,8 @@ namespace vorpel::soak {
 inline constexpr int kMaxEntries = 8;
 inline constexpr int kMaxModifiers = 4;
 inline constexpr int kMaxLayers = 12;
+inline constexpr int kMaxTextures = 8;    // in the Texture Editor
+inline constexpr int kMaxOperations = 8;  // of one texture
 // Spheres and quads up to this many segments, rings, columns and rows; less
 // in a sanitizer build, whose every draw and evaluation is several times slower.
 #if defined(__SANITIZE_ADDRESS__)

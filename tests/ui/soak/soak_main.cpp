@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("VorpelSoak"));
     QCoreApplication::setApplicationName(QStringLiteral("VorpelSoak"));
     vorpel::initModelerResources();
+    vorpel::soak::watchQtWarnings();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A long, checked session of the Vorpel window."));

@@ -160,7 +160,6 @@ int SoakRun::run() {
 }
 
 void SoakRun::start() {
-    qInstallMessageHandler(recordQtMessage);
     probe_.setMemoryCap(options_.historyCap);
     probe_.onChange([this] {
         const QByteArray qdo = probe_.currentQdo();
@@ -404,6 +403,8 @@ void SoakRun::fail(const QString& reason) {
 }
 
 }  // namespace
+
+void watchQtWarnings() { qInstallMessageHandler(recordQtMessage); }
 
 QByteArray objectBytes(const CModelObject& object) {
     std::vector<uint8_t> image;

@@ -47,6 +47,11 @@ struct SessionOptions {
     std::function<void(bool offered, const QByteArray& objectQdo)> started;
 };
 
+// From now on every Qt warning is recorded; a session fails on the first.
+// Call once the application object exists (its own start-up may warn about
+// the environment, which is not the program's doing).
+void watchQtWarnings();
+
 // Runs the session; prints a report, or the failure with the seed and step to
 // replay it. Returns the process exit code (0: passed).
 int runSoakSession(const SessionOptions& options);
