@@ -648,8 +648,20 @@ bool saveThroughMenu(ActionContext& context, const QString& chosen) {
     return true;
 }
 
-bool undoOnce(ActionContext& context) { return context.window.trigger(kUndoAction); }
-bool redoOnce(ActionContext& context) { return context.window.trigger(kRedoAction); }
+namespace {
+
+bool stepHistory(ActionContext& context, const char* command) {
+    context.steppingHistory = true;
+    const bool stepped = context.window.trigger(command);
+    context.steppingHistory = false;
+    if (stepped) ++context.historySteps;
+    return stepped;
+}
+
+}  // namespace
+
+bool undoOnce(ActionContext& context) { return stepHistory(context, kUndoAction); }
+bool redoOnce(ActionContext& context) { return stepHistory(context, kRedoAction); }
 
 // The most detailed quad the soak makes: both subdivisions at the soak's
 // most, from which later actions start.

@@ -40,6 +40,11 @@ struct ActionContext {
     bool expectUnchanged = false;
     // Set by Save QDO when it wrote a file: the file to compare with the object.
     QString justSaved;
+    // True while an Undo or Redo of the soak runs: the states it brings back
+    // are not new records of the history.
+    bool steppingHistory = false;
+    // Undo and Redo commands run by the current step.
+    int historySteps = 0;
 };
 
 struct SoakAction {

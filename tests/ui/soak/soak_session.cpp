@@ -132,7 +132,7 @@ class SoakRun {
     const char* action_ = "start-up";
     std::deque<QString> recent_;
     std::map<QString, int> actionCounts_;
-    std::unordered_set<uint64_t> recorded_;  // every state the history has held
+    std::unordered_set<uint64_t> recorded_;  // every state an edit made the history record
     QByteArray initial_;
     size_t largestHistory_ = 0;
     std::vector<Checkpoint> checkpoints_;
@@ -163,7 +163,8 @@ void SoakRun::start() {
     probe_.setMemoryCap(options_.historyCap);
     probe_.onChange([this] {
         const QByteArray qdo = probe_.currentQdo();
-        recorded_.insert(hashOf(qdo));
+        // What undo and redo bring back must be what edits recorded before.
+        if (!context_.steppingHistory) recorded_.insert(hashOf(qdo));
         largestHistory_ = std::max(largestHistory_, probe_.memoryUse());
         if (options_.stateRecorded) options_.stateRecorded(qdo);
     });
@@ -189,10 +190,13 @@ void SoakRun::step() {
     const QByteArray before = bytes();
     context_.expectUnchanged = false;
     context_.justSaved.clear();
+    context_.historySteps = 0;
     action.run(context_);
     window_.messages.endStep();
     window_.settle();
     checkStep(before);
+    if (context_.historySteps > 0 && !recorded_.contains(hashOf(bytes())))
+        fail("undo or redo gave a state that no edit recorded");
 }
 
 void SoakRun::checkStep(const QByteArray& before) {
@@ -285,7 +289,7 @@ int SoakRun::walkHistory() {
         const QByteArray now = bytes();
         checkStep(now);
         if (!recorded_.contains(hashOf(now)))
-            fail(QString("%1 %2 gave a state the history never held").arg(what).arg(index));
+            fail(QString("%1 %2 gave a state that no edit recorded").arg(what).arg(index));
         return now;
     };
     const QByteArray began = bytes();
