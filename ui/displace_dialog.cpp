@@ -21,7 +21,7 @@
 namespace vorpel {
 namespace {
 
-constexpr ParameterRange kAmountRange = {0, 255};
+constexpr ParameterRange kAmountRange = rangeOf(kDisplaceAmount);
 // Undo merge keys: the id of the slider, so one drag is one step; each
 // choice in a list is a step of its own.
 constexpr int kOwnUndoStep = -1;
