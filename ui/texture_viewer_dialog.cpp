@@ -12,22 +12,10 @@
 #include "texture/gpu/texture_upload.h"
 #include "texture/texture_library.h"
 #include "ui/panel_hooks.h"
+#include "ui/texture_picture.h"
 #include "ui_texture_viewer_dialog.h"
 
 namespace vorpel {
-
-QImage texturePreviewImage(const TextureImage& image) {
-    if (!image.hasPixels() || image.components != 3) return QImage();
-    const int width = image.width;
-    const int height = image.height;
-    QImage picture(width, height, QImage::Format_RGB888);
-    const size_t rowBytes = size_t{3} * static_cast<size_t>(width);
-    for (int line = 0; line < height; ++line) {
-        const size_t row = static_cast<size_t>(height - 1 - line);
-        std::memcpy(picture.scanLine(line), image.pixels.data() + row * rowBytes, rowBytes);
-    }
-    return picture;
-}
 
 CTextureViewerDlg::CTextureViewerDlg(PanelHooks& panelHooks, QWidget* parent)
     : QDialog(parent), hooks_(panelHooks), ui_(std::make_unique<Ui::TextureViewerDialog>()) {
@@ -86,7 +74,7 @@ void CTextureViewerDlg::ShowSelectedTexture() {
     if (selected < 0 || static_cast<uint32_t>(selected) >= library.count()) return;
     const TextureImage& image = library.texture(static_cast<uint32_t>(selected)).image;
     ui_->filterCheck->setChecked(image.linearFilter == 1);
-    previewImage_ = texturePreviewImage(image);
+    previewImage_ = texturePicture(image);
     if (!previewImage_.isNull()) ui_->previewPicture->setPixmap(QPixmap::fromImage(previewImage_));
 }
 

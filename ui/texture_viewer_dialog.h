@@ -45,9 +45,5 @@ private:
     bool shownBefore_ = false;
 };
 
-// The upright picture of a texture's pixels: image line 0 shows the last row,
-// the bottom line shows row 0, as OpenGL draws the texture. Null for a
-// texture without pixels.
-QImage texturePreviewImage(const TextureImage& image);
 
 }  // namespace vorpel
