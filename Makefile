@@ -34,8 +34,16 @@ run: run-build
 # Installs the modeler, vorpel-cli, the desktop entry, MIME types, icons,
 # thumbnailer, man pages and examples under PREFIX (DESTDIR is honoured).
 PREFIX ?= /usr/local
+# Outside a DESTDIR the desktop's caches are refreshed, so that the menu
+# entry, the file types and the icon show at once (a package leaves that to
+# Debian's triggers).
 install: run-build
 	cmake --install $(RUN_DIR) --prefix $(PREFIX)
+	@if [ -z "$(DESTDIR)" ]; then \
+	  ! command -v update-mime-database >/dev/null || update-mime-database $(PREFIX)/share/mime; \
+	  ! command -v update-desktop-database >/dev/null || update-desktop-database $(PREFIX)/share/applications; \
+	  ! command -v gtk-update-icon-cache >/dev/null || gtk-update-icon-cache -qtf $(PREFIX)/share/icons/hicolor || true; \
+	fi
 
 # The Debian package, build/release/vorpel_<version>_<arch>.deb.
 package: run-build
