@@ -49,10 +49,15 @@ install: run-build
 package: run-build
 	cd $(RUN_DIR) && cpack -G DEB
 
+# intercept_tls_get_addr=0: the sanitizer's own record of dynamically loaded
+# libraries' thread-local blocks goes stale in this C library once the GL driver
+# has loaded and unloaded its modules, and the exit-time leak check then crashes
+# reading it ("Tracer caught signal 11"). The blocks themselves are ordinary
+# heap memory that the check still sees.
 test: deps
 	@cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVORPEL_SANITIZE=ON -DVORPEL_WERROR=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  xvfb-run -a ctest --output-on-failure -j $(JOBS)
 
 bench: deps
