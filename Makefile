@@ -30,7 +30,7 @@ endif
 # runs at the sanitizer's leak check.
 SOAK_ENV    := LP_NUM_THREADS=0
 
-.PHONY: all deps run test bench fuzz soak gallery clean install package
+.PHONY: all deps run test bench fuzz soak gallery clean format format-check install package
 
 all: run-build
 
@@ -106,6 +106,17 @@ soak: deps
 	cd $(SOAK_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(SOAK_ENV) \
 	  xvfb-run -a -s "-screen 0 1280x1024x24" tests/ui/soak/vorpel-soak --minutes $(SOAK_MINUTES) $(if $(SOAK_SEED),--seed $(SOAK_SEED)) && \
 	  $(SOAK_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" tests/ui/soak/vorpel-soak --kills $(SOAK_KILLS) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
+
+# The C and C++ sources git knows, formatted with the project's .clang-format
+# by the clang-format that scripts/install-deps.sh installs (Debian 12: 14).
+FORMAT_SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h')
+
+format: deps
+	@clang-format -i --style=file $(FORMAT_SOURCES)
+
+# Fails, naming each file and line, where a source differs from its formatted form.
+format-check: deps
+	@clang-format --dry-run --Werror --style=file $(FORMAT_SOURCES)
 
 clean:
 	rm -rf build
