@@ -85,7 +85,8 @@ ProcFunction followedLookup(LookupFunction driverLookup, const GLubyte* name) {
         {"glGenBuffersARB", &driverGenBuffers, reinterpret_cast<ProcFunction>(&countedGenBuffers)},
         {"glDeleteBuffersARB", &driverDeleteBuffers,
          reinterpret_cast<ProcFunction>(&countedDeleteBuffers)},
-        {"glGenProgramsARB", &driverGenPrograms, reinterpret_cast<ProcFunction>(&countedGenPrograms)},
+        {"glGenProgramsARB", &driverGenPrograms,
+         reinterpret_cast<ProcFunction>(&countedGenPrograms)},
         {"glDeleteProgramsARB", &driverDeletePrograms,
          reinterpret_cast<ProcFunction>(&countedDeletePrograms)},
     };

@@ -12,10 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,7 +49,8 @@ int64_t monotonicNs() {
 class LogFile {
   public:
     explicit LogFile(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_TRUNC, 0644)) {}
+        : fd_(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_TRUNC,
+                     0644)) {}
     ~LogFile() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -108,14 +108,20 @@ Child startChild(const KillRunOptions& options, int index, const QString& stateF
     QDir().mkpath(folder);
     child.log = QDir(folder).filePath("states.log");
     child.output = QDir(folder).filePath("output.txt");
-    const std::vector<std::string> args = {
-        options.program.toStdString(), "--child",
-        "--seed", std::to_string(options.seed * 1000 + uint64_t(index)),
-        "--steps", std::to_string(steps),
-        "--state-dir", stateFolder.toStdString(),
-        "--work-dir", folder.toStdString(),
-        "--examples", options.examplesFolder.toStdString(),
-        "--log", child.log.toStdString()};
+    const std::vector<std::string> args = {options.program.toStdString(),
+                                           "--child",
+                                           "--seed",
+                                           std::to_string(options.seed * 1000 + uint64_t(index)),
+                                           "--steps",
+                                           std::to_string(steps),
+                                           "--state-dir",
+                                           stateFolder.toStdString(),
+                                           "--work-dir",
+                                           folder.toStdString(),
+                                           "--examples",
+                                           options.examplesFolder.toStdString(),
+                                           "--log",
+                                           child.log.toStdString()};
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -124,7 +130,8 @@ Child startChild(const KillRunOptions& options, int index, const QString& stateF
     const std::string output = child.output.toStdString();
     posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&files, 1, 2);
-    if (posix_spawn(&child.pid, argv[0], &files, nullptr, argv.data(), environ) != 0) child.pid = -1;
+    if (posix_spawn(&child.pid, argv[0], &files, nullptr, argv.data(), environ) != 0)
+        child.pid = -1;
     posix_spawn_file_actions_destroy(&files);
     return child;
 }
@@ -144,7 +151,8 @@ bool readsAsObject(const QByteArray& bytes) {
 
 // How long before the kill the history last held `image`: 0 when it still
 // held it, -1 when it never held it before the kill.
-int64_t heldBeforeKill(const std::vector<StateRecord>& states, const QByteArray& image, int64_t killNs) {
+int64_t heldBeforeKill(const std::vector<StateRecord>& states, const QByteArray& image,
+                       int64_t killNs) {
     int64_t best = -1;
     for (size_t i = 0; i < states.size() && states[i].ns <= killNs; ++i) {
         if (states[i].qdo != image) continue;
@@ -177,7 +185,9 @@ bool KillRun::waitFor(const std::function<bool()>& condition, const Child& child
         if (condition()) return true;
         int status = 0;
         if (childMustRun && waitpid(child.pid, &status, WNOHANG) == child.pid)
-            fail(child, QString("the child ended (status %1) while the soak waited for %2").arg(status).arg(what));
+            fail(child, QString("the child ended (status %1) while the soak waited for %2")
+                            .arg(status)
+                            .arg(what));
         QThread::msleep(20);
     }
     fail(child, QString("the child did not reach %1 within a minute").arg(what));
@@ -188,9 +198,11 @@ void KillRun::fail(const Child& child, const QString& reason) {
         kill(child.pid, SIGKILL);
         waitpid(child.pid, nullptr, 0);
     }
-    std::fprintf(stderr, "KILL SOAK FAILED: %s\nchild output (%s):\n%s\nreplay: vorpel-soak --kills %d --seed %llu\n",
-                 qPrintable(reason), qPrintable(child.output), readFile(child.output).constData(), options_.kills,
-                 static_cast<unsigned long long>(options_.seed));
+    std::fprintf(stderr,
+                 "KILL SOAK FAILED: %s\nchild output (%s):\n%s\nreplay: vorpel-soak --kills %d "
+                 "--seed %llu\n",
+                 qPrintable(reason), qPrintable(child.output), readFile(child.output).constData(),
+                 options_.kills, static_cast<unsigned long long>(options_.seed));
     std::fflush(stderr);
     _exit(1);
 }
@@ -221,7 +233,8 @@ int KillRun::run() {
         } else if (started.offered) {
             fail(child, "the first start offered an autosave from nowhere");
         }
-        const QString autosave = QDir(stateFolder_).filePath(QString("autosave-%1.QDO").arg(child.pid));
+        const QString autosave =
+            QDir(stateFolder_).filePath(QString("autosave-%1.QDO").arg(child.pid));
         if (last) {
             finishCleanly(child);
             break;
@@ -233,23 +246,28 @@ int KillRun::run() {
         waitpid(child.pid, nullptr, 0);
 
         lastAutosave = readFile(autosave);
-        if (!readsAsObject(lastAutosave)) fail(child, "the autosave left by the kill does not read as an object");
+        if (!readsAsObject(lastAutosave))
+            fail(child, "the autosave left by the kill does not read as an object");
         const int64_t ago = heldBeforeKill(readChildLog(child.log).states, lastAutosave, killNs);
         if (ago < 0) fail(child, "the autosave holds a state the history never held");
         if (ago > kAutosaveIntervalNs + kLatencyAllowanceNs)
-            fail(child, QString("the autosave holds a state replaced %1 ms before the kill").arg(ago / 1'000'000));
+            fail(child, QString("the autosave holds a state replaced %1 ms before the kill")
+                            .arg(ago / 1'000'000));
         lags.push_back(ago);
-        std::printf("kill %d: autosave of %lld bytes, a state held %lld ms before the kill\n", index + 1,
-                    static_cast<long long>(lastAutosave.size()), static_cast<long long>(ago / 1'000'000));
+        std::printf("kill %d: autosave of %lld bytes, a state held %lld ms before the kill\n",
+                    index + 1, static_cast<long long>(lastAutosave.size()),
+                    static_cast<long long>(ago / 1'000'000));
         std::fflush(stdout);
     }
     std::sort(lags.begin(), lags.end());
     const int64_t median = lags.empty() ? 0 : lags[lags.size() / 2];
     const int64_t longest = lags.empty() ? 0 : lags.back();
-    std::printf("kill soak passed: seed %llu, %d kills, %d clean restores, every autosave read as an object; "
-                "its state was held until %lld ms before the kill at most (median %lld ms)\n",
-                static_cast<unsigned long long>(options_.seed), options_.kills, restores,
-                static_cast<long long>(longest / 1'000'000), static_cast<long long>(median / 1'000'000));
+    std::printf(
+        "kill soak passed: seed %llu, %d kills, %d clean restores, every autosave read as an "
+        "object; "
+        "its state was held until %lld ms before the kill at most (median %lld ms)\n",
+        static_cast<unsigned long long>(options_.seed), options_.kills, restores,
+        static_cast<long long>(longest / 1'000'000), static_cast<long long>(median / 1'000'000));
     std::fflush(stdout);
     return 0;
 }
@@ -258,9 +276,11 @@ int KillRun::run() {
 // and no marker behind.
 void KillRun::finishCleanly(const Child& child) {
     int status = -1;
-    waitFor([&] { return waitpid(child.pid, &status, WNOHANG) == child.pid; }, child, "its clean exit", false);
+    waitFor([&] { return waitpid(child.pid, &status, WNOHANG) == child.pid; }, child,
+            "its clean exit", false);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail(Child{}, QString("the last child failed (status %1):\n").arg(status) + readFile(child.output));
+        fail(Child{},
+             QString("the last child failed (status %1):\n").arg(status) + readFile(child.output));
     const QStringList left = QDir(stateFolder_).entryList(QDir::Files);
     if (!left.isEmpty()) fail(Child{}, "a clean exit left " + left.join(", ") + " behind");
 }
@@ -285,7 +305,8 @@ int runKillChild(uint64_t seed, int steps, const QString& stateFolder, const QSt
     options.stateFolder = stateFolder;
     options.offerRestore = true;
     options.stateRecorded = [&log](const QByteArray& qdo) {
-        log.line("state " + QByteArray::number(static_cast<long long>(monotonicNs())) + " " + qdo.toHex());
+        log.line("state " + QByteArray::number(static_cast<long long>(monotonicNs())) + " " +
+                 qdo.toHex());
     };
     options.started = [&log](bool offered, const QByteArray& object) {
         log.line(QByteArray("ready ") + (offered ? "1 " : "0 ") + object.toHex());

@@ -22,7 +22,8 @@ namespace {
 // The number after `pattern` in text, 0 when it is not there.
 size_t numberAfter(const char* text, const char* pattern) {
     unsigned long long value = 0;
-    if (const char* at = text ? std::strstr(text, pattern) : nullptr) std::sscanf(at + std::strlen(pattern), "%llu", &value);
+    if (const char* at = text ? std::strstr(text, pattern) : nullptr)
+        std::sscanf(at + std::strlen(pattern), "%llu", &value);
     return size_t(value);
 }
 
@@ -40,7 +41,9 @@ size_t heapInUse() {
     std::fclose(out);
     size_t inUse = 0;
     if (const char* totals = std::strstr(text, "</heap>\n<total")) {
-        const auto sizeOf = [totals](const char* type) { return numberAfter(std::strstr(totals, type), "size=\""); };
+        const auto sizeOf = [totals](const char* type) {
+            return numberAfter(std::strstr(totals, type), "size=\"");
+        };
         const size_t held = sizeOf("<system type=\"current\"");
         const size_t free = sizeOf("<total type=\"fast\"") + sizeOf("<total type=\"rest\"");
         inUse = held - std::min(held, free) + sizeOf("<total type=\"mmap\"");

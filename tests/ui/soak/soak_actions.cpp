@@ -58,10 +58,9 @@ void clickIn(QWidget& parent, const char* name) {
 
 // A few presses of the keys a user moves a slider with, mostly small steps.
 void moveSlider(SoakRandom& random, QSlider& slider, int presses) {
-    static constexpr Qt::Key kKeys[] = {Qt::Key_Left,     Qt::Key_Right,    Qt::Key_Left,
-                                        Qt::Key_Right,    Qt::Key_PageUp,   Qt::Key_PageDown,
-                                        Qt::Key_Up,       Qt::Key_Down,     Qt::Key_Home,
-                                        Qt::Key_End};
+    static constexpr Qt::Key kKeys[] = {
+        Qt::Key_Left,     Qt::Key_Right, Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp,
+        Qt::Key_PageDown, Qt::Key_Up,    Qt::Key_Down, Qt::Key_Home,  Qt::Key_End};
     for (int i = 0; i < presses; ++i) {
         // Home and End jump to the ends: rarer than the steps.
         const int choice = random.chance(90) ? random.below(8) : 8 + random.below(2);
@@ -70,7 +69,8 @@ void moveSlider(SoakRandom& random, QSlider& slider, int presses) {
 }
 
 void moveSliderIn(ActionContext& context, QWidget& parent, const char* name) {
-    if (auto* slider = in<QSlider>(parent, name)) moveSlider(context.random, *slider, context.random.between(1, 6));
+    if (auto* slider = in<QSlider>(parent, name))
+        moveSlider(context.random, *slider, context.random.between(1, 6));
 }
 
 // A new item of a drop-down list, by keyboard or by a jump to any item.
@@ -128,7 +128,9 @@ void selectLayer(ActionContext& context, int row, bool twice = false) {
 }
 
 // A row of a list, now and then none.
-int randomRow(SoakRandom& random, int rows) { return random.chance(8) ? -1 : random.below(std::max(rows, 1)); }
+int randomRow(SoakRandom& random, int rows) {
+    return random.chance(8) ? -1 : random.below(std::max(rows, 1));
+}
 
 int entryCount(ActionContext& context) { return int(context.window.object().entryCount()); }
 
@@ -159,7 +161,7 @@ void editDisplaceDialog(ActionContext& context, QDialog& dialog) {
 
 void editMappingDialog(ActionContext& context, QDialog& dialog) {
     static constexpr const char* kRadios[] = {"sphereMappingRadio", "linearXRadio", "linearYRadio",
-                                             "linearZRadio"};
+                                              "linearZRadio"};
     SoakRandom& random = context.random;
     if (random.chance(70)) clickIn(dialog, kRadios[random.below(4)]);
     if (random.chance(50)) moveSliderIn(context, dialog, "uOffsetSlider");
@@ -193,7 +195,8 @@ void sphereAction(ActionContext& context) {
     for (const char* slider : {"n1Slider", "n2Slider", "sinPeriodSlider", "cosPeriodSlider"}) {
         if (random.chance(40)) moveSliderIn(context, *dialog, slider);
     }
-    if (random.chance(10)) clickIn(*dialog, random.chance(50) ? "resetExponentsButton" : "resetPeriodsButton");
+    if (random.chance(10))
+        clickIn(*dialog, random.chance(50) ? "resetExponentsButton" : "resetPeriodsButton");
     typeInto(*in<QLineEdit>(*dialog, "segmentsEdit"), QString::number(sphereDetail(random)));
     typeInto(*in<QLineEdit>(*dialog, "ringsEdit"), QString::number(sphereDetail(random)));
     clickIn(*dialog, "sphereGenerateButton");
@@ -211,9 +214,11 @@ void quadAction(ActionContext& context) {
     // Beyond the soak's detail a user drags the subdivisions back.
     for (const char* name : {"columnsSlider", "rowsSlider"}) {
         auto* slider = in<QSlider>(*dialog, name);
-        while (slider && slider->value() > kMaxMeshDetail) QTest::keyClick(slider, Qt::Key_PageDown);
+        while (slider && slider->value() > kMaxMeshDetail)
+            QTest::keyClick(slider, Qt::Key_PageDown);
     }
-    if (random.chance(10)) clickIn(*dialog, random.chance(50) ? "resetSubdivisionsButton" : "resetSizeButton");
+    if (random.chance(10))
+        clickIn(*dialog, random.chance(50) ? "resetSubdivisionsButton" : "resetSizeButton");
     clickIn(*dialog, "quadGenerateButton");
     if (random.chance(30)) dialog->close();
 }
@@ -307,9 +312,9 @@ void editLayerAction(ActionContext& context) {
     auto* dialog = context.window.find<QDialog>("layerPropertiesDialog");
     if (dialog == nullptr || !dialog->isVisible()) return;
     static constexpr const char* kLists[] = {
-        "layerTypeList",  "textureIdList",  "envTextureIdList", "textureModeList",
-        "envTextureModeList", "blendSrcList", "blendDstList", "cullFaceList",
-        "pointSizeList",  "wireSizeList",   "outlineSizeList"};
+        "layerTypeList",      "textureIdList", "envTextureIdList", "textureModeList",
+        "envTextureModeList", "blendSrcList",  "blendDstList",     "cullFaceList",
+        "pointSizeList",      "wireSizeList",  "outlineSizeList"};
     for (int i = random.between(1, 4); i > 0; --i) {
         if (random.chance(15)) {
             if (random.chance(70)) {
@@ -398,9 +403,9 @@ void textureEditorAction(ActionContext& context) {
                 if (operations) clickRowOf(*operations, random);
                 break;
             case 2: {
-                static constexpr const char* kTextureButtons[] = {"newTextureButton", "duplicateTextureButton",
-                                                                  "deleteTextureButton", "textureUpButton",
-                                                                  "textureDownButton"};
+                static constexpr const char* kTextureButtons[] = {
+                    "newTextureButton", "duplicateTextureButton", "deleteTextureButton",
+                    "textureUpButton", "textureDownButton"};
                 const int pick = random.below(int(std::size(kTextureButtons)));
                 if (pick < 2 && textureCount >= kMaxTextures) break;
                 clickIn(*dialog, kTextureButtons[pick]);
@@ -412,13 +417,15 @@ void textureEditorAction(ActionContext& context) {
                 if (menu == nullptr || (operations && operations->count() >= kMaxOperations)) break;
                 QList<QAction*> entries;
                 for (QAction* entry : menu->actions())
-                    if (!entry->isSeparator() && !entry->objectName().isEmpty()) entries.append(entry);
+                    if (!entry->isSeparator() && !entry->objectName().isEmpty())
+                        entries.append(entry);
                 if (!entries.isEmpty()) entries[random.below(int(entries.size()))]->trigger();
                 break;
             }
             case 4: {
-                static constexpr const char* kOperationButtons[] = {"deleteOperationButton", "duplicateOperationButton",
-                                                                    "operationUpButton", "operationDownButton"};
+                static constexpr const char* kOperationButtons[] = {
+                    "deleteOperationButton", "duplicateOperationButton", "operationUpButton",
+                    "operationDownButton"};
                 const int pick = random.below(int(std::size(kOperationButtons)));
                 if (pick == 1 && operations && operations->count() >= kMaxOperations) break;
                 clickIn(*dialog, kOperationButtons[pick]);
@@ -432,7 +439,8 @@ void textureEditorAction(ActionContext& context) {
                 if (!lists.isEmpty() && (sliders.isEmpty() || random.chance(30))) {
                     pickItem(random, *lists[random.below(int(lists.size()))]);
                 } else if (!sliders.isEmpty()) {
-                    moveSlider(random, *sliders[random.below(int(sliders.size()))], random.between(1, 4));
+                    moveSlider(random, *sliders[random.below(int(sliders.size()))],
+                               random.between(1, 4));
                 }
             }
         }
@@ -454,7 +462,8 @@ QRect sliderHandle(QSlider& slider) {
     option.pageStep = slider.pageStep();
     option.upsideDown = slider.invertedAppearance();
     option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    return slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+    return slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                          &slider);
 }
 
 void stageSliderAction(ActionContext& context) {
@@ -479,7 +488,9 @@ void stageSliderAction(ActionContext& context) {
 
 // Mostly a step or three, now and then a long run; so the history grows over
 // a session and reaches its cap.
-int runLength(SoakRandom& random) { return random.chance(80) ? random.between(1, 3) : random.between(4, 20); }
+int runLength(SoakRandom& random) {
+    return random.chance(80) ? random.between(1, 3) : random.between(4, 20);
+}
 
 void undoRunAction(ActionContext& context) {
     for (int i = runLength(context.random); i > 0 && undoOnce(context); --i) {
@@ -507,8 +518,9 @@ void saveAction(ActionContext& context) {
 
 void loadAction(ActionContext& context) {
     SoakRandom& random = context.random;
-    static constexpr const char* kExamples[] = {"rock.qdo", "orb.qdo", "planet.qdo", "terrain.qdo",
-                                                "morph.qdo", "debug.qdo", "bare-sphere.qdo"};
+    static constexpr const char* kExamples[] = {"rock.qdo",       "orb.qdo",   "planet.qdo",
+                                                "terrain.qdo",    "morph.qdo", "debug.qdo",
+                                                "bare-sphere.qdo"};
     QString path;
     if (!context.savedFiles.empty() && random.chance(50)) {
         path = context.savedFiles[size_t(random.below(int(context.savedFiles.size())))];
@@ -532,8 +544,9 @@ void newAction(ActionContext& context) {
 // ---- Viewport, lighting and the other dialogs ---------------------------------------
 
 void viewAction(ActionContext& context) {
-    static constexpr const char* kSwitches[] = {"autoRotateCheck", "showBoundsCheck", "vertexProgramCheck",
-                                                "resetButton", "redrawNowButton"};
+    static constexpr const char* kSwitches[] = {"autoRotateCheck", "showBoundsCheck",
+                                                "vertexProgramCheck", "resetButton",
+                                                "redrawNowButton"};
     context.window.click(kSwitches[context.random.below(int(std::size(kSwitches)))]);
 }
 
@@ -546,7 +559,8 @@ void lightingAction(ActionContext& context) {
         if (random.chance(50)) moveSliderIn(context, *dialog, slider);
     }
     if (random.chance(20)) {
-        context.window.colours.answers.push_back(QColor(random.below(256), random.below(256), random.below(256)));
+        context.window.colours.answers.push_back(
+            QColor(random.below(256), random.below(256), random.below(256)));
         clickIn(*dialog, random.chance(50) ? "diffuseColorButton" : "ambientColorButton");
         context.window.colours.answers.clear();
     }
@@ -564,7 +578,8 @@ void vertexShaderAction(ActionContext& context) {
     messages.allow(kCompileOkCaption, MessageAnswer::Ok);
     context.window.withModalDialog([&] { context.window.click("vertexShaderButton"); },
                                    [&](QDialog& dialog) {
-                                       if (context.random.chance(50)) clickIn(dialog, "compileButton");
+                                       if (context.random.chance(50))
+                                           clickIn(dialog, "compileButton");
                                        clickIn(dialog, "okButton");
                                    });
 }
@@ -643,7 +658,8 @@ bool saveThroughMenu(ActionContext& context, const QString& chosen) {
     if (!writes) return false;
     const QString path = withObjectExtension(chosen);
     context.justSaved = path;
-    if (std::find(context.savedFiles.begin(), context.savedFiles.end(), path) == context.savedFiles.end())
+    if (std::find(context.savedFiles.begin(), context.savedFiles.end(), path) ==
+        context.savedFiles.end())
         context.savedFiles.push_back(path);
     return true;
 }
@@ -690,7 +706,8 @@ void buildLargestObject(ActionContext& context) {
     window.withModalDialog([&] { window.click("displaceButton"); },
                            [&](QDialog& dialog) { clickIn(dialog, "finishButton"); });
     while (entryCount(context) < kMaxEntries) window.click("cloneLastMeshButton");
-    window.withModalDialog([&] { window.click("textureMappingButton"); }, [&](QDialog& dialog) { dialog.close(); });
+    window.withModalDialog([&] { window.click("textureMappingButton"); },
+                           [&](QDialog& dialog) { dialog.close(); });
     window.click("normalRecalculationButton");
     for (int mode = 0; mode < 10; ++mode) addLayer(context, mode);
     window.click("redrawNowButton");

@@ -8,14 +8,14 @@
 //
 // A failing run prints the seed and step that replay it. Run under a display
 // (xvfb-run); files go to a fresh temporary folder, removed after a pass.
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "ui/resources.h"
@@ -44,20 +44,25 @@ int main(int argc, char** argv) {
     vorpel::soak::watchQtWarnings();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("A long, checked session of the Vorpel window."));
+    parser.setApplicationDescription(
+        QStringLiteral("A long, checked session of the Vorpel window."));
     parser.addHelpOption();
-    const QCommandLineOption minutes("minutes", "Run for M minutes (default 10 unless --steps).", "M");
+    const QCommandLineOption minutes("minutes", "Run for M minutes (default 10 unless --steps).",
+                                     "M");
     const QCommandLineOption steps("steps", "Run N actions.", "N");
-    const QCommandLineOption seed("seed", "The seed of the random actions (default: the time).", "S");
+    const QCommandLineOption seed("seed", "The seed of the random actions (default: the time).",
+                                  "S");
     const QCommandLineOption kills("kills", "Kill the window K times and check each restore.", "K");
-    const QCommandLineOption checkpointSeconds("checkpoint-seconds", "Seconds between checkpoints (30).", "T");
+    const QCommandLineOption checkpointSeconds("checkpoint-seconds",
+                                               "Seconds between checkpoints (30).", "T");
     const QCommandLineOption examples("examples", "The folder of the example objects.", "DIR",
                                       QStringLiteral(VORPEL_EXAMPLES_DIR));
     const QCommandLineOption child("child", "Run as the child of a kill run.");
     const QCommandLineOption stateDir("state-dir", "The child's state folder.", "DIR");
     const QCommandLineOption workDir("work-dir", "The child's work folder.", "DIR");
     const QCommandLineOption log("log", "The child's log of history states.", "FILE");
-    parser.addOptions({minutes, steps, seed, kills, checkpointSeconds, examples, child, stateDir, workDir, log});
+    parser.addOptions(
+        {minutes, steps, seed, kills, checkpointSeconds, examples, child, stateDir, workDir, log});
     parser.process(app);
 
     const uint64_t seedValue = parser.isSet(seed) ? parser.value(seed).toULongLong()
@@ -67,8 +72,9 @@ int main(int argc, char** argv) {
     if (parser.isSet(child)) {
         // Screenshots go below the start-up folder: the child's own.
         QDir::setCurrent(parser.value(workDir));
-        return vorpel::soak::runKillChild(seedValue, parser.value(steps).toInt(), parser.value(stateDir),
-                                          parser.value(workDir), examplesFolder, parser.value(log));
+        return vorpel::soak::runKillChild(seedValue, parser.value(steps).toInt(),
+                                          parser.value(stateDir), parser.value(workDir),
+                                          examplesFolder, parser.value(log));
     }
 
     QTemporaryDir work(QDir::temp().filePath("vorpel-soak-XXXXXX"));
@@ -85,15 +91,18 @@ int main(int argc, char** argv) {
         options.program = QCoreApplication::applicationFilePath();
         options.workFolder = work.path();
         options.examplesFolder = examplesFolder;
-        std::printf("kill soak: seed %llu, %d kills\n", static_cast<unsigned long long>(seedValue), options.kills);
+        std::printf("kill soak: seed %llu, %d kills\n", static_cast<unsigned long long>(seedValue),
+                    options.kills);
         std::fflush(stdout);
         result = vorpel::soak::runKillSoak(options);
     } else {
         vorpel::soak::SessionOptions options;
         options.seed = seedValue;
         options.maxSteps = parser.value(steps).toInt();
-        options.minutes = parser.isSet(minutes) ? parser.value(minutes).toDouble() : (options.maxSteps > 0 ? 0 : 10);
-        if (parser.isSet(checkpointSeconds)) options.checkpointSeconds = parser.value(checkpointSeconds).toInt();
+        options.minutes = parser.isSet(minutes) ? parser.value(minutes).toDouble()
+                                                : (options.maxSteps > 0 ? 0 : 10);
+        if (parser.isSet(checkpointSeconds))
+            options.checkpointSeconds = parser.value(checkpointSeconds).toInt();
         options.workFolder = work.path();
         options.examplesFolder = examplesFolder;
         options.stateFolder = QDir(work.path()).filePath("state");

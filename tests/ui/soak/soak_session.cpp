@@ -1,5 +1,7 @@
 #include "ui/soak/soak_session.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -7,19 +9,16 @@
 #include <QPixmapCache>
 #include <QRegularExpression>
 #include <QStringList>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <unordered_set>
 
 #include "fileio/object_file.h"
 #include "ui/autosave_offer.h"
-#include "ui/unsaved_changes.h"
 #include "ui/preview_widget.h"
 #include "ui/soak/gl_object_counter.h"
 #include "ui/soak/history_probe.h"
@@ -27,6 +26,7 @@
 #include "ui/soak/soak_actions.h"
 #include "ui/soak/soak_random.h"
 #include "ui/soak/soak_window.h"
+#include "ui/unsaved_changes.h"
 
 namespace vorpel::soak {
 namespace {
@@ -152,7 +152,8 @@ int SoakRun::run() {
     }
     while (!timeUp()) {
         step();
-        if (options_.checkpoints && seconds() - lastCheckpoint_ >= options_.checkpointSeconds) checkpoint();
+        if (options_.checkpoints && seconds() - lastCheckpoint_ >= options_.checkpointSeconds)
+            checkpoint();
     }
     if (options_.checkpoints) checkpoint();
     finish();
@@ -218,11 +219,13 @@ void SoakRun::checkStep(const QByteArray& before) {
                  .arg(now.size()));
     if (!context_.justSaved.isEmpty()) {
         const QByteArray saved = readFile(context_.justSaved);
-        if (saved != now) fail(QString("%1 does not hold the object's bytes").arg(context_.justSaved));
+        if (saved != now)
+            fail(QString("%1 does not hold the object's bytes").arg(context_.justSaved));
         context_.justSaved.clear();
     }
     const GlObjectCounts gl = liveGlObjects();
-    if (gl.strayDeletes != 0) fail(QString("%1 GL objects deleted that did not exist").arg(gl.strayDeletes));
+    if (gl.strayDeletes != 0)
+        fail(QString("%1 GL objects deleted that did not exist").arg(gl.strayDeletes));
 }
 
 void SoakRun::checkpoint() {
@@ -264,16 +267,18 @@ void SoakRun::checkpoint() {
     // Back to where the session was; the load stays on the redo side until
     // the next edit.
     if (reference != before) {
-        if (!undoOnce(context_) || bytes() != before) fail("undoing the load of the reference object failed");
+        if (!undoOnce(context_) || bytes() != before)
+            fail("undoing the load of the reference object failed");
         window_.messages.endStep();
         checkStep(before);
     }
     char heap[32], resident[32];
-    std::printf("checkpoint %zu at %.0f s, step %d: undo walk of %d steps, history %zu KiB, heap %s, "
-                "resident %s, GL textures %d buffers %d programs %d\n",
-                checkpoints_.size(), point.seconds, point.step, point.walked, point.historyBytes / 1024,
-                formatMiB(point.memory.heapBytes, heap), formatMiB(point.memory.residentBytes, resident),
-                point.gl.textures, point.gl.buffers, point.gl.programs);
+    std::printf(
+        "checkpoint %zu at %.0f s, step %d: undo walk of %d steps, history %zu KiB, heap %s, "
+        "resident %s, GL textures %d buffers %d programs %d\n",
+        checkpoints_.size(), point.seconds, point.step, point.walked, point.historyBytes / 1024,
+        formatMiB(point.memory.heapBytes, heap), formatMiB(point.memory.residentBytes, resident),
+        point.gl.textures, point.gl.buffers, point.gl.programs);
     std::fflush(stdout);
     lastCheckpoint_ = seconds();
 }
@@ -336,7 +341,8 @@ void SoakRun::checkSavedSize() {
 
 void SoakRun::finish() {
     std::printf("soak passed: seed %llu, %d actions in %.0f s, %zu checkpoints\n",
-                static_cast<unsigned long long>(options_.seed), steps_, seconds(), checkpoints_.size());
+                static_cast<unsigned long long>(options_.seed), steps_, seconds(),
+                checkpoints_.size());
     QStringList counts;
     for (const auto& [name, count] : actionCounts_) counts << QString("%1 %2").arg(name).arg(count);
     std::printf("actions: %s\n", qPrintable(counts.join(", ")));
@@ -364,40 +370,49 @@ void SoakRun::checkMemoryGrowth(const std::vector<Checkpoint>& warm) {
     };
     const auto late = [&](auto field) {
         std::vector<double> values;
-        for (size_t i = warm.size() - third; i < warm.size(); ++i) values.push_back(double(field(warm[i])));
+        for (size_t i = warm.size() - third; i < warm.size(); ++i)
+            values.push_back(double(field(warm[i])));
         return median(values);
     };
     const auto heap = [](const Checkpoint& point) { return point.memory.heapBytes; };
     const auto resident = [](const Checkpoint& point) { return point.memory.residentBytes; };
     const auto history = [](const Checkpoint& point) { return point.historyBytes; };
     const double historyGrowth = late(history) - early(history);
-    const auto growth = [&](auto field) { return (late(field) - early(field) - historyGrowth) / early(field); };
+    const auto growth = [&](auto field) {
+        return (late(field) - early(field) - historyGrowth) / early(field);
+    };
     const double heapGrowth = growth(heap);
     const double residentGrowth = growth(resident);
     char a[32], b[32], c[32], d[32];
-    std::printf("memory after the warm-up (%.0f s to %.0f s, medians of %zu checkpoints each): heap %s -> %s "
-                "(%+.1f %%), resident %s -> %s (%+.1f %%), history %+.0f KiB (cap %zu KiB) counted apart%s\n",
-                warm.front().seconds, warm.back().seconds, third, formatMiB(size_t(early(heap)), a),
-                formatMiB(size_t(late(heap)), b), heapGrowth * 100, formatMiB(size_t(early(resident)), c),
-                formatMiB(size_t(late(resident)), d), residentGrowth * 100, historyGrowth / 1024,
-                probe_.memoryCap() / 1024,
-                residentSizeIsMeaningful() ? "" : " (resident size not held: sanitizer build)");
-    std::printf("GL objects for the reference object at every checkpoint: textures %d, buffers %d, programs %d\n",
-                warm.front().gl.textures, warm.front().gl.buffers, warm.front().gl.programs);
+    std::printf(
+        "memory after the warm-up (%.0f s to %.0f s, medians of %zu checkpoints each): heap %s -> "
+        "%s "
+        "(%+.1f %%), resident %s -> %s (%+.1f %%), history %+.0f KiB (cap %zu KiB) counted "
+        "apart%s\n",
+        warm.front().seconds, warm.back().seconds, third, formatMiB(size_t(early(heap)), a),
+        formatMiB(size_t(late(heap)), b), heapGrowth * 100, formatMiB(size_t(early(resident)), c),
+        formatMiB(size_t(late(resident)), d), residentGrowth * 100, historyGrowth / 1024,
+        probe_.memoryCap() / 1024,
+        residentSizeIsMeaningful() ? "" : " (resident size not held: sanitizer build)");
+    std::printf(
+        "GL objects for the reference object at every checkpoint: textures %d, buffers %d, "
+        "programs %d\n",
+        warm.front().gl.textures, warm.front().gl.buffers, warm.front().gl.programs);
     std::fflush(stdout);
     if (seconds() < kShortestHeldRunSeconds) {
         std::printf("memory growth not held: a run under five minutes is mostly warm-up\n");
         return;
     }
-    if (heapGrowth > kAllowedGrowth) fail(QString("the heap grew by %1 %").arg(heapGrowth * 100, 0, 'f', 1));
+    if (heapGrowth > kAllowedGrowth)
+        fail(QString("the heap grew by %1 %").arg(heapGrowth * 100, 0, 'f', 1));
     if (residentSizeIsMeaningful() && residentGrowth > kAllowedGrowth)
         fail(QString("the resident size grew by %1 %").arg(residentGrowth * 100, 0, 'f', 1));
 }
 
 void SoakRun::fail(const QString& reason) {
     std::fflush(stdout);
-    std::fprintf(stderr, "SOAK FAILED at step %d (%s) after %.1f s: %s\n", steps_, action_, seconds(),
-                 qPrintable(reason));
+    std::fprintf(stderr, "SOAK FAILED at step %d (%s) after %.1f s: %s\n", steps_, action_,
+                 seconds(), qPrintable(reason));
     std::fprintf(stderr, "last actions:\n");
     for (const QString& line : recent_) std::fprintf(stderr, "  %s\n", qPrintable(line));
     std::fprintf(stderr, "replay: vorpel-soak --seed %llu --steps %d\n",

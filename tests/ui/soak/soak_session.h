@@ -30,10 +30,10 @@ namespace vorpel::soak {
 
 struct SessionOptions {
     uint64_t seed = 1;
-    int maxSteps = 0;       // 0: until the time is up
-    double minutes = 0;     // 0: until maxSteps
+    int maxSteps = 0;           // 0: until the time is up
+    double minutes = 0;         // 0: until maxSteps
     int checkpointSeconds = 0;  // 0: a twelfth of the run, 10 to 60 s
-    bool checkpoints = true;  // false in a child of a kill run: only the step checks
+    bool checkpoints = true;    // false in a child of a kill run: only the step checks
     QString workFolder;
     QString examplesFolder;
     QString stateFolder;

@@ -23,14 +23,19 @@ MessageAnswer SoakPresenter::present(QWidget*, const MessageRecord& message) {
     unexpected.push_back(message);
     // A question nobody expected is declined, so that it changes nothing.
     switch (message.buttons) {
-        case MessageButtons::YesNo: return MessageAnswer::No;
-        case MessageButtons::SaveDiscardCancel: return MessageAnswer::Cancel;
-        case MessageButtons::Ok: break;
+        case MessageButtons::YesNo:
+            return MessageAnswer::No;
+        case MessageButtons::SaveDiscardCancel:
+            return MessageAnswer::Cancel;
+        case MessageButtons::Ok:
+            break;
     }
     return MessageAnswer::Ok;
 }
 
-void SoakPresenter::allow(const QString& title, MessageAnswer answer) { stepRules_[title] = answer; }
+void SoakPresenter::allow(const QString& title, MessageAnswer answer) {
+    stepRules_[title] = answer;
+}
 
 void SoakPresenter::endStep() { stepRules_.clear(); }
 
@@ -49,7 +54,8 @@ SoakWindow::SoakWindow(const WindowOptions& options) {
     if (!frame_->create()) qFatal("the window could not be created (GL set-up failed)");
     // The offer comes as soon as the event loop runs, before the caller can
     // say how to answer it.
-    if (options.offerRestore) messages.allow(QString::fromLatin1(kRestoreTitle), MessageAnswer::Yes);
+    if (options.offerRestore)
+        messages.allow(QString::fromLatin1(kRestoreTitle), MessageAnswer::Yes);
     WorkOptions work;
     work.stateFolder = options.stateFolder;
     work.offerRestoreAtStart = options.offerRestore;

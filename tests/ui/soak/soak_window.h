@@ -76,7 +76,8 @@ class SoakWindow {
 
     // Runs act on the modal dialog that open() opens (act must close it).
     // Returns false when no modal dialog opened.
-    bool withModalDialog(const std::function<void()>& open, const std::function<void(QDialog&)>& act);
+    bool withModalDialog(const std::function<void()>& open,
+                         const std::function<void(QDialog&)>& act);
 
     // Lets queued events, timers and repaints run for about ms milliseconds.
     void settle(int ms = 0);
