@@ -8,7 +8,7 @@ BENCH_DIR   := build/bench
 FUZZ_DIR    := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS   ?= $(JOBS)
-FUZZ_TARGETS := qdo qdl qdo_fast qdl_fast render
+FUZZ_TARGETS := qdo qdl qdo_fast qdl_fast render player
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: all deps run test bench fuzz gallery clean install package

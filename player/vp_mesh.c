@@ -146,6 +146,8 @@ void vp_apply_mapping(vp_mesh* mesh) {
 #endif
     (void)type;
     (void)k;
+    (void)uo;
+    (void)vo;
 }
 
 #if defined(VP_USE_ENTRY_SPHERE) || defined(VP_USE_ENTRY_QUAD)

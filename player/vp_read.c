@@ -171,12 +171,14 @@ static int vp_entry_compiled(uint8_t kind) {
 #ifdef VP_USE_ENTRY_CLONE
         case VP_CLONE:
 #endif
+        case 4: /* the first unknown kind */
             return 1;
         default: return kind > 3; /* unknown kinds do nothing, in every build */
     }
 }
 
 static int vp_modifier_compiled(uint8_t kind, uint8_t mappingType) {
+    (void)mappingType;
     switch (kind) {
 #ifdef VP_USE_MODIFIER_NORMALS
         case 1: return 1;
@@ -196,6 +198,7 @@ static int vp_modifier_compiled(uint8_t kind, uint8_t mappingType) {
 #ifdef VP_USE_MAPPING_LINEAR_Z
                 case 13:
 #endif
+                case 14: /* the first unknown type */
                     return 1;
                 default: return mappingType < 10 || mappingType > 13;
             }
@@ -323,6 +326,7 @@ static int vp_render_compiled(uint8_t mode) {
 #ifdef VP_USE_RENDER_LIGHTS_DISABLE
         case 9:
 #endif
+        case 10: /* the first unknown mode */
             return 1;
         default: return mode > 9; /* unknown modes draw nothing, in every build */
     }
