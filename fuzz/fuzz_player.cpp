@@ -1,6 +1,7 @@
 // Feeds the same bytes to the modeler's core and to the run-time player: the
 // core reads them as a QDO image ('O', 2, then the bytes), the player as the
-// bytes of its C array. Both refuse, or both build the same textures, stages,
+// bytes of its C array; bytes that start with 'O' are a whole image to the
+// player, and so to both. Both refuse, or both build the same textures, stages,
 // drawn mesh, morph and layers, bit for bit; anything else aborts.
 // Objects beyond the targets' memory budget or too slow to generate are
 // only read by both (both must read them).
@@ -87,7 +88,8 @@ vp_glyphs_freetype* glyphs() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> image = {'O', 2};
+    std::vector<uint8_t> image;
+    if (size == 0 || data[0] != 'O') image = {'O', 2};
     image.insert(image.end(), data, data + size);
     vp_input input{};
     input.object = size ? data : image.data() + 2;
