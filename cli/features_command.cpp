@@ -97,12 +97,12 @@ int runFeatures(const std::vector<std::string>& args) {
     for (const std::string& path : parsed.positionals) {
         InputFile input;
         if (!readInputFile(input, path, kName)) return kExitUnreadable;
-        CModelObject object;
+        ObjectSession session;
         const bool loaded = input.kind == InputKind::Object
-                                ? loadObject(object, input, TexturePixels::Skip, kName, StackUse::NotEvaluated)
-                                : loadLibrary(object.textures, input, TexturePixels::Skip, kName);
+                                ? loadObject(session, input, TexturePixels::Skip, kName, StackUse::NotEvaluated)
+                                : loadLibrary(session.object().textures, input, TexturePixels::Skip, kName);
         if (!loaded) return kExitUnreadable;
-        addObject(used, object);
+        addObject(used, session.object());
         names += (names.empty() ? "" : " ") + path;
     }
     std::printf("/* Run-time player features of %s\n"

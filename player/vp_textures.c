@@ -236,15 +236,13 @@ static double vp_cell_value(float x, float y, int32_t n, int32_t s, uint32_t see
             const uint32_t key = seed + (uint32_t)cellY * (uint32_t)stride + (uint32_t)cellX;
             const double px = vp_hash(key) * cs + (double)(cellX * s);
             const double py = vp_hash(key + 10) * cs + (float)(cellY * s);
-            double d;
-            if (metric == 1) {
-                d = (double)(vp_abs64(vp_trunc(y - py)) + vp_abs64(vp_trunc(x - px)));
-            } else if (metric == 2) {
-                const int64_t ax = vp_trunc(fabs(x - px)), ay = vp_trunc(fabs(y - py));
-                d = (double)(ax > ay ? ax : ay);
-            } else {
-                d = sqrt((x - px) * (x - px) + (y - py) * (y - py));
-            }
+            const double ex = x - px, ey = y - py;
+            /* City block and largest axis on the truncated axis distances
+             * (|trunc(e)| = trunc(|e|)), else the straight line. */
+            const int64_t ax = vp_abs64(vp_trunc(ex)), ay = vp_abs64(vp_trunc(ey));
+            const double d = metric == 1 ? (double)(ay + ax)
+                             : metric == 2 ? (double)(ax > ay ? ax : ay)
+                                           : sqrt(ex * ex + ey * ey);
             /* Equal distances do not displace. */
             if (d < d1) {
                 d3 = d2;

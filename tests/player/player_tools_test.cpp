@@ -125,5 +125,21 @@ TEST_F(PlayerTools, FeaturesNameWhatTheRockUses) {
     EXPECT_EQ(features.out.find("VP_USE_GENERATOR_TEXT"), std::string::npos);
 }
 
+// The example demo offscreen: a 640 x 480 TGA of the lit, textured rock.
+TEST_F(PlayerTools, DemoDrawsTheRockOffscreen) {
+    const CliRun demo = runProgram(VP_DEMO_PATH, {"--frames", "12", "--out", "rock.tga"});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err;
+    const std::vector<uint8_t> tga = readFileBytes(path("rock.tga"));
+    ASSERT_EQ(tga.size(), 18u + 640u * 480u * 3u);
+    EXPECT_EQ(tga[2], 2);
+    EXPECT_EQ(tga[12] | tga[13] << 8, 640);
+    EXPECT_EQ(tga[14] | tga[15] << 8, 480);
+    size_t lit = 0;
+    for (size_t k = 18; k < tga.size(); k += 3) lit += tga[k] + tga[k + 1] + tga[k + 2] > 60;
+    // The rock covers a good part of the frame, its outline around it.
+    EXPECT_GT(lit, 640u * 480u / 10);
+    EXPECT_LT(lit, 640u * 480u * 9 / 10);
+}
+
 }  // namespace
 }  // namespace vorpel::test
