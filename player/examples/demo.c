@@ -147,18 +147,20 @@ int main(int argc, char** argv) {
     vp_upload(player);
 
     /* Draw: the rock turns; a key press ends the window. */
-    for (frame = 0; out ? frame < frames : 1; ++frame) {
+    for (frame = 0; out ? frame < frames : frames >= 0; ++frame) {
         draw_frame(player, frame);
         eglSwapBuffers(display, surface);
         while (x && XPending(x)) {
             XEvent event;
             XNextEvent(x, &event);
-            if (event.type == KeyPress) return 0;
+            if (event.type == KeyPress) frames = -1;
         }
+        if (frames < 0) break;
     }
-    if (out && !write_tga(out, kWidth, kHeight)) {
-        fprintf(stderr, "vorpel-player-demo: cannot write %s\n", out);
-        return 3;
-    }
-    return 0;
+    code = out && !write_tga(out, kWidth, kHeight) ? 3 : 0;
+    if (code) fprintf(stderr, "vorpel-player-demo: cannot write %s\n", out);
+    eglTerminate(display);
+    if (x) XCloseDisplay(x);
+    free(block);
+    return code;
 }
