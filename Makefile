@@ -11,7 +11,7 @@ FUZZ_JOBS   ?= $(JOBS)
 FUZZ_TARGETS := qdo qdl qdo_fast qdl_fast render player
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps run test bench fuzz gallery clean player-size install package
+.PHONY: all deps run test bench fuzz gallery clean format format-check install package player-size
 
 all: run-build
 
@@ -85,6 +85,17 @@ player-size: deps
 	@cmake -S . -B $(RUN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVORPEL_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(RUN_DIR) -j $(JOBS) --target vorpel-cli
 	@scripts/player_size.sh $(RUN_DIR)/cli/vorpel-cli examples
+
+# The C and C++ sources git knows, formatted with the project's .clang-format
+# by the clang-format that scripts/install-deps.sh installs (Debian 12: 14).
+FORMAT_SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h')
+
+format: deps
+	@clang-format -i --style=file $(FORMAT_SOURCES)
+
+# Fails, naming each file and line, where a source differs from its formatted form.
+format-check: deps
+	@clang-format --dry-run --Werror --style=file $(FORMAT_SOURCES)
 
 clean:
 	rm -rf build
