@@ -8,7 +8,7 @@ BENCH_DIR   := build/bench
 FUZZ_DIR    := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS   ?= $(JOBS)
-FUZZ_TARGETS := qdo qdl qdo_fast qdl_fast render
+FUZZ_TARGETS := qdo qdl qdo_fast qdl_fast render player
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 SOAK_MINUTES ?= 10
@@ -30,7 +30,7 @@ endif
 # runs at the sanitizer's leak check.
 SOAK_ENV    := LP_NUM_THREADS=0
 
-.PHONY: all deps run test bench fuzz soak gallery clean format format-check install package
+.PHONY: all deps run test bench fuzz soak gallery clean format format-check install package player-size
 
 all: run-build
 
@@ -106,6 +106,14 @@ soak: deps
 	cd $(SOAK_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(SOAK_ENV) \
 	  xvfb-run -a -s "-screen 0 1280x1024x24" tests/ui/soak/vorpel-soak --minutes $(SOAK_MINUTES) $(if $(SOAK_SEED),--seed $(SOAK_SEED)) && \
 	  $(SOAK_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" tests/ui/soak/vorpel-soak --kills $(SOAK_KILLS) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
+
+# The run-time player's size table: code and read-only data of each part, of
+# the whole player and of the player built for each example (its feature
+# header from vorpel-cli features), each also packed with xz -9e.
+player-size: deps
+	@cmake -S . -B $(RUN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVORPEL_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(RUN_DIR) -j $(JOBS) --target vorpel-cli
+	@scripts/player_size.sh $(RUN_DIR)/cli/vorpel-cli examples
 
 # The C and C++ sources git knows, formatted with the project's .clang-format
 # by the clang-format that scripts/install-deps.sh installs (Debian 12: 14).
