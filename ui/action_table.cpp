@@ -30,7 +30,10 @@ const CommandRow kCommands[] = {
     {CommandId::LoadObject, MenuId::File, "&Load QDO...", K::Open, "Open a QDO object", "Open QDO", kStd, 1, false,
      false, &F::loadObject},
     {CommandId::ImportLibrary, MenuId::File, "Import QD&L (Texture Library)", kNoKey, "Import a QDL texture library",
-     "Import QDL", kOps, 0, kSep, false, &F::importLibrary},
+     "Import QDL", kOps, 0, false, false, &F::importLibrary},
+    {CommandId::ImportRecipe, MenuId::File, "Import Texture Recipe...", kNoKey,
+     "Import a texture library written as a recipe (the text of vorpel-cli qdl dump)", "Import Texture Recipe",
+     kNoBar, -1, kSep, false, &F::importRecipe},
     {CommandId::Exit, MenuId::File, "&Exit", K::Quit, "Exit the application", "Exit", kNoBar, -1, false, false,
      &F::exitProgram},
 
@@ -50,6 +53,8 @@ const CommandRow kCommands[] = {
      kNoBar, -1, kSep, false, &F::toggleBoundBox},
     {CommandId::TextureLibrary, MenuId::View, "Texture Library", kNoKey, "View the loaded Texture library",
      "Texture library viewer", kOps, 1, false, false, &F::showTextureLibrary},
+    {CommandId::TextureEditor, MenuId::View, "Texture Editor", kNoKey, "Make and change the textures of the library",
+     "Texture Editor", kOps, 10, false, false, &F::showTextureEditor},
     {CommandId::Lighting, MenuId::View, "Lighting properties", kNoKey, "Change Lighting properties",
      "Change Lights", kOps, 2, false, false, &F::showLighting},
     {CommandId::VertexShader, MenuId::View, "Vertex Shader editor (beta!)", kNoKey, "Vertex Shader editor (beta!)",
@@ -83,7 +88,7 @@ const int kStandardLayout[] = {
 };
 
 const int kOperationsLayout[] = {
-    id(CommandId::ImportLibrary),  id(CommandId::TextureLibrary), kToolbarSeparator,
+    id(CommandId::ImportLibrary),  id(CommandId::TextureLibrary), id(CommandId::TextureEditor), kToolbarSeparator,
     id(CommandId::Lighting),       id(CommandId::VertexShader),   kToolbarSeparator,
     id(CommandId::GenerateSphere), id(CommandId::GenerateQuad),   id(CommandId::CloneMesh),
     id(CommandId::DisplaceMesh),   id(CommandId::TextureMapping), id(CommandId::RecalculateNormals),

@@ -29,6 +29,7 @@ class CLightingDlg;
 class CPerspective;
 class CQuadDlg;
 class CSphereDlg;
+class CTextureEditorDlg;
 class CTextureViewerDlg;
 
 inline constexpr int kControlPanelWidth = 350;
@@ -103,6 +104,8 @@ public:
     void showSphereDialog();
     void showQuadDialog();
     void showTextureViewer();
+    void showTextureEditor();
+    CTextureEditorDlg* textureEditor() const { return textureEditorDlg_; }
     void showLightingDialog();
     void runVertexShaderDialog();
     CSphereDlg* sphereDialog() const { return sphereDlg_; }
@@ -185,6 +188,7 @@ private:
     CLightingDlg* lightingDlg_ = nullptr;
     CLayerPropertiesDlg* layerPropertiesDlg_ = nullptr;
     CTextureViewerDlg* textureViewerDlg_ = nullptr;
+    CTextureEditorDlg* textureEditorDlg_ = nullptr;
     CSphereDlg* sphereDlg_ = nullptr;
     CQuadDlg* quadDlg_ = nullptr;
 };

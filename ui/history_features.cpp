@@ -123,6 +123,8 @@ void HistoryFeatures::createFileMenuItems() {
         {kExportMeshText, "exportMeshAction", exportMeshAsObj},
         {kExportTexturesText, "exportTexturesAction", exportTexturesAsPng},
         {kExportCArrayText, "exportCArrayAction", exportCArray},
+        {kExportLibraryText, "exportLibraryAction", exportLibraryAsQdl},
+        {kExportRecipeText, "exportRecipeAction", exportLibraryAsRecipe},
     };
     for (const ExportRow& row : rows) {
         QAction* action = exportMenu_->addAction(row.text);

@@ -283,6 +283,7 @@ void CMainFrame::saveObject(bool) { controls_->SaveObject(); }
 void CMainFrame::takeScreenshot(bool) { controls_->TakeScreenshot(); }
 void CMainFrame::loadObject(bool) { controls_->LoadObject(); }
 void CMainFrame::importLibrary(bool) { controls_->ImportTextureLibrary(); }
+void CMainFrame::importRecipe(bool) { ImportTextureRecipeCommand(*controls_); }
 void CMainFrame::exitProgram(bool) { close(); }
 void CMainFrame::showStandardToolbar(bool checked) { standardToolBar_->setVisible(checked); }
 void CMainFrame::showOperationsToolbar(bool checked) { operationsToolBar_->setVisible(checked); }
@@ -292,6 +293,7 @@ void CMainFrame::toggleAutoRedraw(bool) { controls_->toggleAutoRedraw(); }
 void CMainFrame::resetViewport(bool) { controls_->ResetView(); }
 void CMainFrame::toggleBoundBox(bool) { controls_->toggleShowBounds(); }
 void CMainFrame::showTextureLibrary(bool) { controls_->showTextureViewer(); }
+void CMainFrame::showTextureEditor(bool) { controls_->showTextureEditor(); }
 void CMainFrame::showLighting(bool) { controls_->showLightingDialog(); }
 void CMainFrame::editVertexShader(bool) { controls_->runVertexShaderDialog(); }
 void CMainFrame::generateSphere(bool) { controls_->showSphereDialog(); }

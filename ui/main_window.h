@@ -85,6 +85,7 @@ public:
     void takeScreenshot(bool);
     void loadObject(bool);
     void importLibrary(bool);
+    void importRecipe(bool);
     void exitProgram(bool);
     void showStandardToolbar(bool checked);
     void showOperationsToolbar(bool checked);
@@ -94,6 +95,7 @@ public:
     void resetViewport(bool);
     void toggleBoundBox(bool);
     void showTextureLibrary(bool);
+    void showTextureEditor(bool);
     void showLighting(bool);
     void editVertexShader(bool);
     void generateSphere(bool);
