@@ -1,6 +1,7 @@
 #include "ui/texture_editor_dialog.h"
 
 #include <QGroupBox>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -43,13 +44,22 @@ QPushButton* makeButton(QWidget* parent, const QString& text, const char* name) 
     return button;
 }
 
-QPixmap thumbnail(const QImage& picture, int side) {
+// The same pixels whether the row is selected or not: a texture's colours
+// are what the user judges, not to be tinted with the selection's.
+QIcon pictureIcon(const QPixmap& pixmap) {
+    QIcon icon;
+    icon.addPixmap(pixmap, QIcon::Normal);
+    icon.addPixmap(pixmap, QIcon::Selected);
+    return icon;
+}
+
+QIcon thumbnail(const QImage& picture, int side) {
     if (picture.isNull()) {
         QPixmap empty(side, side);
         empty.fill(Qt::black);
-        return QPixmap(empty);
+        return pictureIcon(empty);
     }
-    return QPixmap::fromImage(picture.scaled(side, side, Qt::KeepAspectRatio, Qt::FastTransformation));
+    return pictureIcon(QPixmap::fromImage(picture.scaled(side, side, Qt::KeepAspectRatio, Qt::FastTransformation)));
 }
 
 // Stream bytes, measured with the codec itself.
@@ -353,7 +363,7 @@ void CTextureEditorDlg::rebuildOperationList() {
         auto* item = new QListWidgetItem(
             QStringLiteral("[%1] %2").arg(index).arg(QString::fromLatin1(textureOpKindName(op.kind))), opList_);
         if (index < static_cast<int>(stepThumbnails_.size())) {
-            item->setIcon(QPixmap::fromImage(stepThumbnails_[index]));
+            item->setIcon(pictureIcon(QPixmap::fromImage(stepThumbnails_[index])));
         }
     }
     opList_->setCurrentRow(op_);
@@ -613,7 +623,7 @@ void CTextureEditorDlg::setOperation(const TextureOp& op, const QString& what, i
         item->setIcon(thumbnail(TexturePixelsPicture(image.pixels, image.width, image.height), kTextureThumbnail));
     }
     for (int index = 0; index < opList_->count() && index < static_cast<int>(stepThumbnails_.size()); ++index) {
-        opList_->item(index)->setIcon(QPixmap::fromImage(stepThumbnails_[index]));
+        opList_->item(index)->setIcon(pictureIcon(QPixmap::fromImage(stepThumbnails_[index])));
     }
     showStepPicture();
     showBytes();

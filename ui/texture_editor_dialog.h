@@ -37,6 +37,10 @@ class TextureParameterForm;
 
 inline constexpr const char* kTextureEditorTitle = "Texture Editor";
 inline constexpr const char* kNewTextureText = "New Texture...";
+// What the texture-id fields say to a user who has no texture yet.
+inline constexpr const char* kNoTexturesHint = "No textures: View > Texture Editor";
+inline constexpr const char* kTexturesAreMadeHint =
+    "Textures are made in the Texture Editor (View > Texture Editor, or Edit Textures in the panel)";
 
 class CTextureEditorDlg : public QDialog {
     Q_OBJECT
