@@ -237,7 +237,8 @@ std::string readableFieldLabel(const char* name) {
         } else if (word.size() > 1) {
             word[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
         }
-        label += (w == 0 ? "" : " ") + word;
+        if (w > 0) label += ' ';
+        label += word;
     }
     return label;
 }
