@@ -23,10 +23,10 @@
 #include "model/labels.h"
 #include "model/stack_evaluation.h"
 #include "render/preview_renderer.h"
+#include "session/object_session.h"
 #include "texture/gpu/texture_upload.h"
 #include "texture/qdl_text.h"
 #include "ui/control_panel.h"
-#include "ui/history_features.h"
 #include "ui/main_window.h"
 #include "ui/preview_widget.h"
 #include "ui/resources.h"
@@ -79,14 +79,15 @@ bool loadStack(CMainFrame& frame, CModelObject& object) {
 }
 
 int run() {
-    CModelObject object;
-    CMainFrame frame(object);
+    ObjectSession session;
+    CModelObject& object = session.object();
+    CMainFrame frame(session);
     if (!frame.create()) {
         std::fprintf(stderr, "vorpel-texture-editor-bench: the window cannot be set up\n");
         return 1;
     }
     // Undo steps and the byte budget as in the program; no autosave question.
-    installHistoryFeatures(frame, {QDir::tempPath() + QStringLiteral("/vorpel-texture-editor-bench"), false});
+    frame.keepWork({QDir::tempPath() + QStringLiteral("/vorpel-texture-editor-bench"), false});
     frame.resize(1120, 880);
     frame.show();
     if (!QTest::qWaitForWindowExposed(&frame)) {

@@ -10,7 +10,6 @@
 namespace vorpel {
 
 class CControls;
-class CModelObject;
 
 // "New": after the "New Object" question, empties the object and its library
 // and leaves it as at start-up, with one "Shaded VN" layer.
@@ -58,11 +57,6 @@ void ImportTextureRecipeCommand(CControls& panel);
 // and imports it as Import QDL does. A recipe that does not build gives a
 // warning naming the line at fault and changes nothing. Returns success.
 bool ImportTextureRecipeFile(CControls& panel, const QString& path);
-// Sets every layer texture, layer environment texture and displace texture
-// that names no texture of the library to 0. Returns whether any reference
-// was noted for remapping: with an empty library every layer and displace
-// entry is, even when it already used texture 0.
-bool RemapMissingTextures(CModelObject& object);
 
 // "Screenshot": draws the preview once more with a screenshot request and
 // says where the TGA file went, or why none was written.

@@ -31,12 +31,12 @@
 #include "fileio/object_file.h"
 #include "model/memory_budget.h"
 #include "model/stack_evaluation.h"
+#include "session/object_session.h"
 #include "texture/qdl_codec.h"
 #include "texture/qdl_text.h"
 #include "ui/control_panel.h"
 #include "ui/edit_history.h"
 #include "ui/file_chooser.h"
-#include "ui/history_features.h"
 #include "ui/main_window.h"
 #include "ui/message_presenter.h"
 #include "ui/texture_editor_dialog.h"
@@ -92,10 +92,11 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.filePath("config"));
         setMessagePresenter(&messages_);
         setFileChooser(&chooser_);
-        object_ = std::make_unique<CModelObject>();
-        frame_ = std::make_unique<CMainFrame>(*object_);
+        session_ = std::make_unique<ObjectSession>();
+        object_ = &session_->object();
+        frame_ = std::make_unique<CMainFrame>(*session_);
         ASSERT_TRUE(frame_->create());
-        features_ = &installHistoryFeatures(*frame_, {folder_.filePath("state"), false});
+        frame_->keepWork({folder_.filePath("state"), false});
         frame_->resize(1100, 800);
         frame_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
@@ -103,13 +104,13 @@ protected:
     void TearDown() override {
         unsetenv(kMemoryLimitVariable);
         frame_.reset();
-        object_.reset();
+        session_.reset();
         setMessagePresenter(nullptr);
         setFileChooser(nullptr);
     }
 
     CTextureEditorDlg& editor() { return *frame_->controls().textureEditor(); }
-    EditHistory& history() { return features_->history(); }
+    EditHistory& history() { return frame_->history(); }
     template <typename Widget>
     Widget* inEditor(const QString& name) {
         auto* widget = editor().findChild<Widget*>(name);
@@ -179,9 +180,9 @@ protected:
     QTemporaryDir folder_;
     RecordingMessagePresenter messages_;
     ScriptedFileChooser chooser_;
-    std::unique_ptr<CModelObject> object_;
+    std::unique_ptr<ObjectSession> session_;
+    CModelObject* object_ = nullptr;
     std::unique_ptr<CMainFrame> frame_;
-    HistoryFeatures* features_ = nullptr;
 };
 
 TEST_F(TextureEditorTest, ShowcaseTextureZeroFromNothingUndoneAndRedone) {
@@ -368,8 +369,8 @@ TEST_F(TextureEditorTest, RecipesImportWithLineNumberedErrorsAndExportAsTheToolW
     const QString qdl = folder_.filePath("out.QDL");
     const QString recipe = folder_.filePath("out.qdl.txt");
     chooser_.answers = {qdl, recipe};
-    features_->exportMenu()->findChild<QAction*>("exportLibraryAction")->trigger();
-    features_->exportMenu()->findChild<QAction*>("exportRecipeAction")->trigger();
+    frame_->action(CommandId::ExportLibrary)->trigger();
+    frame_->action(CommandId::ExportRecipe)->trigger();
     EXPECT_EQ(fileBytes(qdl), built);
     std::string dumped;
     ASSERT_EQ(DumpQdlText(dumped, built.data(), built.size()).code, kQdlRead);
