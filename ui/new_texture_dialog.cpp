@@ -58,8 +58,7 @@ CNewTextureDlg::CNewTextureDlg(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("&Height:"), heightList_);
     form->addRow(QStringLiteral("&First operation:"), kindList_);
     auto* hint = new QLabel(
-        QStringLiteral("Sizes are texels a side. Every operation's parameters can be changed afterwards."), this);
-    hint->setWordWrap(true);
+        QStringLiteral("Sizes are texels a side.\nEvery parameter can be changed afterwards."), this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("newTextureButtons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

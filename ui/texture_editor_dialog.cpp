@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kTextureThumbnail = 48;
 constexpr int kStepThumbnail = 40;
-constexpr int kStepViewSide = 256;
+constexpr int kStepViewSide = 200;
 // The empty list's one row, which runs "New Texture...".
 constexpr int kNewTextureRow = -1;
 const QString kMemoryTitle = QStringLiteral("Vorpel: Memory");
@@ -178,6 +178,7 @@ QWidget* CTextureEditorDlg::buildOperationColumn() {
     opList_->setObjectName(QStringLiteral("operationList"));
     opList_->setAccessibleName(QStringLiteral("Operations"));
     opList_->setIconSize(QSize(kStepThumbnail, kStepThumbnail));
+    opList_->setMinimumHeight(5 * (kStepThumbnail + 4));  // five steps in view
     connect(opList_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!rebuilding_ && row >= 0) selectOperation(row);
     });
@@ -380,13 +381,9 @@ void CTextureEditorDlg::showStepPicture() {
         stepView_->clear();
         return;
     }
-    // Small textures are magnified by a whole factor, texels kept square.
-    const int side = std::max(picture.width(), picture.height());
-    const QImage shown = side <= kStepViewSide
-                             ? picture.scaled(picture.size() * (kStepViewSide / side), Qt::IgnoreAspectRatio,
-                                              Qt::FastTransformation)
-                             : picture.scaled(kStepViewSide, kStepViewSide, Qt::KeepAspectRatio,
-                                              Qt::SmoothTransformation);
+    // Texels kept square and sharp, the whole texture in the box.
+    const QImage shown =
+        picture.scaled(kStepViewSide, kStepViewSide, Qt::KeepAspectRatio, Qt::FastTransformation);
     stepView_->setPixmap(QPixmap::fromImage(shown));
 }
 
