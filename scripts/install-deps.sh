@@ -10,6 +10,7 @@ packages=(
   libpng-dev zlib1g-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   xvfb xauth
+  libxcb1-dev x11-apps
   clang libclang-rt-14-dev
 )
 # The benchmarks compare the convolution filters with OpenCV; only `make bench` needs it.
