@@ -36,6 +36,8 @@ enum class CommandId : int {
     TextureMapping = 32796,
     ObjectInfo = 32808,
     About = 57664,
+    FitObject = 32850,
+    GettingStarted = 32851,
 };
 
 enum class MenuId { None, File, View, Meshes, Help };
@@ -53,6 +55,7 @@ struct CommandRow {
     bool separatorAfter;  // in its menu
     bool checkable;       // shows a check mark that follows the state
     void (CMainFrame::*handler)(bool checked);
+    const char* keys = "";  // a shortcut of its own ("Ctrl+G", "F"), besides the standard one
 };
 
 // Every command in menu order (File, View, Meshes, Help; then the

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QShortcut;
 class QSplitter;
 class QTreeWidget;
 
@@ -63,6 +64,7 @@ public:
     void RepaintPreview() override;
     void MakePreviewCurrent() override;
     void ObjectEdited(const QString& what, int mergeKey) override;
+    void ShowStatusMessage(const QString& text) override;
 
     // Rebuilds every layer name and every entry name and description.
     void RefreshDescriptions();
@@ -160,8 +162,10 @@ private:
     QWidget* buildMeshStackGroup();
     QWidget* buildInfoGroup();
     void installAccelerators();
+    void followFocusForArrowKeys(QWidget* focused);
     void createModelessDialogs();
     void redrawTick();
+    int refreshIntervalMs() const;
     void autoRedrawClicked(bool checked);
 
     CModelObject& object_;
@@ -181,6 +185,9 @@ private:
     QTreeWidget* meshStackList_ = nullptr;
     QLabel* polygonsLabel_ = nullptr;
     QLabel* vertexLabel_ = nullptr;
+    // Up and Down move stack rows, unless another control that uses the
+    // arrows has the focus.
+    QList<QShortcut*> arrowShortcuts_;
 
     CLightingDlg* lightingDlg_ = nullptr;
     CLayerPropertiesDlg* layerPropertiesDlg_ = nullptr;

@@ -1,3 +1,4 @@
+#include "ui/control_tooltips.h"
 #include "ui/layer_properties_dialog.h"
 
 #include <QSignalBlocker>
@@ -149,6 +150,7 @@ CLayerPropertiesDlg::CLayerPropertiesDlg(PanelHooks& panelHooks, QWidget* parent
     connectLists();
     connect(ui->colorButton, &QPushButton::clicked, this, &CLayerPropertiesDlg::colourClicked);
     connect(ui->closeButton, &QPushButton::clicked, this, &QDialog::hide);
+    applyControlToolTips(*this);
 }
 
 CLayerPropertiesDlg::~CLayerPropertiesDlg() = default;

@@ -18,6 +18,7 @@
 #include "ui/about_box.h"
 #include "ui/control_panel.h"
 #include "ui/file_commands.h"
+#include "ui/getting_started.h"
 #include "ui/message_presenter.h"
 #include "ui/preview_widget.h"
 #include "ui/recent_files.h"
@@ -38,7 +39,9 @@ constexpr QSize kMinimumSize(120, 120);
 
 int imageCount(ToolbarId toolbar) {
     const std::span<const int> layout = toolbarLayout(toolbar);
-    return static_cast<int>(std::count_if(layout.begin(), layout.end(), [](int id) { return id != kToolbarSeparator; }));
+    return static_cast<int>(std::count_if(layout.begin(), layout.end(), [](int id) {
+        return id != kToolbarSeparator && commandRow(static_cast<CommandId>(id)).imageIndex >= 0;
+    }));
 }
 
 }  // namespace
@@ -111,7 +114,10 @@ void CMainFrame::createActions() {
         action->setObjectName(QStringLiteral("action%1").arg(static_cast<int>(row.id)));
         action->setStatusTip(QString::fromLatin1(row.statusTip));
         if (row.toolTip[0] != '\0') action->setToolTip(QString::fromLatin1(row.toolTip));
-        if (row.shortcut != QKeySequence::UnknownKey) action->setShortcuts(row.shortcut);
+        QList<QKeySequence> keys;
+        if (row.shortcut != QKeySequence::UnknownKey) keys = QKeySequence::keyBindings(row.shortcut);
+        if (row.keys[0] != '\0') keys.append(QKeySequence(QString::fromLatin1(row.keys)));
+        action->setShortcuts(keys);
         action->setCheckable(row.checkable);
         action->setIconVisibleInMenu(false);
         if (row.id == CommandId::Exit) action->setMenuRole(QAction::QuitRole);
@@ -170,6 +176,7 @@ QToolBar* CMainFrame::createToolBar(ToolbarId toolbar, const QString& title, con
         separatorPending = false;
         const int image = commandRow(static_cast<CommandId>(id)).imageIndex;
         if (image >= 0 && image < static_cast<int>(images.size())) button->setIcon(images[image]);
+        if (static_cast<CommandId>(id) == CommandId::FitObject) button->setIcon(FitObjectImage());
         bar->addAction(button);
     }
     addToolBar(Qt::TopToolBarArea, bar);
@@ -301,6 +308,10 @@ void CMainFrame::cloneMesh(bool) { CloneLastMeshCommand(*controls_); }
 void CMainFrame::recalculateNormals(bool) { NormalRecalculationCommand(*controls_); }
 void CMainFrame::changeTextureMapping(bool) { TextureMappingCommand(*controls_); }
 void CMainFrame::showObjectInfo(bool) { controls_->ShowObjectInfo(); }
+
+void CMainFrame::fitObject(bool) { preview_->fitObject(); }
+
+void CMainFrame::showGettingStarted(bool) { showGettingStartedGuide(this); }
 
 void CMainFrame::showAbout(bool) {
     CAboutBox about(this);

@@ -104,6 +104,8 @@ public:
     void changeTextureMapping(bool);
     void showObjectInfo(bool);
     void showAbout(bool);
+    void fitObject(bool);
+    void showGettingStarted(bool);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

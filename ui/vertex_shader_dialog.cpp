@@ -1,3 +1,4 @@
+#include "ui/control_tooltips.h"
 #include "ui/vertex_shader_dialog.h"
 
 #include <QFont>
@@ -54,6 +55,7 @@ CVertexShaderDlg::CVertexShaderDlg(PanelHooks& panelHooks, QWidget* parent)
     connect(ui->openButton, &QPushButton::clicked, this, &CVertexShaderDlg::openClicked);
     connect(ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    applyControlToolTips(*this);
 }
 
 CVertexShaderDlg::~CVertexShaderDlg() = default;
