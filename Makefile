@@ -65,5 +65,12 @@ fuzz: deps
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
+# The README's pictures again: every example drawn by vorpel-cli, and the
+# window as the screen shows it (docs/window.png).
+gallery: run-build
+	@VORPEL_WITH_GALLERY=1 scripts/install-deps.sh
+	docs/gallery/make_gallery.sh $(RUN_DIR)/cli/vorpel-cli
+	docs/gallery/take_window.sh $(RUN_DIR)/ui/vorpel
+
 clean:
 	rm -rf build

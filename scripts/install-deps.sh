@@ -24,6 +24,11 @@ if [[ "${VORPEL_WITH_BENCH:-0}" == 1 ]]; then
   packages+=(libopencv-dev)
 fi
 
+# `make gallery` drives the window on a virtual screen and takes it from there.
+if [[ "${VORPEL_WITH_GALLERY:-0}" == 1 ]]; then
+  packages+=(xdotool imagemagick)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
