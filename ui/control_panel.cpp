@@ -105,7 +105,11 @@ CControls::CControls(ObjectSession& session, QWidget* parent)
     applyControlToolTips(*this);
 }
 
-CControls::~CControls() { session_.setLibraryGpu(nullptr); }
+CControls::~CControls() {
+    // Destroying the controls moves the focus: the panel no longer follows it.
+    disconnect(focusFollower_);
+    session_.setLibraryGpu(nullptr);
+}
 
 // ---- Controls -----------------------------------------------------------------
 
@@ -353,7 +357,8 @@ void CControls::installAccelerators() {
         if (accelerator.keys == QKeySequence(Qt::Key_Up) || accelerator.keys == QKeySequence(Qt::Key_Down))
             arrowShortcuts_.append(shortcut);
     }
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { followFocusForArrowKeys(now); });
+    focusFollower_ = connect(qApp, &QApplication::focusChanged, this,
+                             [this](QWidget*, QWidget* now) { followFocusForArrowKeys(now); });
 }
 
 void CControls::followFocusForArrowKeys(QWidget* focused) {

@@ -189,6 +189,7 @@ private:
     // Up and Down move stack rows, unless another control that uses the
     // arrows has the focus.
     QList<QShortcut*> arrowShortcuts_;
+    QMetaObject::Connection focusFollower_;
 
     CLightingDlg* lightingDlg_ = nullptr;
     CLayerPropertiesDlg* layerPropertiesDlg_ = nullptr;
