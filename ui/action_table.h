@@ -46,6 +46,7 @@ enum class CommandId : int {
     RecentFiles = 57616,
     Undo = 57643,
     Redo = 57644,
+    SaveAs = 32852,
     FitObject = 32850,
     GettingStarted = 32851,
 };

@@ -448,6 +448,9 @@ void CControls::applySessionChange(const SessionChange& change) {
     if (change.library || operation == SessionOperation::Restore) refreshTextureList();
     if (change.layers) RefreshLayerList();
     if (change.stack) RefreshMeshList();
+    // An empty stack shows no counts of its own: the Info counts of what was
+    // there before must go too (an undo back to an empty object).
+    if (change.stack && object_.entryCount() == 0) showMeshCounts(0, 0);
     layersReplaced();
     renderer().meshChanged();
     RepaintPreview();
@@ -485,6 +488,8 @@ void CControls::MakePreviewCurrent() {
 }
 
 void CControls::ObjectEdited(const QString& what, int mergeKey) { emit objectEdited(what, mergeKey); }
+
+void CControls::PreviewSettingChanged() { session_.record(); }
 
 void CControls::ShowStatusMessage(const QString& text) {
     if (auto* frame = qobject_cast<QMainWindow*>(window())) frame->statusBar()->showMessage(text, kStatusMessageMs);

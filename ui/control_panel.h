@@ -5,6 +5,7 @@
 // live in stack_commands, layer_commands and file_commands). It edits the one
 // object directly and rebuilds its lists from it after every change.
 
+#include <QByteArray>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -77,6 +78,9 @@ public:
     void MakePreviewCurrent() override;
     void ObjectEdited(const QString& what, int mergeKey) override;
     void ShowStatusMessage(const QString& text) override;
+    // The recorded state takes the setting in, so that the next edit's step
+    // does not carry it and the object does not look edited.
+    void PreviewSettingChanged() override;
 
     // Rebuilds every layer name and every entry name and description.
     void RefreshDescriptions();
@@ -126,12 +130,22 @@ public:
     // command. None by default.
     void setDiscardGuard(std::function<bool()> mayDiscard) { discardGuard_ = std::move(mayDiscard); }
     bool mayDiscardObject() const { return !discardGuard_ || discardGuard_(); }
+    // Whether replacing the object now would lose changes (the discard guard
+    // then asks). None by default: nothing unsaved.
+    void setUnsavedCheck(std::function<bool()> unsaved) { unsavedCheck_ = std::move(unsaved); }
+    bool hasUnsavedChanges() const { return unsavedCheck_ && unsavedCheck_(); }
+    // The QDO file the object belongs to (empty: none): where Save writes
+    // and where the file dialogs open. The main window keeps it current.
+    const QString& documentPath() const { return documentPath_; }
+    void setDocumentPath(const QString& path) { documentPath_ = path; }
 
     QTimer& redrawTimer() { return redrawTimer_; }
     CPerspective* preview() const { return preview_; }
 
     // Reports that a command changed the file the object belongs to.
-    void reportObjectLoaded(const QString& path) { emit objectLoaded(path); }
+    // fileBytes: what the file holds, so that an object that differs from it
+    // (a file without textures loaded over a library) shows as unsaved.
+    void reportObjectLoaded(const QString& path, const QByteArray& fileBytes) { emit objectLoaded(path, fileBytes); }
     void reportObjectSaved(const QString& path) { emit objectSaved(path); }
     void reportLibraryImported(const QString& path) { emit libraryImported(path); }
     void reportObjectCleared() { emit objectCleared(); }
@@ -141,7 +155,7 @@ signals:
     // key (-1: a step of its own; equal non-negative keys in a row: one step).
     void objectEdited(const QString& what, int mergeKey);
     // The object was read from, or written to, path.
-    void objectLoaded(const QString& path);
+    void objectLoaded(const QString& path, const QByteArray& fileBytes);
     void objectSaved(const QString& path);
     void libraryImported(const QString& path);
     // "New" left the object as at start-up, belonging to no file.
@@ -174,6 +188,8 @@ private:
     CPerspective* preview_ = nullptr;
     QTimer redrawTimer_;
     std::function<bool()> discardGuard_;
+    std::function<bool()> unsavedCheck_;
+    QString documentPath_;
 
     QCheckBox* autoRotateCheck_ = nullptr;
     QCheckBox* autoRedrawCheck_ = nullptr;

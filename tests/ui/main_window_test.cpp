@@ -77,7 +77,7 @@ TEST_F(MainWindowTest, StartsWithOneShadedLayerAnEmptyStackAndTheSwitchesOfStart
 
 TEST_F(MainWindowTest, MenusHoldEveryItemAndSeparatorInOrder) {
     EXPECT_EQ(itemsOf(*frame().fileMenu()),
-              (Items{"New", "-", "&Save QDO", "Save S&creenshot", "-", "&Load QDO...", "Import QD&L (Texture Library)",
+              (Items{"New", "-", "&Save QDO", "Save &As...", "Save S&creenshot", "-", "&Load QDO...", "Import QD&L (Texture Library)",
                      "-", "&Export", "-", "-", "&Exit"}));
     EXPECT_EQ(itemsOf(*frame().exportMenu()), (Items{"Mesh as OBJ...", "glTF...", "Textures as PNG...", "C array to file..."}));
     EXPECT_EQ(itemsOf(*frame().viewMenu()),
