@@ -50,8 +50,9 @@ const CommandRow kCommands[] = {
      "Resets the object library (Mesh, Layers and textures)", "Reset all", kStd, 0, kSep, false, [](F& f, bool) { NewObjectCommand(f.controls()); }},
     {CommandId::SaveObject, MenuId::File, "&Save QDO", K::Save, "Saves the QDO object", "Save QDO", kStd, 2, false,
      false, [](F& f, bool) { SaveObjectCommand(f.controls()); }},
-    {CommandId::SaveAs, MenuId::File, "Save &As...", K::SaveAs, "Saves the QDO object under another name", "Save As",
-     kNoBar, -1, false, false, [](F& f, bool) { SaveObjectAsCommand(f.controls()); }},
+    // Named keys: without a desktop's theme, the platform's SaveAs has no key.
+    {CommandId::SaveAs, MenuId::File, "Save &As...", kNoKey, "Saves the QDO object under another name", "Save As",
+     kNoBar, -1, false, false, [](F& f, bool) { SaveObjectAsCommand(f.controls()); }, nullptr, "Ctrl+Shift+S"},
     {CommandId::TakeScreenshot, MenuId::File, "Save S&creenshot", kNoKey, "Perform a screenshot (TGA)",
      "TGA screenshot", kStd, 3, kSep, false, [](F& f, bool) { TakeScreenshotCommand(f.controls()); }},
     {CommandId::LoadObject, MenuId::File, "&Load QDO...", K::Open, "Open a QDO object", "Open QDO", kStd, 1, false,

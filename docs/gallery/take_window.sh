@@ -31,9 +31,12 @@ app=$!
 window=$(xdotool search --sync --onlyvisible --name 'rock.qdo' | head -1)
 sleep 2
 eval "$(xdotool getwindowgeometry --shell "$window")"
-# Turned a little with the left button, so that the rock's rim shows.
+# Turned a little with the left button and moved back with the wheel, so
+# that the whole rock and its rim show; the pointer then leaves the window.
 xdotool mousemove $((X + 300)) $((Y + 400)) mousedown 1 mousemove $((X + 325)) $((Y + 400)) \
     mousemove $((X + 325)) $((Y + 415)) mouseup 1
+xdotool click --repeat 6 --delay 50 5
+xdotool mousemove 1279 1023
 sleep 1
 xwd -root -silent | convert xwd:- -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out"
 echo "$out: ${WIDTH}x${HEIGHT}"

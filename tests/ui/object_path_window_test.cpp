@@ -137,10 +137,10 @@ TEST_F(ObjectPathWindowTest, SaveAsSaveAndTheFileDialogsFolder) {
     const QString examples = QFileInfo(QString::fromStdString(test::examplePath("rock.qdo"))).absolutePath();
     QAction* saveAs = frame().action(CommandId::SaveAs);
     ASSERT_NE(saveAs, nullptr);
-    EXPECT_EQ(saveAs->shortcut(), QKeySequence(QKeySequence::SaveAs));
+    EXPECT_EQ(saveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     const QString copy = QString::fromStdString(tempDir()) + QStringLiteral("/copy");
     files.answers = {copy};
-    saveAs->trigger();
+    QTest::keyClick(&frame(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(files.requests.size(), 1u);
     EXPECT_EQ(files.requests[0].kind, FileDialogKind::Save);
     EXPECT_EQ(files.requests[0].startIn, examples) << "opens in the folder of the current file";
