@@ -11,7 +11,7 @@ FUZZ_JOBS   ?= $(JOBS)
 FUZZ_TARGETS := qdo qdl qdo_fast qdl_fast render
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps run test bench fuzz gallery clean install package
+.PHONY: all deps run test bench fuzz gallery clean format format-check install package
 
 all: run-build
 
@@ -84,6 +84,17 @@ gallery: run-build
 	@VORPEL_WITH_GALLERY=1 scripts/install-deps.sh
 	docs/gallery/make_gallery.sh $(RUN_DIR)/cli/vorpel-cli
 	docs/gallery/take_window.sh $(RUN_DIR)/ui/vorpel
+
+# The C and C++ sources git knows, formatted with the project's .clang-format
+# by the clang-format that scripts/install-deps.sh installs (Debian 12: 14).
+FORMAT_SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h')
+
+format: deps
+	@clang-format -i --style=file $(FORMAT_SOURCES)
+
+# Fails, naming each file and line, where a source differs from its formatted form.
+format-check: deps
+	@clang-format --dry-run --Werror --style=file $(FORMAT_SOURCES)
 
 clean:
 	rm -rf build

@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   xvfb xauth
   libxcb1-dev x11-apps
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libtinygltf-dev
   dpkg-dev lintian desktop-file-utils shared-mime-info
   nodejs

@@ -45,7 +45,6 @@
 namespace vorpel {
 namespace {
 
-constexpr int kRenderModeCount = 10;
 constexpr int kStatusMessageMs = 8000;
 
 QPushButton* makeButton(const QString& text, const char* objectName) {
