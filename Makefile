@@ -8,10 +8,10 @@ BENCH_DIR   := build/bench
 FUZZ_DIR    := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS   ?= $(JOBS)
-FUZZ_TARGETS := qdo qdl qdo_fast qdl_fast render
+FUZZ_TARGETS := qdo qdl qdo_fast qdl_fast render player
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps run test bench fuzz gallery clean format format-check install package
+.PHONY: all deps run test bench fuzz gallery clean format format-check install package player-size
 
 all: run-build
 
@@ -84,6 +84,14 @@ gallery: run-build
 	@VORPEL_WITH_GALLERY=1 scripts/install-deps.sh
 	docs/gallery/make_gallery.sh $(RUN_DIR)/cli/vorpel-cli
 	docs/gallery/take_window.sh $(RUN_DIR)/ui/vorpel
+
+# The run-time player's size table: code and read-only data of each part, of
+# the whole player and of the player built for each example (its feature
+# header from vorpel-cli features), each also packed with xz -9e.
+player-size: deps
+	@cmake -S . -B $(RUN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVORPEL_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(RUN_DIR) -j $(JOBS) --target vorpel-cli
+	@scripts/player_size.sh $(RUN_DIR)/cli/vorpel-cli examples
 
 # The C and C++ sources git knows, formatted with the project's .clang-format
 # by the clang-format that scripts/install-deps.sh installs (Debian 12: 14).
