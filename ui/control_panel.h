@@ -32,6 +32,7 @@ class CLightingDlg;
 class CPerspective;
 class CQuadDlg;
 class CSphereDlg;
+class CTextureEditorDlg;
 class CTextureViewerDlg;
 class ObjectSession;
 struct SessionChange;
@@ -112,6 +113,8 @@ public:
     void showSphereDialog();
     void showQuadDialog();
     void showTextureViewer();
+    void showTextureEditor();
+    CTextureEditorDlg* textureEditor() const { return textureEditorDlg_; }
     void showLightingDialog();
     void runVertexShaderDialog();
     CSphereDlg* sphereDialog() const { return sphereDlg_; }
@@ -210,6 +213,7 @@ private:
     CLightingDlg* lightingDlg_ = nullptr;
     CLayerPropertiesDlg* layerPropertiesDlg_ = nullptr;
     CTextureViewerDlg* textureViewerDlg_ = nullptr;
+    CTextureEditorDlg* textureEditorDlg_ = nullptr;
     CSphereDlg* sphereDlg_ = nullptr;
     CQuadDlg* quadDlg_ = nullptr;
 };
