@@ -104,9 +104,16 @@ fuzz: deps
 soak: deps
 	@cmake -S . -B $(SOAK_DIR) $(GENERATOR) $(SOAK_CMAKE) >/dev/null
 	@cmake --build $(SOAK_DIR) -j $(JOBS) --target vorpel-soak
-	cd $(SOAK_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(SOAK_ENV) \
+	cd $(SOAK_DIR) && ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(SOAK_ENV) \
 	  xvfb-run -a -s "-screen 0 1280x1024x24" tests/ui/soak/vorpel-soak --minutes $(SOAK_MINUTES) $(if $(SOAK_SEED),--seed $(SOAK_SEED)) && \
-	  $(SOAK_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" tests/ui/soak/vorpel-soak --kills $(SOAK_KILLS) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
+	  ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 $(SOAK_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" tests/ui/soak/vorpel-soak --kills $(SOAK_KILLS) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
+
+# The README's pictures again: every example drawn by vorpel-cli, and the
+# window as the screen shows it (docs/window.png).
+gallery: run-build
+	@VORPEL_WITH_GALLERY=1 scripts/install-deps.sh
+	docs/gallery/make_gallery.sh $(RUN_DIR)/cli/vorpel-cli
+	docs/gallery/take_window.sh $(RUN_DIR)/ui/vorpel
 
 # The run-time player's size table: code and read-only data of each part, of
 # the whole player and of the player built for each example (its feature

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "model/mesh.h"
+
 namespace vorpel {
 
 inline constexpr float kDefaultCameraDistance = 3.0f;
@@ -36,9 +38,27 @@ void ResetCamera(Camera& camera);
 void AutoRotateStep(Camera& camera);
 
 // Applies one mouse move at client pixel (x, y): left drag turns (about X and
-// Y, or X and Z with Control), middle drag changes the distance by 0.1 a
-// pixel, right drag pans by 0.015 a pixel, no button ends the drag. Returns
-// true when the camera changed and the caller must redraw at once.
-bool ApplyMouseMove(Camera& camera, const MouseState& mouse, int32_t x, int32_t y);
+// Y, or X and Z with Control), middle drag changes the distance by 0.1 x
+// distanceScale a pixel, right drag pans by 0.015 a pixel, no button ends the
+// drag. Returns true when the camera changed and the caller must redraw at once.
+bool ApplyMouseMove(Camera& camera, const MouseState& mouse, int32_t x, int32_t y, float distanceScale = 1.0f);
+
+// How far distance moves for the object's size: half the largest extent of
+// its bounds (1 for the unit sphere, so the drag keeps its 0.1 a pixel there),
+// kept within 0.01 .. 1000; 1 for a mesh without vertices.
+float DistanceScale(const Mesh& mesh);
+
+// The mouse wheel, `notches` turns of it (positive: turned away from the
+// user, which brings the object nearer). Each notch moves as far as three
+// pixels of middle drag; the object never comes nearer than 0.05 x
+// distanceScale, so it cannot pass behind the eye.
+void ApplyWheel(Camera& camera, float notches, float distanceScale);
+
+// Frames the mesh's bounds in a view of that aspect (width / height): the
+// angles stay, the pans bring the centre of the bounds to the middle of the
+// view and the distance lets the bounds' enclosing sphere fill the narrower
+// of the two 45-degree-high fields of view. A mesh without vertices resets
+// pans and distance.
+void FitCamera(Camera& camera, const Mesh& mesh, double aspect);
 
 }  // namespace vorpel

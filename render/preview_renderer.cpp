@@ -154,8 +154,19 @@ void PreviewRenderer::setStateOfFrame(const CModelObject& object) {
 
 const ScreenshotResult& PreviewRenderer::lastScreenshot() const { return impl_->lastScreenshot; }
 
-bool PreviewRenderer::mouseMove(const MouseState& mouse, int x, int y) {
-    return ApplyMouseMove(camera, mouse, x, y);
+bool PreviewRenderer::mouseMove(const MouseState& mouse, int x, int y, const CModelObject& object) {
+    return ApplyMouseMove(camera, mouse, x, y, DistanceScale(object.result));
+}
+
+void PreviewRenderer::wheel(float notches, const CModelObject& object) {
+    ApplyWheel(camera, notches, DistanceScale(object.result));
+}
+
+void PreviewRenderer::fitObject(const CModelObject& object) {
+    const double aspect = settings.viewportHeight > 0
+                              ? static_cast<double>(settings.viewportWidth) / static_cast<double>(settings.viewportHeight)
+                              : 1.0;
+    FitCamera(camera, object.result, aspect);
 }
 
 void PreviewRenderer::meshChanged() {

@@ -80,8 +80,15 @@ class PreviewRenderer {
     // What the last requested screenshot did.
     const ScreenshotResult& lastScreenshot() const;
 
-    // Camera rules for one mouse move; true when the caller must redraw at once.
-    bool mouseMove(const MouseState& mouse, int x, int y);
+    // Camera rules for one mouse move over `object` (the middle drag's rate
+    // follows the size of its result mesh); true when the caller must redraw
+    // at once.
+    bool mouseMove(const MouseState& mouse, int x, int y, const CModelObject& object);
+    // The mouse wheel, `notches` turns (positive: nearer), at a rate that
+    // follows the size of the object's result mesh.
+    void wheel(float notches, const CModelObject& object);
+    // Frames the whole result mesh in the current viewport, keeping the angles.
+    void fitObject(const CModelObject& object);
 
     // object.result changed (evaluation, slider blend): the next frame rebuilds
     // its draw arrays from it. Frames in between reuse the arrays they have.

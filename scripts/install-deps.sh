@@ -10,6 +10,7 @@ packages=(
   libpng-dev zlib1g-dev nettle-dev xz-utils
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   xvfb xauth
+  libxcb1-dev x11-apps
   clang libclang-rt-14-dev clang-format
   libtinygltf-dev
   dpkg-dev lintian desktop-file-utils shared-mime-info
@@ -21,6 +22,11 @@ command -v npm >/dev/null 2>&1 || packages+=(npm)
 # The benchmarks compare the convolution filters with OpenCV; only `make bench` needs it.
 if [[ "${VORPEL_WITH_BENCH:-0}" == 1 ]]; then
   packages+=(libopencv-dev)
+fi
+
+# `make gallery` drives the window on a virtual screen and takes it from there.
+if [[ "${VORPEL_WITH_GALLERY:-0}" == 1 ]]; then
+  packages+=(xdotool imagemagick)
 fi
 
 missing=()

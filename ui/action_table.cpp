@@ -11,7 +11,9 @@
 #include "ui/edit_history.h"
 #include "ui/export_commands.h"
 #include "ui/file_commands.h"
+#include "ui/getting_started.h"
 #include "ui/main_window.h"
+#include "ui/preview_widget.h"
 #include "ui/stack_commands.h"
 
 namespace vorpel {
@@ -48,6 +50,9 @@ const CommandRow kCommands[] = {
      "Resets the object library (Mesh, Layers and textures)", "Reset all", kStd, 0, kSep, false, [](F& f, bool) { NewObjectCommand(f.controls()); }},
     {CommandId::SaveObject, MenuId::File, "&Save QDO", K::Save, "Saves the QDO object", "Save QDO", kStd, 2, false,
      false, [](F& f, bool) { SaveObjectCommand(f.controls()); }},
+    // Named keys: without a desktop's theme, the platform's SaveAs has no key.
+    {CommandId::SaveAs, MenuId::File, "Save &As...", kNoKey, "Saves the QDO object under another name", "Save As",
+     kNoBar, -1, false, false, [](F& f, bool) { SaveObjectAsCommand(f.controls()); }, nullptr, "Ctrl+Shift+S"},
     {CommandId::TakeScreenshot, MenuId::File, "Save S&creenshot", kNoKey, "Perform a screenshot (TGA)",
      "TGA screenshot", kStd, 3, kSep, false, [](F& f, bool) { TakeScreenshotCommand(f.controls()); }},
     {CommandId::LoadObject, MenuId::File, "&Load QDO...", K::Open, "Open a QDO object", "Open QDO", kStd, 1, false,
@@ -91,6 +96,8 @@ const CommandRow kCommands[] = {
      -1, kSep, false, [](F& f, bool) { f.controls().toggleAutoRedraw(); }},
     {CommandId::ResetViewport, MenuId::View, "Reset Viewport", kNoKey, "Reset the viewport", "Reset viewport",
      kNoBar, -1, false, false, [](F& f, bool) { f.controls().ResetView(); }},
+    {CommandId::FitObject, MenuId::View, "&Fit Object", kNoKey, "Frame the whole object in the preview", "Fit Object",
+     kOps, -1, false, false, [](F& f, bool) { f.preview().fitObject(); }, nullptr, "F"},
     {CommandId::BoundBox, MenuId::View, "&Bound Box", kNoKey, "Draw the bounding box of the object", "Bound box",
      kNoBar, -1, kSep, false, [](F& f, bool) { f.controls().toggleShowBounds(); }},
     {CommandId::TextureLibrary, MenuId::View, "Texture Library", kNoKey, "View the loaded Texture library",
@@ -100,21 +107,26 @@ const CommandRow kCommands[] = {
     {CommandId::Lighting, MenuId::View, "Lighting properties", kNoKey, "Change Lighting properties",
      "Change Lights", kOps, 2, false, false, [](F& f, bool) { f.controls().showLightingDialog(); }},
     {CommandId::VertexShader, MenuId::View, "Vertex Shader editor (beta!)", kNoKey, "Vertex Shader editor (beta!)",
-     "Vertex Shader editor (beta!)", kOps, 3, false, false, [](F& f, bool) { f.controls().runVertexShaderDialog(); }},
+     "Vertex Shader editor (beta!)", kOps, 3, false, false, [](F& f, bool) { f.controls().runVertexShaderDialog(); },
+     nullptr, "Ctrl+V"},
 
     {CommandId::GenerateSphere, MenuId::Meshes, "Generate Sphere", kNoKey, "Generate a sphere", "Generate a sphere",
-     kOps, 4, false, false, [](F& f, bool) { f.controls().showSphereDialog(); }},
+     kOps, 4, false, false, [](F& f, bool) { f.controls().showSphereDialog(); }, nullptr, "Ctrl+G"},
     {CommandId::GenerateQuad, MenuId::Meshes, "Generate Quad", kNoKey, "Generate a Quad", "Generate a Quad", kOps,
      5, kSep, false, [](F& f, bool) { f.controls().showQuadDialog(); }},
     {CommandId::DisplaceMesh, MenuId::Meshes, "Displace Mesh", kNoKey, "Displace a mesh", "Displace", kOps, 7, false,
-     false, [](F& f, bool) { DisplaceMeshCommand(f.controls()); }},
+     false, [](F& f, bool) { DisplaceMeshCommand(f.controls()); }, nullptr, "Ctrl+D"},
     {CommandId::CloneMesh, MenuId::Meshes, "Clone last Mesh", kNoKey, "Clone last mesh", "Clone last mesh", kOps, 6,
      kSep, false, [](F& f, bool) { CloneLastMeshCommand(f.controls()); }},
     {CommandId::RecalculateNormals, MenuId::Meshes, "Recalculate mesh normals", kNoKey, "Recalculate mesh normals",
      "Recalculate mesh normals", kOps, 9, false, false, [](F& f, bool) { NormalRecalculationCommand(f.controls()); }},
     {CommandId::TextureMapping, MenuId::Meshes, "Change texture mapping", kNoKey, "Change texture mapping",
-     "Change texture mapping", kOps, 8, false, false, [](F& f, bool) { TextureMappingCommand(f.controls()); }},
+     "Change texture mapping", kOps, 8, false, false, [](F& f, bool) { TextureMappingCommand(f.controls()); },
+     nullptr, "Ctrl+T"},
 
+    {CommandId::GettingStarted, MenuId::Help, "&Getting Started", kNoKey,
+     "A short guide: the first object, the stack, layers, textures, the byte budget", "Getting Started", kNoBar, -1,
+     kSep, false, [](F& f, bool) { showGettingStartedGuide(&f); }, nullptr, "F1"},
     {CommandId::About, MenuId::Help, "&About Vorpel...", kNoKey, "Shows the about-box of Vorpel", "About", kStd, 5,
      false, false, showAbout},
     {CommandId::ObjectInfo, kNoMenu, "Object information", kNoKey, "Get Object information", "Object information",
@@ -130,7 +142,8 @@ const int kStandardLayout[] = {
 };
 
 const int kOperationsLayout[] = {
-    id(CommandId::ImportLibrary),  id(CommandId::TextureLibrary), id(CommandId::TextureEditor), kToolbarSeparator,
+    id(CommandId::ImportLibrary),  id(CommandId::TextureLibrary), id(CommandId::TextureEditor),
+    id(CommandId::FitObject),      kToolbarSeparator,
     id(CommandId::Lighting),       id(CommandId::VertexShader),   kToolbarSeparator,
     id(CommandId::GenerateSphere), id(CommandId::GenerateQuad),   id(CommandId::CloneMesh),
     id(CommandId::DisplaceMesh),   id(CommandId::TextureMapping), id(CommandId::RecalculateNormals),

@@ -50,6 +50,9 @@ enum class CommandId : int {
     RecentFiles = 57616,
     Undo = 57643,
     Redo = 57644,
+    SaveAs = 32852,
+    FitObject = 32850,
+    GettingStarted = 32851,
 };
 
 // Export is the File menu's submenu; its rows' separatorAfter separates the

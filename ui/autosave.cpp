@@ -87,18 +87,38 @@ QString Autosave::markerPath() const {
     return QDir(folder_).filePath(markerName(QCoreApplication::applicationPid()));
 }
 
+// The marker holds the process id, then on a line of its own the file the
+// object belongs to.
+static bool writeMarker(const QString& path, const QString& document, std::string* reason) {
+    const QByteArray content = QByteArray::number(QCoreApplication::applicationPid()) + '\n' + document.toUtf8();
+    return writeFileAtomically(path.toStdString(), reinterpret_cast<const uint8_t*>(content.constData()),
+                               size_t(content.size()), reason);
+}
+
 bool Autosave::begin() {
     std::string reason;
-    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
-    running_ = QDir().mkpath(folder_) &&
-               writeFileAtomically(markerPath().toStdString(),
-                                   reinterpret_cast<const uint8_t*>(pid.constData()),
-                                   size_t(pid.size()), &reason);
+    running_ = QDir().mkpath(folder_) && writeMarker(markerPath(), document_, &reason);
     if (!running_) {
         emit writeFailed(reason.empty() ? "cannot create " + folder_
                                         : QString::fromStdString(reason));
     }
     return running_;
+}
+
+void Autosave::setDocument(const QString& path) {
+    if (path == document_) return;
+    document_ = path;
+    std::string reason;
+    if (running_ && !writeMarker(markerPath(), document_, &reason)) emit writeFailed(QString::fromStdString(reason));
+}
+
+QString Autosave::crashedSessionDocument() const {
+    if (offeredPid_ <= 0) return {};
+    QFile marker(QDir(folder_).filePath(markerName(offeredPid_)));
+    if (!marker.open(QIODevice::ReadOnly)) return {};
+    const QByteArray content = marker.read(64 * 1024);
+    const qsizetype lineEnd = content.indexOf('\n');
+    return lineEnd < 0 ? QString() : QString::fromUtf8(content.mid(lineEnd + 1));
 }
 
 QString Autosave::crashedSessionAutosave() {

@@ -36,6 +36,13 @@ class Autosave : public QObject {
     // when the folder cannot be created or written.
     bool begin();
 
+    // The QDO file the object belongs to (empty: none), kept beside the
+    // session's marker so that a restore can name it.
+    void setDocument(const QString& path);
+    // The file the object of the session crashedSessionAutosave() named
+    // belonged to; empty when it belonged to none.
+    QString crashedSessionDocument() const;
+
     // The autosave of the newest session that ended without a clean exit, or
     // an empty string. Sessions still running (a process that has exited but
     // not yet been reaped counts as ended) are not counted.
@@ -72,6 +79,7 @@ class Autosave : public QObject {
     QElapsedTimer sinceLastWrite_;
     bool running_ = false;
     qint64 offeredPid_ = 0;
+    QString document_;
 };
 
 }  // namespace vorpel

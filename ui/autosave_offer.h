@@ -15,10 +15,11 @@ class Autosave;
 inline constexpr const char* kRestoreTitle = "Restore autosaved object";
 
 // Asks whether to restore the autosave of a session that crashed, when
-// there is one. On Yes, restore() gets the autosave's QDO bytes and says
-// whether they were restored (an error message follows when not). Either
-// way the offered autosave is then discarded. Returns whether it was restored.
+// there is one, naming the file its object belonged to. On Yes, restore()
+// gets the autosave's QDO bytes and that file (empty: none) and says whether
+// they were restored (an error message follows when not). Either way the
+// offered autosave is then discarded. Returns whether it was restored.
 bool offerAutosavedObject(QWidget* parent, Autosave& autosave,
-                          const std::function<bool(std::vector<uint8_t>)>& restore);
+                          const std::function<bool(std::vector<uint8_t>, const QString& document)>& restore);
 
 }  // namespace vorpel

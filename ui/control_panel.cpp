@@ -1,5 +1,8 @@
+#include "ui/control_tooltips.h"
 #include "ui/control_panel.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,12 +12,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <iterator>
 
 #include "model/labels.h"
@@ -36,6 +45,8 @@
 
 namespace vorpel {
 namespace {
+
+constexpr int kStatusMessageMs = 8000;
 
 QPushButton* makeButton(const QString& text, const char* objectName) {
     auto* button = new QPushButton(text);
@@ -91,9 +102,14 @@ CControls::CControls(ObjectSession& session, QWidget* parent)
     installAccelerators();
     redrawTimer_.setTimerType(Qt::PreciseTimer);
     connect(&redrawTimer_, &QTimer::timeout, this, [this] { redrawTick(); });
+    applyControlToolTips(*this);
 }
 
-CControls::~CControls() { session_.setLibraryGpu(nullptr); }
+CControls::~CControls() {
+    // Destroying the controls moves the focus: the panel no longer follows it.
+    disconnect(focusFollower_);
+    session_.setLibraryGpu(nullptr);
+}
 
 // ---- Controls -----------------------------------------------------------------
 
@@ -270,13 +286,15 @@ QWidget* CControls::buildMeshStackGroup() {
     meshStackList_->setUniformRowHeights(true);
     meshStackList_->setColumnCount(2);
     meshStackList_->setHeaderLabels({QStringLiteral("Mesh"), QStringLiteral("Data")});
-    meshStackList_->setToolTip(QStringLiteral("Double-click a displacement to edit it"));
+    meshStackList_->setToolTip(
+        QStringLiteral("The mesh stack, run top to bottom; double-click a displacement to edit it, Up and Down move the "
+                       "selected row"));
     meshStackList_->setMinimumHeight(90);
     connect(meshStackList_, &QTreeWidget::itemDoubleClicked, this, [this] { ModifyMeshCommand(*this); });
 
-    QPushButton* up = makeArrowButton(QStringLiteral("UP"), "meshUpButton", QStringLiteral("Move the row up"));
+    QPushButton* up = makeArrowButton(QStringLiteral("UP"), "meshUpButton", QStringLiteral("Move the selected row up (Up)"));
     connect(up, &QPushButton::clicked, this, [this] { MoveStackRowUpCommand(*this); });
-    QPushButton* down = makeArrowButton(QStringLiteral("DN"), "meshDownButton", QStringLiteral("Move the row down"));
+    QPushButton* down = makeArrowButton(QStringLiteral("DN"), "meshDownButton", QStringLiteral("Move the selected row down (Down)"));
     connect(down, &QPushButton::clicked, this, [this] { MoveStackRowDownCommand(*this); });
 
     grid->addWidget(meshOperationButton_, 0, 0);
@@ -308,28 +326,48 @@ QWidget* CControls::buildInfoGroup() {
     return group;
 }
 
-// The panel's keys act while the focus is inside it, before its controls see
-// them (Up and Down move stack rows, not the list's selection).
+namespace {
+
+// Controls that move something of their own with Up and Down.
+bool usesArrowKeys(const QWidget* widget) {
+    return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractItemView*>(widget) ||
+           qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QRadioButton*>(widget);
+}
+
+}  // namespace
+
+// The panel's keys act while the focus is inside it (Ctrl+G, Ctrl+D, Ctrl+T
+// and Ctrl+V belong to the menu items of the same commands and act in the
+// whole window, so that the menus can show them). Up and Down move mesh
+// stack rows while the stack list, or a control that has no use for the
+// arrows, has the focus; a drop-down list, the layer list or a slider keeps
+// its arrows.
 void CControls::installAccelerators() {
     const struct {
         QKeySequence keys;
         void (*command)(CControls&);
     } kAccelerators[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_G), [](CControls& panel) { panel.showSphereDialog(); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_D), &DisplaceMeshCommand},
-        {QKeySequence(Qt::CTRL | Qt::Key_T), &TextureMappingCommand},
         {QKeySequence(Qt::CTRL | Qt::Key_R), [](CControls& panel) { panel.RegenerateAndRedraw(); }},
         {QKeySequence(Qt::Key_Delete), &DeleteMeshCommand},
         {QKeySequence(Qt::Key_Up), &MoveStackRowUpCommand},
         {QKeySequence(Qt::Key_Down), &MoveStackRowDownCommand},
-        {QKeySequence(Qt::CTRL | Qt::Key_V), [](CControls& panel) { panel.runVertexShaderDialog(); }},
     };
     for (const auto& accelerator : kAccelerators) {
         auto* shortcut = new QShortcut(accelerator.keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         auto* command = accelerator.command;
         connect(shortcut, &QShortcut::activated, this, [this, command] { command(*this); });
+        if (accelerator.keys == QKeySequence(Qt::Key_Up) || accelerator.keys == QKeySequence(Qt::Key_Down))
+            arrowShortcuts_.append(shortcut);
     }
+    focusFollower_ = connect(qApp, &QApplication::focusChanged, this,
+                             [this](QWidget*, QWidget* now) { followFocusForArrowKeys(now); });
+}
+
+void CControls::followFocusForArrowKeys(QWidget* focused) {
+    const bool forStack = focused == meshStackList_ || !usesArrowKeys(focused);
+    for (QShortcut* shortcut : arrowShortcuts_) shortcut->setEnabled(forStack);
 }
 
 // ---- Start-up -------------------------------------------------------------------
@@ -415,6 +453,9 @@ void CControls::applySessionChange(const SessionChange& change) {
     if (change.library || operation == SessionOperation::Restore) refreshTextureList();
     if (change.layers) RefreshLayerList();
     if (change.stack) RefreshMeshList();
+    // An empty stack shows no counts of its own: the Info counts of what was
+    // there before must go too (an undo back to an empty object).
+    if (change.stack && object_.entryCount() == 0) showMeshCounts(0, 0);
     layersReplaced();
     renderer().meshChanged();
     RepaintPreview();
@@ -452,6 +493,12 @@ void CControls::MakePreviewCurrent() {
 }
 
 void CControls::ObjectEdited(const QString& what, int mergeKey) { emit objectEdited(what, mergeKey); }
+
+void CControls::PreviewSettingChanged() { session_.record(); }
+
+void CControls::ShowStatusMessage(const QString& text) {
+    if (auto* frame = qobject_cast<QMainWindow*>(window())) frame->statusBar()->showMessage(text, kStatusMessageMs);
+}
 
 // ---- Lists ----------------------------------------------------------------------------
 
@@ -529,16 +576,25 @@ void CControls::autoRedrawClicked(bool checked) {
         return;
     }
     settings.redrawPeriodMs = kStartRedrawPeriodMs;
-    redrawTimer_.start(kStartRedrawPeriodMs);
+    redrawTimer_.start(std::max(kStartRedrawPeriodMs, refreshIntervalMs()));
+}
+
+// The timer never asks for frames faster than the screen shows them.
+int CControls::refreshIntervalMs() const {
+    const QScreen* shown = screen();
+    const double rate = shown != nullptr ? shown->refreshRate() : 0.0;
+    return rate > 1.0 ? static_cast<int>(std::ceil(1000.0 / rate)) : 0;
 }
 
 void CControls::redrawTick() {
+    // A hidden or minimised window is not drawn for nothing.
+    if (preview_ == nullptr || !preview_->onScreen()) return;
     RepaintPreview();
     PreviewSettings& settings = renderer().settings;
     const int period = NextRedrawPeriod(settings.redrawPeriodMs, settings.renderTimeMs);
     if (period != settings.redrawPeriodMs) {
         settings.redrawPeriodMs = period;
-        redrawTimer_.start(period);
+        redrawTimer_.start(std::max(period, refreshIntervalMs()));
     }
     showRenderTime();
 }

@@ -5,6 +5,7 @@
 // live in stack_commands, layer_commands and file_commands). It edits the one
 // object directly and rebuilds its lists from it after every change.
 
+#include <QByteArray>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -20,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QShortcut;
 class QSplitter;
 class QTreeWidget;
 
@@ -76,6 +78,10 @@ public:
     void RepaintPreview() override;
     void MakePreviewCurrent() override;
     void ObjectEdited(const QString& what, int mergeKey) override;
+    void ShowStatusMessage(const QString& text) override;
+    // The recorded state takes the setting in, so that the next edit's step
+    // does not carry it and the object does not look edited.
+    void PreviewSettingChanged() override;
 
     // Rebuilds every layer name and every entry name and description.
     void RefreshDescriptions();
@@ -127,12 +133,22 @@ public:
     // command. None by default.
     void setDiscardGuard(std::function<bool()> mayDiscard) { discardGuard_ = std::move(mayDiscard); }
     bool mayDiscardObject() const { return !discardGuard_ || discardGuard_(); }
+    // Whether replacing the object now would lose changes (the discard guard
+    // then asks). None by default: nothing unsaved.
+    void setUnsavedCheck(std::function<bool()> unsaved) { unsavedCheck_ = std::move(unsaved); }
+    bool hasUnsavedChanges() const { return unsavedCheck_ && unsavedCheck_(); }
+    // The QDO file the object belongs to (empty: none): where Save writes
+    // and where the file dialogs open. The main window keeps it current.
+    const QString& documentPath() const { return documentPath_; }
+    void setDocumentPath(const QString& path) { documentPath_ = path; }
 
     QTimer& redrawTimer() { return redrawTimer_; }
     CPerspective* preview() const { return preview_; }
 
     // Reports that a command changed the file the object belongs to.
-    void reportObjectLoaded(const QString& path) { emit objectLoaded(path); }
+    // fileBytes: what the file holds, so that an object that differs from it
+    // (a file without textures loaded over a library) shows as unsaved.
+    void reportObjectLoaded(const QString& path, const QByteArray& fileBytes) { emit objectLoaded(path, fileBytes); }
     void reportObjectSaved(const QString& path) { emit objectSaved(path); }
     void reportLibraryImported(const QString& path) { emit libraryImported(path); }
     void reportObjectCleared() { emit objectCleared(); }
@@ -142,7 +158,7 @@ signals:
     // key (-1: a step of its own; equal non-negative keys in a row: one step).
     void objectEdited(const QString& what, int mergeKey);
     // The object was read from, or written to, path.
-    void objectLoaded(const QString& path);
+    void objectLoaded(const QString& path, const QByteArray& fileBytes);
     void objectSaved(const QString& path);
     void libraryImported(const QString& path);
     // "New" left the object as at start-up, belonging to no file.
@@ -158,8 +174,10 @@ private:
     QWidget* buildMeshStackGroup();
     QWidget* buildInfoGroup();
     void installAccelerators();
+    void followFocusForArrowKeys(QWidget* focused);
     void createModelessDialogs();
     void redrawTick();
+    int refreshIntervalMs() const;
     void autoRedrawClicked(bool checked);
 
     // LibraryGpu: the viewer says what happens while the preview's GL
@@ -173,6 +191,8 @@ private:
     CPerspective* preview_ = nullptr;
     QTimer redrawTimer_;
     std::function<bool()> discardGuard_;
+    std::function<bool()> unsavedCheck_;
+    QString documentPath_;
 
     QCheckBox* autoRotateCheck_ = nullptr;
     QCheckBox* autoRedrawCheck_ = nullptr;
@@ -185,6 +205,10 @@ private:
     QTreeWidget* meshStackList_ = nullptr;
     QLabel* polygonsLabel_ = nullptr;
     QLabel* vertexLabel_ = nullptr;
+    // Up and Down move stack rows, unless another control that uses the
+    // arrows has the focus.
+    QList<QShortcut*> arrowShortcuts_;
+    QMetaObject::Connection focusFollower_;
 
     CLightingDlg* lightingDlg_ = nullptr;
     CLayerPropertiesDlg* layerPropertiesDlg_ = nullptr;

@@ -1,3 +1,4 @@
+#include "ui/control_tooltips.h"
 #include "ui/displace_dialog.h"
 
 #include <QComboBox>
@@ -97,6 +98,7 @@ CDisplaceDlg::CDisplaceDlg(PanelHooks& hooks, uint32_t entryIndex, QWidget* pare
     connect(operationCombo_, &QComboBox::currentIndexChanged, this, &CDisplaceDlg::selectOperation);
     connect(amountSlider_, &QSlider::valueChanged, this, &CDisplaceDlg::moveAmount);
     selectTexture(textureCombo_->currentIndex());
+    applyControlToolTips(*this);
 }
 
 DisplaceParams* CDisplaceDlg::params() {

@@ -10,21 +10,28 @@ namespace vorpel {
 class HistoryStep : public QUndoCommand {
   public:
     HistoryStep(EditHistory& history, const QString& what, int mergeKey, ObjectImage before,
-                ObjectImage after)
+                ObjectImage after, QString documentBefore, QString documentAfter)
         : QUndoCommand(what),
           history_(history),
           mergeKey_(mergeKey),
           before_(std::move(before)),
-          after_(std::move(after)) {}
+          after_(std::move(after)),
+          documentBefore_(std::move(documentBefore)),
+          documentAfter_(std::move(documentAfter)) {}
 
     // The edit is already applied when the step is pushed, and a replayed
     // step only rebuilds the stack.
     void redo() override {
-        if (pushed_ && !history_.replaying_) history_.applyImage(after_);
+        if (pushed_ && !history_.replaying_) {
+            history_.applyImage(after_);
+            history_.followDocument(documentAfter_);
+        }
         pushed_ = true;
     }
     void undo() override {
-        if (!history_.replaying_) history_.applyImage(before_);
+        if (history_.replaying_) return;
+        history_.applyImage(before_);
+        history_.followDocument(documentBefore_);
     }
 
     int id() const override { return history_.replaying_ || mergeKey_ < 0 ? -1 : mergeKey_; }
@@ -33,6 +40,7 @@ class HistoryStep : public QUndoCommand {
         const auto* next = static_cast<const HistoryStep*>(other);
         if (next->mergeKey_ != mergeKey_) return false;
         after_ = next->after_;
+        documentAfter_ = next->documentAfter_;
         // A drag that ends where it began leaves no step behind.
         setObsolete(after_ == before_);
         return true;
@@ -41,6 +49,8 @@ class HistoryStep : public QUndoCommand {
     const ObjectImage& before() const { return before_; }
     const ObjectImage& after() const { return after_; }
     int mergeKey() const { return mergeKey_; }
+    const QString& documentBefore() const { return documentBefore_; }
+    const QString& documentAfter() const { return documentAfter_; }
 
     // Images are shared with the neighbouring steps (the before of one step is
     // the after of the last), so a step costs its after image.
@@ -51,6 +61,10 @@ class HistoryStep : public QUndoCommand {
     int mergeKey_;
     ObjectImage before_;
     ObjectImage after_;
+    // The file the object belonged to before and after the step: a Load or
+    // New changes it, and undoing it gives the old name back.
+    QString documentBefore_;
+    QString documentAfter_;
     bool pushed_ = false;
 };
 
@@ -66,11 +80,13 @@ EditHistory::~EditHistory() {
     stack_.clear();
 }
 
-bool EditHistory::recordEdit(const QString& what, int mergeKey) {
+bool EditHistory::recordEdit(const QString& what, int mergeKey, const QString* document) {
     if (restoring_ || replaying_) return false;
     ObjectImage before = currentImage();
+    const QString documentBefore = document_;
+    if (document != nullptr) document_ = *document;
     if (!session_.record()) return false;
-    stack_.push(new HistoryStep(*this, what, mergeKey, std::move(before), currentImage()));
+    stack_.push(new HistoryStep(*this, what, mergeKey, std::move(before), currentImage(), documentBefore, document_));
     trimToCap();
     stateChanged();
     return true;
@@ -97,12 +113,21 @@ void EditHistory::stateChanged() {
     }
 }
 
-void EditHistory::markSaved() {
-    savedQdo_ = currentImage().qdo();
-    if (lastModified_) {
-        lastModified_ = false;
-        emit modifiedChanged(false);
+void EditHistory::markSaved() { markSavedAs(currentImage().qdo()); }
+
+void EditHistory::markSavedAs(std::vector<uint8_t> onDisk) {
+    savedQdo_ = std::move(onDisk);
+    const bool modified = isModified();
+    if (modified != lastModified_) {
+        lastModified_ = modified;
+        emit modifiedChanged(modified);
     }
+}
+
+void EditHistory::followDocument(const QString& document) {
+    if (document == document_) return;
+    document_ = document;
+    emit documentChanged(document);
 }
 
 size_t EditHistory::memoryUse() const {
@@ -136,18 +161,21 @@ void EditHistory::trimToCap() {
         QString text;
         int mergeKey;
         ObjectImage before, after;
+        QString documentBefore, documentAfter;
     };
     std::vector<KeptStep> kept;
     for (int i = drop; i < stack_.count(); ++i) {
         const auto* step = static_cast<const HistoryStep*>(stack_.command(i));
-        kept.push_back({step->text(), step->mergeKey(), step->before(), step->after()});
+        kept.push_back({step->text(), step->mergeKey(), step->before(), step->after(), step->documentBefore(),
+                        step->documentAfter()});
     }
     const int index = stack_.index() - drop;
     replaying_ = true;
     stack_.clear();
     for (KeptStep& step : kept) {
         stack_.push(new HistoryStep(*this, step.text, step.mergeKey, std::move(step.before),
-                                    std::move(step.after)));
+                                    std::move(step.after), std::move(step.documentBefore),
+                                    std::move(step.documentAfter)));
     }
     stack_.setIndex(index < 0 ? 0 : index);
     replaying_ = false;

@@ -39,7 +39,16 @@ class EditHistory : public QObject {
     // Returns true when a step was pushed or merged. Ignored (false) while the
     // history itself restores a state, and when the object cannot be stored
     // as a QDO image (that change cannot be undone on its own).
-    bool recordEdit(const QString& what, int mergeKey = -1);
+    // document: the file the object belongs to after the edit (a Load, New,
+    // restore); null: the one it belonged to. Undoing the step gives the
+    // document before it back (documentChanged).
+    bool recordEdit(const QString& what, int mergeKey = -1, const QString* document = nullptr);
+
+    // The file the object belongs to (empty: none), as last recorded, set or
+    // brought back by an undo or redo.
+    const QString& document() const { return document_; }
+    // A save gave the object a file without an edit.
+    void setDocument(const QString& document) { document_ = document; }
 
     // The stack behind the Edit menu's actions (createUndoAction, ...).
     QUndoStack& undoStack() { return stack_; }
@@ -55,6 +64,10 @@ class EditHistory : public QObject {
 
     // The current state is the one on disk (after Save, Load, New).
     void markSaved();
+    // The file on disk holds `onDisk`: the object is unsaved when its QDO
+    // image differs (a file without textures loaded over a library, a file
+    // that is gone: empty bytes).
+    void markSavedAs(std::vector<uint8_t> onDisk);
     // Whether the object's QDO image differs from the one last marked saved.
     bool isModified() const { return currentImage().qdo() != savedQdo_; }
 
@@ -68,10 +81,13 @@ class EditHistory : public QObject {
     // After every recorded edit, undo and redo: the object has changed.
     void objectChanged();
     void modifiedChanged(bool modified);
+    // An undo or redo brought back a step's document (empty: none).
+    void documentChanged(const QString& document);
 
   private:
     friend class HistoryStep;
     void applyImage(const ObjectImage& image);
+    void followDocument(const QString& document);
     void stateChanged();
     void trimToCap();
 
@@ -79,6 +95,7 @@ class EditHistory : public QObject {
     ChangeApplier applyChange_;
     QUndoStack stack_;
     std::vector<uint8_t> savedQdo_;
+    QString document_;
     bool restoring_ = false;
     bool replaying_ = false;  // re-pushing kept steps after a trim: nothing runs
     bool lastModified_ = false;

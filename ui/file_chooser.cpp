@@ -1,6 +1,7 @@
 #include "ui/file_chooser.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace vorpel {
 namespace {
@@ -9,10 +10,10 @@ class DialogChooser : public FileChooser {
 public:
     QString choose(QWidget* parent, const FileRequest& request) override {
         if (request.kind == FileDialogKind::Folder)
-            return QFileDialog::getExistingDirectory(parent, request.title);
+            return QFileDialog::getExistingDirectory(parent, request.title, request.startIn);
         if (request.kind == FileDialogKind::Save)
-            return QFileDialog::getSaveFileName(parent, request.title, QString(), request.filter);
-        return QFileDialog::getOpenFileName(parent, request.title, QString(), request.filter);
+            return QFileDialog::getSaveFileName(parent, request.title, request.startIn, request.filter);
+        return QFileDialog::getOpenFileName(parent, request.title, request.startIn, request.filter);
     }
 };
 
@@ -23,12 +24,24 @@ DialogChooser& dialogChooser() {
 
 FileChooser* installedChooser = nullptr;
 
+QString& lastFolder() {
+    static QString folder;
+    return folder;
+}
+
 }  // namespace
 
-QString chooseFile(QWidget* parent, FileDialogKind kind, const QString& title, const QString& filter) {
+QString chooseFile(QWidget* parent, FileDialogKind kind, const QString& title, const QString& filter,
+                   const QString& near) {
     FileChooser& chooser = installedChooser ? *installedChooser : dialogChooser();
-    return chooser.choose(parent, FileRequest{kind, title, filter});
+    QString startIn = lastFolder();
+    if (!near.isEmpty()) startIn = QFileInfo(near).isDir() ? near : QFileInfo(near).absolutePath();
+    const QString chosen = chooser.choose(parent, FileRequest{kind, title, filter, startIn});
+    if (!chosen.isEmpty()) lastFolder() = kind == FileDialogKind::Folder ? chosen : QFileInfo(chosen).absolutePath();
+    return chosen;
 }
+
+QString lastChosenFolder() { return lastFolder(); }
 
 void setFileChooser(FileChooser* chooser) { installedChooser = chooser; }
 

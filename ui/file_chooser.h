@@ -15,6 +15,7 @@ struct FileRequest {
     FileDialogKind kind = FileDialogKind::Open;
     QString title;
     QString filter;  // Qt form: "QDO files (*.qdo *.QDO);;All files (*)"
+    QString startIn;  // the folder (or file) the dialog opens on
 };
 
 class FileChooser {
@@ -24,8 +25,15 @@ public:
     virtual QString choose(QWidget* parent, const FileRequest& request) = 0;
 };
 
-// Asks through the installed chooser (QFileDialog unless a test installed another).
-QString chooseFile(QWidget* parent, FileDialogKind kind, const QString& title, const QString& filter);
+// Asks through the installed chooser (QFileDialog unless a test installed
+// another). The dialog opens in the folder of `near` (a file or a folder)
+// when given, else in the folder the last dialog chose from; what it
+// returns becomes that last folder.
+QString chooseFile(QWidget* parent, FileDialogKind kind, const QString& title, const QString& filter,
+                   const QString& near = QString());
+
+// The folder the next dialog without `near` opens in (empty: the current one).
+QString lastChosenFolder();
 
 // Installs `chooser` for every later request; nullptr restores QFileDialog.
 // The caller keeps ownership and must outlive its installation.

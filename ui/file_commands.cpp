@@ -1,5 +1,6 @@
 #include "ui/file_commands.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <string>
@@ -58,6 +59,12 @@ void showLoadFailure(CControls& panel, const QString& path, const std::string& r
              .arg(fileName(path), QString::fromStdString(reason)));
 }
 
+QString texturesText(uint32_t count) {
+    return count == 1 ? QStringLiteral("1 texture") : QStringLiteral("%1 textures").arg(count);
+}
+
+QString bytesText(qint64 count) { return QStringLiteral("%1 bytes").arg(count); }
+
 void showLibraryReadFailure(CControls& panel, SessionRefusal refusal) {
     const QString& text = refusal == SessionRefusal::LibraryVersion ? kBadLibraryVersion : kNotLibrary;
     showMessage(&panel, MessageIcon::Error, QStringLiteral("Err: Load QDL"), text);
@@ -66,9 +73,12 @@ void showLibraryReadFailure(CControls& panel, SessionRefusal refusal) {
 }  // namespace
 
 void NewObjectCommand(CControls& panel) {
-    if (!panel.mayDiscardObject()) return;
-    if (showMessage(&panel, MessageIcon::Question, QStringLiteral("New Object"), kNewQuestion,
-                    MessageButtons::YesNo) != MessageAnswer::Yes) {
+    // One question: with unsaved changes, Save / Discard / Cancel stands for
+    // the New question; without, the New question alone.
+    if (panel.hasUnsavedChanges()) {
+        if (!panel.mayDiscardObject()) return;
+    } else if (showMessage(&panel, MessageIcon::Question, QStringLiteral("New Object"), kNewQuestion,
+                           MessageButtons::YesNo) != MessageAnswer::Yes) {
         return;
     }
     panel.applySessionChange(panel.session().newObject().changed);
@@ -79,14 +89,28 @@ void NewObjectCommand(CControls& panel) {
 }
 
 QString ObjectSavePath(const QString& chosenPath) {
-    const qsizetype length = chosenPath.size();
-    if (length >= 4 && chosenPath.at(length - 4) == QLatin1Char('.')) return chosenPath;
+    // The rule looks at the file's name only: a dot in a folder's name is no
+    // extension.
+    const qsizetype nameStart = chosenPath.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype length = chosenPath.size() - nameStart;
+    if (length >= 4 && chosenPath.at(chosenPath.size() - 4) == QLatin1Char('.')) return chosenPath;
     return chosenPath + QStringLiteral(".QDO");
 }
 
 void SaveObjectCommand(CControls& panel) {
     if (panel.object().entryCount() == 0) return warn(panel, QStringLiteral("QDO Save"), kEmptyStack);
-    const QString chosen = chooseFile(&panel, FileDialogKind::Save, kSaveTitle, kObjectFilter);
+    // An object that belongs to a file is saved to it; a new one asks.
+    if (!panel.documentPath().isEmpty()) {
+        SaveObjectFile(panel, panel.documentPath());
+        return;
+    }
+    SaveObjectAsCommand(panel);
+}
+
+void SaveObjectAsCommand(CControls& panel) {
+    if (panel.object().entryCount() == 0) return warn(panel, QStringLiteral("QDO Save"), kEmptyStack);
+    const QString chosen =
+        chooseFile(&panel, FileDialogKind::Save, kSaveTitle, kObjectFilter, panel.documentPath());
     if (chosen.isEmpty()) return;
     const QString path = ObjectSavePath(chosen);
     // The dialog asked about the name it returned; ask again for the name
@@ -109,12 +133,15 @@ bool SaveObjectFile(CControls& panel, const QString& path) {
         return false;
     }
     panel.reportObjectSaved(path);
+    panel.ShowStatusMessage(QStringLiteral("Saved %1: %2, %3.")
+                                .arg(fileName(path), bytesText(QFileInfo(path).size()),
+                                     texturesText(panel.object().textures.count())));
     return true;
 }
 
 void LoadObjectCommand(CControls& panel) {
     if (!panel.mayDiscardObject()) return;
-    const QString path = chooseFile(&panel, FileDialogKind::Open, kLoadTitle, kObjectFilter);
+    const QString path = chooseFile(&panel, FileDialogKind::Open, kLoadTitle, kObjectFilter, panel.documentPath());
     if (path.isEmpty()) return;
     LoadObjectFile(panel, path);
 }
@@ -132,13 +159,24 @@ bool LoadObjectFile(CControls& panel, const QString& path) {
         return false;
     }
     panel.applySessionChange(loaded.changed);
-    panel.reportObjectLoaded(path);
+    panel.reportObjectLoaded(path, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
     panel.ObjectEdited(QStringLiteral("Load QDO"), -1);
+    const uint32_t textures = panel.object().textures.count();
+    if (loaded.changed.library) {
+        panel.ShowStatusMessage(QStringLiteral("Loaded %1: %2, %3.")
+                                    .arg(fileName(path), bytesText(qint64(bytes.size())), texturesText(textures)));
+    } else {
+        // The file has no library: the one in memory stays, so the object is
+        // not the file any more (and shows unsaved).
+        panel.ShowStatusMessage(
+            QStringLiteral("Loaded %1 (%2): it has no textures, so the current library (%3) was kept.")
+                .arg(fileName(path), bytesText(qint64(bytes.size())), texturesText(textures)));
+    }
     return true;
 }
 
 void ImportTextureLibraryCommand(CControls& panel) {
-    const QString path = chooseFile(&panel, FileDialogKind::Open, kImportTitle, kLibraryFilter);
+    const QString path = chooseFile(&panel, FileDialogKind::Open, kImportTitle, kLibraryFilter, panel.documentPath());
     if (path.isEmpty()) return;
     ImportTextureLibraryFile(panel, path);
 }
@@ -170,6 +208,11 @@ bool ImportTextureLibraryStream(CControls& panel, const std::vector<uint8_t>& st
     if (imported.changed.remapped) warn(panel, QStringLiteral("Warn: Load QDL"), kRemapWarning);
     if (!path.isEmpty()) panel.reportLibraryImported(path);
     panel.ObjectEdited(what, -1);
+    panel.ShowStatusMessage(QStringLiteral("Imported %1: %2, %3%4.")
+                                .arg(name, bytesText(qint64(stream.size())),
+                                     texturesText(panel.object().textures.count()),
+                                     imported.changed.remapped ? QStringLiteral("; missing references set to texture 0")
+                                                               : QString()));
     return true;
 }
 

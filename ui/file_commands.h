@@ -15,16 +15,20 @@ class CControls;
 // and leaves it as at start-up, with one "Shaded VN" layer.
 void NewObjectCommand(CControls& panel);
 
-// "Save QDO": asks for a file name (none with an empty stack: a warning
-// instead) and saves there.
+// "Save QDO": saves to the file the object belongs to, or, for an object
+// that belongs to none, asks for a name as "Save As..." does (none with an
+// empty stack: a warning instead). Says in the status bar what it wrote.
 void SaveObjectCommand(CControls& panel);
+// "Save As...": always asks for a name, in the folder of the current file.
+void SaveObjectAsCommand(CControls& panel);
 // Writes the object as a QDO file at path, through a temporary file that
 // replaces the old one only when complete. On failure warns with the file's
 // name and the reason; the file on disk is then unchanged. Returns success.
 bool SaveObjectFile(CControls& panel, const QString& path);
-// The name a chosen path is saved under: ".QDO" is appended unless the
-// fourth character from the end is a full stop ("rock" and "rock.qd" gain
-// it, "rock.qdo" and "a.bcd" keep their name).
+// The name a chosen path is saved under: ".QDO" is appended unless the file
+// name's fourth character from the end is a full stop ("rock" and "rock.qd"
+// gain it, "rock.qdo" and "a.bcd" keep their name; a dot in a folder's name
+// does not count).
 QString ObjectSavePath(const QString& chosenPath);
 
 // "Load QDO": asks for a file and loads it.

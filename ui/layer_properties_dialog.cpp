@@ -1,5 +1,8 @@
+#include "ui/control_tooltips.h"
 #include "ui/layer_properties_dialog.h"
 
+#include <QFormLayout>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <array>
 
@@ -94,7 +97,7 @@ void selectByte(QComboBox* list, uint8_t value) {
 // One list of the dialog whose position is stored in a byte or through a table.
 struct ListField {
     QComboBox* Ui::LayerPropertiesDialog::*list;
-    const char* what;  // the edit's name in the Edit menu
+    const char* what;  // the edit's name in the Edit menu; null: not part of the object
     int controlId;
     void (*store)(Layer& layer, int position);
 };
@@ -118,7 +121,9 @@ const ListField kListFields[] = {
      [](Layer& l, int p) { l.pointSize = static_cast<uint8_t>(p); }},
     {&Ui::LayerPropertiesDialog::wireSizeList, "Layer wire size", kWireSizeId,
      [](Layer& l, int p) { l.wireSize = static_cast<uint8_t>(p); }},
-    {&Ui::LayerPropertiesDialog::outlineSizeList, "Layer outline size", kOutlineSizeId,
+    // The QDO file has no place for the outline size (a loaded layer has 5):
+    // it is a setting of the preview, not an edit of the object.
+    {&Ui::LayerPropertiesDialog::outlineSizeList, nullptr, kOutlineSizeId,
      [](Layer& l, int p) { l.outlineSize = static_cast<uint8_t>(p); }},
 };
 
@@ -146,9 +151,17 @@ CLayerPropertiesDlg::CLayerPropertiesDlg(PanelHooks& panelHooks, QWidget* parent
     ui_->blendDstList->setCurrentIndex(0);
     setEditable(false);  // nothing to edit until a layer is attached
 
+    // Said where the setting is made.
+    auto* outlineNote = new QLabel(QStringLiteral("Outline size is a preview setting: it is not saved in the QDO file."),
+                                   ui_->sizesGroup);
+    outlineNote->setObjectName(QStringLiteral("outlineSizeNote"));
+    outlineNote->setWordWrap(true);
+    ui_->sizesForm->addRow(outlineNote);
+
     connectLists();
     connect(ui_->colorButton, &QPushButton::clicked, this, &CLayerPropertiesDlg::colourClicked);
     connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::hide);
+    applyControlToolTips(*this);
 }
 
 CLayerPropertiesDlg::~CLayerPropertiesDlg() = default;
@@ -162,6 +175,11 @@ void CLayerPropertiesDlg::connectLists() {
                     Layer* layer = attached();
                     if (!layer || position < 0) return;
                     field.store(*layer, position);
+                    if (field.what == nullptr) {
+                        hooks_.PreviewSettingChanged();
+                        hooks_.RepaintPreview();
+                        return;
+                    }
                     edited(field.what, field.controlId);
                 });
     }

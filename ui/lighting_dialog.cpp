@@ -1,3 +1,4 @@
+#include "ui/control_tooltips.h"
 #include "ui/lighting_dialog.h"
 
 #include <QRegularExpressionValidator>
@@ -93,6 +94,7 @@ CLightingDlg::CLightingDlg(PanelHooks& panelHooks, QWidget* parent)
     });
     connect(ui_->resetColorsButton, &QPushButton::clicked, this, &CLightingDlg::resetColours);
     connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::hide);
+    applyControlToolTips(*this);
 }
 
 CLightingDlg::~CLightingDlg() = default;

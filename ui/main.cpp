@@ -7,6 +7,7 @@
 #include "session/object_session.h"
 #include "ui/main_window.h"
 #include "ui/resources.h"
+#include "ui/shared_colormap.h"
 #include "ui/surface_format.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Vorpel"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(vorpel::kVorpelVersion));
     vorpel::initModelerResources();
+    vorpel::useDefaultColormapForWindows(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Vorpel, a modeler of small procedural 3D objects."));

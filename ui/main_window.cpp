@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -23,6 +24,8 @@
 #include <cassert>
 #include <vector>
 
+#include "fileio/object_file.h"
+#include "fileio/whole_file_reader.h"
 #include "session/object_session.h"
 #include "ui/autosave.h"
 #include "ui/autosave_offer.h"
@@ -61,9 +64,32 @@ QString prefixedText(const char* prefix, const QString& text) {
     return text.isEmpty() ? start : start + QLatin1Char(' ') + text;
 }
 
+// A toolbar button's status tip leaves the status bar with the pointer,
+// also when the pointer leaves the whole toolbar at once.
+class StatusTipCleaner : public QObject {
+  public:
+    StatusTipCleaner(QToolBar& bar, QStatusBar& status) : QObject(&bar), bar_(bar), status_(status) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Leave) return false;
+        const QString shown = status_.currentMessage();
+        for (const QAction* action : bar_.actions()) {
+            if (!shown.isEmpty() && action->statusTip() == shown) status_.clearMessage();
+        }
+        return false;
+    }
+
+  private:
+    QToolBar& bar_;
+    QStatusBar& status_;
+};
+
 int imageCount(ToolbarId toolbar) {
     const std::span<const int> layout = toolbarLayout(toolbar);
-    return static_cast<int>(std::count_if(layout.begin(), layout.end(), [](int id) { return id != kToolbarSeparator; }));
+    return static_cast<int>(std::count_if(layout.begin(), layout.end(), [](int id) {
+        return id != kToolbarSeparator && commandRow(static_cast<CommandId>(id)).imageIndex >= 0;
+    }));
 }
 
 }  // namespace
@@ -156,7 +182,12 @@ void CMainFrame::createActions() {
         if (row.id == CommandId::Exit) action->setMenuRole(QAction::QuitRole);
         if (row.handler != nullptr) {
             auto* handler = row.handler;
-            connect(action, &QAction::triggered, this, [this, handler](bool checked) { handler(*this, checked); });
+            // The status tip of the button or item that started the command
+            // goes: a dialog it opens takes the pointer's leave away.
+            connect(action, &QAction::triggered, this, [this, handler](bool checked) {
+                statusBar()->clearMessage();
+                handler(*this, checked);
+            });
         } else {
             action->setSeparator(true);
         }
@@ -222,9 +253,11 @@ QToolBar* CMainFrame::createToolBar(ToolbarId toolbar, const QString& title, con
         separatorPending = false;
         const int image = commandRow(static_cast<CommandId>(id)).imageIndex;
         if (image >= 0 && image < static_cast<int>(images.size())) button->setIcon(images[image]);
+        if (static_cast<CommandId>(id) == CommandId::FitObject) button->setIcon(FitObjectImage());
         bar->addAction(button);
     }
     addToolBar(Qt::TopToolBarArea, bar);
+    bar->installEventFilter(new StatusTipCleaner(*bar, *statusBar()));
     return bar;
 }
 
@@ -298,14 +331,17 @@ void CMainFrame::startHistory() {
     });
     connect(history_, &EditHistory::modifiedChanged, this, [this] { updateTitle(); });
     budgetField_->showObject(session_.object());
+    untitledSaved_ = history_->currentImage().qdo();
     followControlPanel();
 }
 
 void CMainFrame::followControlPanel() {
     connect(controls_, &CControls::objectEdited, this, &CMainFrame::objectEdited);
-    connect(controls_, &CControls::objectLoaded, this, [this](const QString& path) {
-        history_->recordEdit(QStringLiteral("Load QDO"));
-        setDocument(path);
+    connect(controls_, &CControls::objectLoaded, this, [this](const QString& path, const QByteArray& fileBytes) {
+        const QString document = QFileInfo(path).absoluteFilePath();
+        history_->recordEdit(QStringLiteral("Load QDO"), -1, &document);
+        const std::vector<uint8_t> onDisk(fileBytes.begin(), fileBytes.end());
+        setDocument(path, &onDisk);
     });
     connect(controls_, &CControls::objectSaved, this, [this](const QString& path) { setDocument(path); });
     connect(controls_, &CControls::libraryImported, this, [this](const QString& path) {
@@ -314,9 +350,11 @@ void CMainFrame::followControlPanel() {
     });
     // "New" is a step of its own, and what it leaves is a new, unsaved object.
     connect(controls_, &CControls::objectCleared, this, [this] {
-        history_->recordEdit(QStringLiteral("New"));
+        const QString none;
+        history_->recordEdit(QStringLiteral("New"), -1, &none);
         setDocument(QString());
     });
+    connect(history_, &EditHistory::documentChanged, this, &CMainFrame::followHistoryDocument);
 }
 
 void CMainFrame::objectEdited(const QString& what, int mergeKey) {
@@ -326,10 +364,34 @@ void CMainFrame::objectEdited(const QString& what, int mergeKey) {
     if (!recorded) budgetField_->showObject(session_.object());
 }
 
-void CMainFrame::setDocument(const QString& path) {
+void CMainFrame::setDocument(const QString& path, const std::vector<uint8_t>* onDisk) {
     title_->setDocument(path);
-    history_->markSaved();
+    history_->setDocument(title_->documentPath());
+    controls_->setDocumentPath(title_->documentPath());
+    if (autosave_ != nullptr) autosave_->setDocument(title_->documentPath());
+    if (onDisk != nullptr) {
+        history_->markSavedAs(*onDisk);
+    } else {
+        history_->markSaved();
+    }
+    // What a new object counts as unsaved against, when an undo brings it back.
+    if (title_->documentPath().isEmpty()) untitledSaved_ = history_->currentImage().qdo();
     if (recentFiles_ != nullptr) recentFiles_->add(title_->documentPath());
+    updateTitle();
+}
+
+// The name comes back with the state; unsaved is whatever differs from the
+// file as it is on disk now (a file that is gone: everything).
+void CMainFrame::followHistoryDocument(const QString& path) {
+    title_->setDocument(path);
+    controls_->setDocumentPath(title_->documentPath());
+    if (autosave_ != nullptr) autosave_->setDocument(title_->documentPath());
+    std::vector<uint8_t> onDisk = untitledSaved_;
+    if (!path.isEmpty()) {
+        onDisk.clear();
+        readWholeFile(onDisk, QFile::encodeName(path).toStdString(), kQdoMaxFileLength);
+    }
+    history_->markSavedAs(std::move(onDisk));
     updateTitle();
 }
 
@@ -363,6 +425,7 @@ void CMainFrame::keepWork(const WorkOptions& options) {
     connect(recentFiles_, &RecentFiles::changed, this, &CMainFrame::rebuildRecentMenu);
     rebuildRecentMenu();
     controls_->setDiscardGuard([this] { return maySaveOrDiscard(QStringLiteral("before replacing the object")); });
+    controls_->setUnsavedCheck([this] { return history_->isModified(); });
     setAcceptDrops(true);
     autosave_->begin();
     updateTitle();
@@ -400,13 +463,15 @@ bool CMainFrame::maySaveOrDiscard(const QString& action) {
 
 bool CMainFrame::offerRestore() {
     if (autosave_ == nullptr) return false;
-    return offerAutosavedObject(this, *autosave_, [this](std::vector<uint8_t> bytes) {
+    return offerAutosavedObject(this, *autosave_, [this](std::vector<uint8_t> bytes, const QString& document) {
         const SessionResult restored = session_.restore(ObjectImage(std::move(bytes), {}));
         if (!restored) return false;
         controls_->applySessionChange(restored.changed);
-        history_->recordEdit(QStringLiteral("Restore autosave"));
-        title_->setDocument(QString());
-        updateTitle();
+        // The object keeps the name of its file, and shows unsaved: what was
+        // restored is not what the file holds until it is saved again.
+        history_->recordEdit(QStringLiteral("Restore autosave"), -1, &document);
+        const std::vector<uint8_t> nothingSaved;
+        setDocument(document, &nothingSaved);
         return true;
     });
 }

@@ -140,7 +140,11 @@ private:
     void followControlPanel();
     void rebuildRecentMenu();
     void objectEdited(const QString& what, int mergeKey);
-    void setDocument(const QString& path);
+    // The object belongs to path now; onDisk: what the file holds (null: the
+    // object as it is, just saved or made new).
+    void setDocument(const QString& path, const std::vector<uint8_t>* onDisk = nullptr);
+    // An undo or redo brought back the file the object belonged to.
+    void followHistoryDocument(const QString& path);
     void updateTitle();
 
     ObjectSession& session_;
@@ -167,6 +171,7 @@ private:
     QList<QAction*> recentActions_;
     std::unique_ptr<DocumentTitle> title_;
     bool ready_ = false;
+    std::vector<uint8_t> untitledSaved_;
     bool rememberLayout_ = false;
     bool keepingWork_ = false;
 };

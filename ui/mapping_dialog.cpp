@@ -1,3 +1,4 @@
+#include "ui/control_tooltips.h"
 #include "ui/mapping_dialog.h"
 
 #include <QButtonGroup>
@@ -88,6 +89,7 @@ CMappingDlg::CMappingDlg(PanelHooks& hooks, uint32_t entryIndex, uint32_t modifi
             [this](int position) { moveOffset(&MeshModifier::uOffset, position, kUSliderId); });
     connect(vSlider_, &QSlider::valueChanged, this,
             [this](int position) { moveOffset(&MeshModifier::vOffset, position, kVSliderId); });
+    applyControlToolTips(*this);
 }
 
 MeshModifier* CMappingDlg::modifier() {

@@ -98,6 +98,7 @@ void showModeless(QDialog& dialog) {
 void generateBaseEntry(PanelHooks& hooks, const MeshEntry& base, const MeshInfoLabels& info,
                        const QString& what) {
     CModelObject& object = hooks.object();
+    const uint32_t replaced = object.entryCount();
     replaceStackWithBase(object, base);
     hooks.RegenerateAndRedraw();
 
@@ -108,6 +109,13 @@ void generateBaseEntry(PanelHooks& hooks, const MeshEntry& base, const MeshInfoL
     RefreshDescriptions(object);
     hooks.RefreshLists();
     hooks.ObjectEdited(what, -1);
+    // A base always starts a new stack: say what went, and how it comes back.
+    if (replaced > 1) {
+        hooks.ShowStatusMessage(QStringLiteral("%1 replaced the mesh stack of %2 entries with the new base; "
+                                               "Edit > Undo brings the stack back.")
+                                    .arg(what)
+                                    .arg(replaced));
+    }
 }
 
 }  // namespace vorpel

@@ -1,3 +1,4 @@
+#include "ui/control_tooltips.h"
 #include "ui/object_info_dialog.h"
 
 #include <QApplication>
@@ -92,6 +93,7 @@ CObjectInfoDlg::CObjectInfoDlg(const CModelObject& object, QWidget* parent) : QD
     column->addWidget(outputGroup, 1);
     column->addWidget(buttons);
     resize(sizeHint().width(), 600);
+    applyControlToolTips(*this);
 }
 
 void CObjectInfoDlg::copyToClipboard() const { QApplication::clipboard()->setText(cText_); }

@@ -36,6 +36,15 @@ public:
     // and consecutive changes with the same non-negative `mergeKey` (one
     // slider drag, one control) form one undo step.
     virtual void ObjectEdited(const QString& what, int mergeKey) = 0;
+
+    // A setting of the preview that lives in a layer but not in the QDO file
+    // (the outline size) changed: no undo step, no unsaved mark. Nothing by
+    // default.
+    virtual void PreviewSettingChanged() {}
+
+    // Tells the user, in the main window's status bar, what an edit did
+    // beyond what the dialog shows. Nothing by default.
+    virtual void ShowStatusMessage(const QString& text) { (void)text; }
 };
 
 }  // namespace vorpel

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QWheelEvent>
 #include <utility>
 
 #include "model/model_object.h"
@@ -106,8 +107,29 @@ void CPerspective::repaintNow() {
 
 void CPerspective::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (renderer_->mouseMove(mouseStateOf(*event), at.x(), at.y())) repaintNow();
+    if (renderer_->mouseMove(mouseStateOf(*event), at.x(), at.y(), object_)) repaintNow();
     QOpenGLWidget::mouseMoveEvent(event);
+}
+
+void CPerspective::wheelEvent(QWheelEvent* event) {
+    constexpr float kDegreesPerNotch = 15.0f;  // angleDelta is in eighths of a degree
+    const float notches = static_cast<float>(event->angleDelta().y()) / 8.0f / kDegreesPerNotch;
+    if (notches == 0.0f) {
+        QOpenGLWidget::wheelEvent(event);
+        return;
+    }
+    renderer_->wheel(notches, object_);
+    repaintNow();
+    event->accept();
+}
+
+bool CPerspective::onScreen() const {
+    return isVisible() && window() != nullptr && !window()->isMinimized();
+}
+
+void CPerspective::fitObject() {
+    renderer_->fitObject(object_);
+    repaintNow();
 }
 
 }  // namespace vorpel

@@ -35,6 +35,12 @@ public:
     void repaintNow();
     // Frames drawn since the pane was made.
     int framesDrawn() const { return framesDrawn_; }
+    // True while the pane can be seen: shown, in a window that is not
+    // minimised. Periodic redraws skip a pane that cannot be seen.
+    bool onScreen() const;
+
+    // View > "Fit Object": frames the whole result mesh and redraws.
+    void fitObject();
 
     // For tests: names of GL entry points that set-up must not find, as with
     // a driver that lacks them. Applies to panes set up afterwards.
@@ -45,6 +51,8 @@ protected:
     void resizeGL(int width, int height) override;
     void paintGL() override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // Nearer and farther, as the middle drag but gentler.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     CModelObject& object_;

@@ -1,3 +1,4 @@
+#include "ui/control_tooltips.h"
 #include "ui/quad_dialog.h"
 
 #include <QGridLayout>
@@ -49,6 +50,7 @@ CQuadDlg::CQuadDlg(PanelHooks& hooks, QWidget* parent) : QDialog(parent), hooks_
                                                  QStringLiteral("quadGenerateButton"), info_);
     connect(generateButton, &QPushButton::clicked, this, &CQuadDlg::generate);
     setMinimumWidth(320);
+    applyControlToolTips(*this);
 }
 
 void CQuadDlg::showDialog() { showModeless(*this); }

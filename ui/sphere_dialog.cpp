@@ -1,3 +1,4 @@
+#include "ui/control_tooltips.h"
 #include "ui/sphere_dialog.h"
 
 #include <QGridLayout>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include "model/mesh_entry.h"
@@ -36,6 +38,26 @@ int decimalPrefix(const QString& text) {
     return negative ? -value : value;
 }
 
+// Digits only, and never a number beyond the range's top, so the limit shows
+// while the user types; an empty box or a 0 may stand while typing (and
+// "Generate Sphere" then does nothing).
+class CountValidator : public QValidator {
+public:
+    CountValidator(ParameterRange range, QObject* parent) : QValidator(parent), range_(range) {}
+    State validate(QString& text, int&) const override {
+        if (text.isEmpty()) return Intermediate;
+        for (const QChar c : text)
+            if (c < u'0' || c > u'9') return Invalid;
+        if (text.size() > kCountEditLength) return Invalid;
+        const int value = text.toInt();
+        if (value > range_.maximum) return Invalid;
+        return value < range_.minimum ? Intermediate : Acceptable;
+    }
+
+private:
+    ParameterRange range_;
+};
+
 bool inRange(int value, ParameterRange range) {
     return value >= range.minimum && value <= range.maximum;
 }
@@ -46,7 +68,11 @@ QLineEdit* makeCountEdit(QWidget& owner, const QString& objectName, const QStrin
     edit->setObjectName(objectName);
     edit->setAccessibleName(accessibleName);
     edit->setMaxLength(kCountEditLength);
-    edit->setToolTip(QStringLiteral("%1 to %2").arg(range.minimum).arg(range.maximum));
+    edit->setValidator(new CountValidator(range, edit));
+    edit->setToolTip(QStringLiteral("%1: %2 to %3; the sphere is made when you press Generate Sphere")
+                         .arg(accessibleName)
+                         .arg(range.minimum)
+                         .arg(range.maximum));
     return edit;
 }
 
@@ -100,6 +126,7 @@ CSphereDlg::CSphereDlg(PanelHooks& hooks, QWidget* parent) : QDialog(parent), ho
                                                  QStringLiteral("sphereGenerateButton"), info_);
     connect(generateButton, &QPushButton::clicked, this, &CSphereDlg::generate);
     setMinimumWidth(320);
+    applyControlToolTips(*this);
 }
 
 void CSphereDlg::showDialog() { showModeless(*this); }

@@ -1,3 +1,4 @@
+#include "ui/control_tooltips.h"
 #include "ui/texture_viewer_dialog.h"
 
 #include <QCursor>
@@ -26,6 +27,7 @@ CTextureViewerDlg::CTextureViewerDlg(PanelHooks& panelHooks, QWidget* parent)
     connect(ui_->reloadButton, &QPushButton::clicked, this, &CTextureViewerDlg::RefreshTextureList);
     connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::hide);
     RefreshTextureList();
+    applyControlToolTips(*this);
 }
 
 CTextureViewerDlg::~CTextureViewerDlg() = default;

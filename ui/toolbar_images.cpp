@@ -1,6 +1,9 @@
 #include "ui/toolbar_images.h"
 
+#include <QPainter>
 #include <QPixmap>
+#include <QRadialGradient>
+
 
 namespace vorpel {
 
@@ -38,6 +41,29 @@ std::vector<QIcon> LoadToolbarImages(const QString& resourcePath, int buttonCoun
         icons.emplace_back(QPixmap::fromImage(pictures[static_cast<size_t>(index)]));
     }
     return icons;
+}
+
+QIcon FitObjectImage() {
+    QImage picture(kToolbarButtonSize, kToolbarButtonSize, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient ball(QPointF(13, 13), 10);
+    ball.setColorAt(0, QColor(150, 200, 255));
+    ball.setColorAt(1, QColor(20, 70, 160));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ball);
+    painter.drawEllipse(QRectF(8, 8, 16, 16));
+    painter.setPen(QPen(QColor(40, 40, 40), 2.5, Qt::SolidLine, Qt::SquareCap));
+    constexpr int kIn = 3, kOut = 29, kArm = 7;
+    for (const QPoint corner : {QPoint(kIn, kIn), QPoint(kOut, kIn), QPoint(kIn, kOut), QPoint(kOut, kOut)}) {
+        const int dx = corner.x() == kIn ? kArm : -kArm;
+        const int dy = corner.y() == kIn ? kArm : -kArm;
+        painter.drawLine(corner, corner + QPoint(dx, 0));
+        painter.drawLine(corner, corner + QPoint(0, dy));
+    }
+    painter.end();
+    return QIcon(QPixmap::fromImage(picture));
 }
 
 }  // namespace vorpel

@@ -24,4 +24,7 @@ std::vector<QImage> CutButtonImages(const QImage& strip, int buttonWidth);
 // `buttonCount` pictures: the caller then keeps its buttons without images.
 std::vector<QIcon> LoadToolbarImages(const QString& resourcePath, int buttonCount);
 
+// The "Fit Object" button's picture, drawn: a ball inside four corner marks.
+QIcon FitObjectImage();
+
 }  // namespace vorpel

@@ -1,3 +1,4 @@
+#include "ui/control_tooltips.h"
 #include "ui/vertex_shader_dialog.h"
 
 #include <QFont>
@@ -54,6 +55,7 @@ CVertexShaderDlg::CVertexShaderDlg(PanelHooks& panelHooks, QWidget* parent)
     connect(ui_->openButton, &QPushButton::clicked, this, &CVertexShaderDlg::openClicked);
     connect(ui_->okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    applyControlToolTips(*this);
 }
 
 CVertexShaderDlg::~CVertexShaderDlg() = default;

@@ -273,7 +273,7 @@ TEST_F(HistoryWindowTest, LoadWithUnsavedChangesAsksFirst) {
     EXPECT_EQ(qdoOf(session_->object()), edited);
 }
 
-TEST_F(HistoryWindowTest, NewWithUnsavedChangesAsksFirstAndKeepsItsOwnQuestion) {
+TEST_F(HistoryWindowTest, NewWithUnsavedChangesAsksOnlyWhetherToSaveThem) {
     addLayer(6);
     const Bytes edited = qdoOf(session_->object());
     messages_.answers = {MessageAnswer::Cancel};
@@ -282,11 +282,10 @@ TEST_F(HistoryWindowTest, NewWithUnsavedChangesAsksFirstAndKeepsItsOwnQuestion) 
     EXPECT_EQ(qdoOf(session_->object()), edited);
 
     messages_.messages.clear();
-    messages_.answers = {MessageAnswer::Discard, MessageAnswer::Yes};
+    messages_.answers = {MessageAnswer::Discard};
     frame_->action(CommandId::NewObject)->trigger();
-    ASSERT_EQ(messages_.messages.size(), 2u);
+    ASSERT_EQ(messages_.messages.size(), 1u) << "Save / Discard / Cancel stands for the New question";
     EXPECT_EQ(messages_.messages[0].title, kUnsavedTitle);
-    EXPECT_EQ(messages_.messages[1].title, "New Object");
     EXPECT_EQ(session_->object().layerCount(), 1u);
     EXPECT_FALSE(frame_->isWindowModified());
     EXPECT_EQ(history().undoStack().undoText(), "New");
@@ -401,8 +400,10 @@ TEST_F(HistoryWindowTest, AutosaveIsRestoredAfterTheProgramIsKilled) {
     ASSERT_TRUE(frame_->offerRestore());
     ASSERT_EQ(messages_.messages.size(), 1u);
     EXPECT_EQ(messages_.messages[0].title, kRestoreTitle);
+    EXPECT_TRUE(messages_.messages[0].text.contains("orb.qdo")) << "the offer names the file";
     EXPECT_EQ(qdoOf(session_->object()), orb);
     EXPECT_TRUE(frame_->isWindowModified());
+    EXPECT_TRUE(frame_->windowTitle().startsWith("orb.qdo")) << "the object keeps its name";
     EXPECT_FALSE(QFile::exists(autosaved));
     EXPECT_FALSE(frame_->offerRestore());  // offered once
 #endif

@@ -81,7 +81,8 @@ TEST_F(LayerPropertiesTest, EveryListStoresItsFieldAtOnce) {
         {"cullFaceList", "BACK", [](const Layer& l) { return int{l.cullFace}; }, 0x0405, 1099},
         {"pointSizeList", "249", [](const Layer& l) { return int{l.pointSize}; }, 249, 1110},
         {"wireSizeList", "0", [](const Layer& l) { return int{l.wireSize}; }, 0, 1111},
-        {"outlineSizeList", "127", [](const Layer& l) { return int{l.outlineSize}; }, 127, 1113},
+        // The outline size is a preview setting: stored, but no edit of the object (mergeKey -1: none).
+        {"outlineSizeList", "127", [](const Layer& l) { return int{l.outlineSize}; }, 127, -1},
         {"textureModeList", "GL_MODULATE", [](const Layer& l) { return int{l.textureMode}; }, 0, 1102},
         {"envTextureModeList", "GL_BLEND", [](const Layer& l) { return int{l.envTextureMode}; }, 2, 1103},
         {"textureIdList", "Texture 2", [](const Layer& l) { return int{l.textureId}; }, 2, 1095},
@@ -92,6 +93,10 @@ TEST_F(LayerPropertiesTest, EveryListStoresItsFieldAtOnce) {
         panel.edits.clear();
         choose(c.list, QString::fromLatin1(c.entry));
         EXPECT_EQ(c.field(layer()), c.stored);
+        if (c.mergeKey < 0) {
+            EXPECT_TRUE(panel.edits.empty());
+            continue;
+        }
         ASSERT_EQ(panel.edits.size(), 1u);
         EXPECT_EQ(panel.edits[0].mergeKey, c.mergeKey);
     }

@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include "ui/resources.h"
+#include "ui/shared_colormap.h"
 #include "ui/surface_format.h"
 
 // Mesa's GL driver keeps a buffer of its one-time set-up for good and is
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     vorpel::useModelerSurfaceFormat();
     QApplication app(argc, argv);
     vorpel::initModelerResources();
+    vorpel::useDefaultColormapForWindows(app);
     const int result = RUN_ALL_TESTS();
     keepGlDriverLoaded();
     return result;
