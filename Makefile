@@ -11,7 +11,7 @@ FUZZ_JOBS   ?= $(JOBS)
 FUZZ_TARGETS := qdo qdl qdo_fast qdl_fast render
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps run test bench fuzz gallery clean
+.PHONY: all deps run test bench fuzz gallery clean install package
 
 all: run-build
 
@@ -30,6 +30,16 @@ run: run-build
 	  exit 1; \
 	fi
 	$(RUN_DIR)/ui/vorpel $(FILE)
+
+# Installs the modeler, vorpel-cli, the desktop entry, MIME types, icons,
+# thumbnailer, man pages and examples under PREFIX (DESTDIR is honoured).
+PREFIX ?= /usr/local
+install: run-build
+	cmake --install $(RUN_DIR) --prefix $(PREFIX)
+
+# The Debian package, build/release/vorpel_<version>_<arch>.deb.
+package: run-build
+	cd $(RUN_DIR) && cpack -G DEB
 
 test: deps
 	@cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVORPEL_SANITIZE=ON -DVORPEL_WERROR=ON >/dev/null

@@ -5,6 +5,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "base/version.h"
 #include "model/memory_budget.h"
 
 namespace vorpel::cli {
@@ -14,7 +15,8 @@ const Command* const kCommands[] = {&kInfoCommand, &kTexturesCommand, &kMeshComm
                                     &kCarrayCommand, &kQdlCommand, &kRenderCommand};
 
 void printToolHelp(std::FILE* out) {
-    std::fprintf(out, "usage: %s COMMAND [ARGUMENTS]\n\nCommands:\n", kToolName);
+    std::fprintf(out, "usage: %s COMMAND [ARGUMENTS]\n       %s --version\n\nCommands:\n",
+                 kToolName, kToolName);
     for (const Command* command : kCommands) {
         std::fprintf(out, "  %-9s %s\n", command->name, command->summary);
     }
@@ -48,6 +50,10 @@ int run(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     const std::string& first = args[0];
+    if (first == "--version" || first == "-V") {
+        std::printf("%s %s\n", kToolName, kVorpelVersion);
+        return kExitOk;
+    }
     if (first == "-h" || first == "--help" || first == "help") {
         if (args.size() > 1) {
             const Command* command = findCommand(args[1]);

@@ -6,6 +6,7 @@
 #include "cli/input_files.h"
 #include "cli/vmesh_writer.h"
 #include "fileio/atomic_file.h"
+#include "fileio/gltf_export.h"
 #include "fileio/obj_writer.h"
 #include "model/stack_evaluation.h"
 
@@ -15,8 +16,8 @@ namespace {
 constexpr const char* kName = "mesh";
 
 constexpr const char* kHelp =
-    "usage: vorpel-cli mesh FILE.QDO --out FILE [--format obj|vmesh] [--stage N]\n"
-    "                       [--library LIB.QDL]\n"
+    "usage: vorpel-cli mesh FILE.QDO --out FILE [--format obj|vmesh|gltf|glb]\n"
+    "                       [--stage N] [--library LIB.QDL]\n"
     "\n"
     "Evaluates the object's mesh stack and writes the result mesh, or with\n"
     "--stage N the mesh of stack entry N (0 is the base entry).\n"
@@ -31,25 +32,66 @@ constexpr const char* kHelp =
     "                     u8 uOffset, u8 vOffset, u8 0; per vertex f32 position[3],\n"
     "                     normal[3], u, v; per face u32 corners[3], f32 normal[3],\n"
     "                     colour[4]\n"
-    "The default format follows the --out extension (.obj, .vmesh), else obj.\n"
+    "  --format gltf|glb  glTF 2.0 (.gltf: one JSON file with its data inside;\n"
+    "                     .glb: binary): the last stage's mesh with its winding\n"
+    "                     made counter-clockwise, the other stages of the same\n"
+    "                     vertices and faces as morph targets with an animation\n"
+    "                     \"Stage slider\" playing the stage slider from 0 s (left\n"
+    "                     end) to 1 s (right end), and a material per Textured\n"
+    "                     or Textured+Env layer with its textures as PNG;\n"
+    "                     what it leaves out or approximates is printed as\n"
+    "                     warnings. Not with --stage.\n"
+    "The default format follows the --out extension (.obj, .vmesh, .gltf, .glb),\n"
+    "else obj.\n"
     "\n"
     "Exit codes: 0 done, 1 wrong usage (including a stage that does not exist),\n"
     "2 an input does not read, exceeds the memory budget (vorpel-cli --help)\n"
     "or the stack cannot be evaluated,\n"
     "3 the output cannot be written.\n";
 
-enum class MeshFormat { Obj, Vmesh };
+enum class MeshFormat { Obj, Vmesh, Gltf, Glb };
+
+struct FormatRow {
+    const char* name;  // also the --out extension that chooses it
+    MeshFormat format;
+};
+
+constexpr FormatRow kFormats[] = {{"obj", MeshFormat::Obj},
+                                  {"vmesh", MeshFormat::Vmesh},
+                                  {"gltf", MeshFormat::Gltf},
+                                  {"glb", MeshFormat::Glb}};
 
 bool chooseFormat(MeshFormat& format, const Arguments& parsed) {
-    const std::string name = parsed.has("--format") ? parsed.value("--format")
-                             : lowerExtension(parsed.value("--out")) == ".vmesh" ? "vmesh"
-                                                                                 : "obj";
-    if (name == "obj")
-        format = MeshFormat::Obj;
-    else if (name == "vmesh")
-        format = MeshFormat::Vmesh;
-    else
+    std::string name = parsed.value("--format");
+    if (!parsed.has("--format")) {
+        const std::string extension = lowerExtension(parsed.value("--out"));
+        name = extension.empty() ? "obj" : extension.substr(1);
+    }
+    for (const FormatRow& row : kFormats) {
+        if (name == row.name) {
+            format = row.format;
+            return true;
+        }
+    }
+    if (parsed.has("--format")) return false;
+    format = MeshFormat::Obj;
+    return true;
+}
+
+bool isGltf(MeshFormat format) { return format == MeshFormat::Gltf || format == MeshFormat::Glb; }
+
+// The whole evaluated stack as glTF; what it cannot carry is printed as warnings.
+bool encodeGltf(std::vector<uint8_t>& bytes, const CModelObject& object, MeshFormat format,
+                const std::string& input) {
+    GltfExportReport report;
+    std::string reason;
+    const GltfContainer container =
+        format == MeshFormat::Glb ? GltfContainer::Binary : GltfContainer::Text;
+    if (!exportGltf(bytes, report, object, container, reason)) {
+        reportError(kName, input + ": " + reason);
         return false;
+    }
+    for (const std::string& note : report.notes) reportWarning(input + ": " + note);
     return true;
 }
 
@@ -93,12 +135,16 @@ int runMesh(const std::vector<std::string>& args) {
     MeshFormat format = MeshFormat::Obj;
     if (!chooseFormat(format, parsed)) {
         return usageError(kName,
-                          "unknown --format " + parsed.value("--format") + " (obj or vmesh)");
+                          "unknown --format " + parsed.value("--format") +
+                              " (obj, vmesh, gltf or glb)");
     }
     uint32_t stage = 0;
     const bool staged = parsed.has("--stage");
     if (staged && !parseStage(stage, parsed.value("--stage"))) {
         return usageError(kName, "--stage needs an entry index (0, 1, ...)");
+    }
+    if (staged && isGltf(format)) {
+        return usageError(kName, "--stage does not go with glTF, which holds every stage");
     }
 
     const std::string out = parsed.value("--out");
@@ -124,10 +170,16 @@ int runMesh(const std::vector<std::string>& args) {
     }
     if (object.entryCount() == 0) reportWarning(parsed.positionals[0] + " has an empty mesh stack");
 
-    const Mesh& mesh = staged ? object.meshStack[stage].mesh : object.result;
-    releaseAllBut(object, mesh);
+    std::vector<uint8_t> bytes;
+    if (isGltf(format)) {
+        if (!encodeGltf(bytes, object, format, parsed.positionals[0])) return kExitUnreadable;
+    } else {
+        const Mesh& mesh = staged ? object.meshStack[stage].mesh : object.result;
+        releaseAllBut(object, mesh);
+        bytes = encodeMesh(mesh, format);
+    }
     std::string reason;
-    if (!writeFileAtomically(out, encodeMesh(mesh, format), &reason)) {
+    if (!writeFileAtomically(out, bytes, &reason)) {
         reportError(kName, reason);
         return kExitCannotWrite;
     }
@@ -137,6 +189,6 @@ int runMesh(const std::vector<std::string>& args) {
 }  // namespace
 
 const Command kMeshCommand = {
-    kName, "evaluate a QDO's mesh stack and write the mesh as OBJ or raw dump", kHelp, runMesh};
+    kName, "evaluate a QDO's mesh stack and write the mesh as OBJ, glTF or raw dump", kHelp, runMesh};
 
 }  // namespace vorpel::cli

@@ -31,13 +31,14 @@ bool encodeRows(png_structp png, png_infop info, std::vector<uint8_t>* out,
 
 }  // namespace
 
-bool encodePng(std::vector<uint8_t>& png, const TextureImage& image, std::string& error) {
+bool encodePng(std::vector<uint8_t>& png, const TextureImage& image, std::string& error,
+               PngRowOrder order) {
     assert(image.hasPixels() && image.components == 3 && "encodePng needs generated RGB pixels");
     png.clear();
     const size_t rowBytes = size_t{3} * image.width;
     std::vector<png_bytep> rows(image.height);
     for (size_t r = 0; r < image.height; ++r) {
-        const size_t textureRow = image.height - 1 - r;
+        const size_t textureRow = order == PngRowOrder::FirstRowOnTop ? r : image.height - 1 - r;
         rows[r] = const_cast<png_bytep>(image.pixels.data() + textureRow * rowBytes);
     }
     png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

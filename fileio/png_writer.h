@@ -9,11 +9,17 @@
 
 namespace vorpel {
 
-// Replaces png with an 8-bit RGB PNG of the image, upright as the preview
-// shows it: the PNG's top line is the texture's last row (row 0 is the bottom
-// in texture coordinates). The image must hold its pixels (hasPixels()).
+// Which texture row a PNG's top line holds.
+enum class PngRowOrder {
+    LastRowOnTop,   // upright as the preview shows it (row 0 is the bottom in texture coordinates)
+    FirstRowOnTop,  // row 0 on top: where glTF puts texture coordinate v = 0
+};
+
+// Replaces png with an 8-bit RGB PNG of the image, by default upright as the
+// preview shows it. The image must hold its pixels (hasPixels()).
 // Returns false, with a reason in error, when encoding fails.
-bool encodePng(std::vector<uint8_t>& png, const TextureImage& image, std::string& error);
+bool encodePng(std::vector<uint8_t>& png, const TextureImage& image, std::string& error,
+               PngRowOrder order = PngRowOrder::LastRowOnTop);
 
 // The file name a texture is exported under: "texture-NNN." and extension,
 // with the id in at least three digits ("texture-007.png").

@@ -11,7 +11,13 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   xvfb xauth
   clang libclang-rt-14-dev
+  libtinygltf-dev
+  dpkg-dev lintian desktop-file-utils shared-mime-info
+  nodejs
 )
+# The glTF tests run the Khronos validator with node, installed by npm; a
+# node that brings its own npm needs no Debian npm.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 # The benchmarks compare the convolution filters with OpenCV; only `make bench` needs it.
 if [[ "${VORPEL_WITH_BENCH:-0}" == 1 ]]; then
   packages+=(libopencv-dev)

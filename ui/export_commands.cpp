@@ -7,6 +7,7 @@
 
 #include "fileio/atomic_file.h"
 #include "fileio/c_array_export.h"
+#include "fileio/gltf_export.h"
 #include "fileio/obj_writer.h"
 #include "fileio/object_file.h"
 #include "fileio/png_writer.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr const char* kMeshTitle = "Export Mesh as OBJ";
 constexpr const char* kTexturesTitle = "Export Textures as PNG";
 constexpr const char* kCArrayTitle = "Export C array";
+constexpr const char* kGltfTitle = "Export glTF";
 
 QString withDefaultSuffix(const QString& path, const char* suffix) {
     return QFileInfo(path).suffix().isEmpty() ? path + suffix : path;
@@ -42,15 +44,19 @@ bool writeOrReport(QWidget* parent, const char* title, const QString& path,
                          text.size());
 }
 
+// The mesh exports need an evaluated stack; true (after saying so) when there is none.
+bool refuseEmptyStack(QWidget* parent, const char* title, const CModelObject& object) {
+    if (!object.meshStack.empty()) return false;
+    showMessage(parent, MessageIcon::Warning, title,
+                "The mesh stack is empty: there is no mesh to export.\n"
+                "Generate a sphere or a quad first.");
+    return true;
+}
+
 }  // namespace
 
 QString exportMeshAsObj(QWidget* parent, const CModelObject& object) {
-    if (object.meshStack.empty()) {
-        showMessage(parent, MessageIcon::Warning, kMeshTitle,
-                    "The mesh stack is empty: there is no mesh to export.\n"
-                    "Generate a sphere or a quad first.");
-        return {};
-    }
+    if (refuseEmptyStack(parent, kMeshTitle, object)) return {};
     const QString chosen =
         chooseFile(parent, FileDialogKind::Save, kMeshTitle, "OBJ files (*.obj);;All files (*)");
     if (chosen.isEmpty()) return {};
@@ -70,6 +76,46 @@ QString exportMeshAsObj(QWidget* parent, const CModelObject& object) {
                          .arg(mesh.liveFaceCount());
     if (nonFinite > 0) status += QString("; %1 non-finite values written as 0").arg(nonFinite);
     return status;
+}
+
+QString exportGltfFile(QWidget* parent, const CModelObject& object) {
+    if (refuseEmptyStack(parent, kGltfTitle, object)) return {};
+    const QString chosen = chooseFile(parent, FileDialogKind::Save, kGltfTitle,
+                                      "glTF binary (*.glb);;glTF (*.gltf);;All files (*)");
+    if (chosen.isEmpty()) return {};
+    const QString path = withDefaultSuffix(chosen, ".glb");
+    const GltfContainer container = QFileInfo(path).suffix().compare("gltf", Qt::CaseInsensitive) == 0
+                                        ? GltfContainer::Text
+                                        : GltfContainer::Binary;
+
+    WorkProgress progress(parent, "Writing the glTF file...", 2, false);
+    std::vector<uint8_t> bytes;
+    GltfExportReport report;
+    std::string reason;
+    const bool encoded = exportGltf(bytes, report, object, container, reason);
+    progress.step();
+    if (!encoded) {
+        showMessage(parent, MessageIcon::Error, kGltfTitle,
+                    QString("The object cannot be written as glTF: %1.")
+                        .arg(QString::fromStdString(reason)));
+        return {};
+    }
+    const bool written = writeOrReport(parent, kGltfTitle, path, bytes.data(), bytes.size());
+    progress.step();
+    if (!written) return {};
+    if (!report.notes.empty()) {
+        QString text = QString("%1 is written. What glTF cannot hold as the preview shows it:\n")
+                           .arg(QFileInfo(path).fileName());
+        for (const std::string& note : report.notes)
+            text += "\n- " + QString::fromStdString(note);
+        showMessage(parent, MessageIcon::Information, kGltfTitle, text);
+    }
+    return QString("glTF written to %1 (%2 vertices, %3 faces, %4 morph %5)")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(report.vertexCount)
+        .arg(report.faceCount)
+        .arg(report.morphTargets)
+        .arg(report.morphTargets == 1 ? "target" : "targets");
 }
 
 QString exportTexturesAsPng(QWidget* parent, const CModelObject& object) {

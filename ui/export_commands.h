@@ -17,11 +17,19 @@ class CModelObject;
 inline constexpr const char* kExportMeshText = "Mesh as OBJ...";
 inline constexpr const char* kExportTexturesText = "Textures as PNG...";
 inline constexpr const char* kExportCArrayText = "C array to file...";
+inline constexpr const char* kExportGltfText = "glTF...";
 
 // The last stage of the evaluated stack (as "vorpel-cli mesh --format obj"
 // writes it, whatever the slider pane blends) to a chosen .obj file. A name
 // without a suffix gets ".obj".
 QString exportMeshAsObj(QWidget* parent, const CModelObject& object);
+
+// The evaluated stack as glTF 2.0 (as "vorpel-cli mesh --format glb|gltf"
+// writes it): the last stage with the others as morph targets, a material
+// per textured layer. A name ending in .gltf gets the JSON form, any other
+// the binary one; a name without a suffix gets ".glb". What the file leaves
+// out or approximates is listed in a message after the write.
+QString exportGltfFile(QWidget* parent, const CModelObject& object);
 
 // Every generated texture as texture-NNN.png into a chosen folder (as
 // "vorpel-cli textures" names them).

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "base/version.h"
 #include "model/model_object.h"
 #include "ui/history_features.h"
 #include "ui/main_window.h"
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vorpel"));
     QCoreApplication::setApplicationName(QStringLiteral("Vorpel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.71"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(vorpel::kVorpelVersion));
     vorpel::initModelerResources();
 
     QCommandLineParser parser;

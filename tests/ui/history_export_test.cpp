@@ -8,6 +8,7 @@
 
 #include "fileio/byte_budget.h"
 #include "fileio/c_array_export.h"
+#include "fileio/gltf_export.h"
 #include "fileio/obj_writer.h"
 #include "fileio/object_file.h"
 #include "fileio/png_writer.h"
@@ -72,6 +73,15 @@ class ExportTest : public ::testing::Test {
     }
     QString path(const char* name) const { return folder_.filePath(name); }
 
+    // The object as Save QDO and Load QDO give it back, evaluated.
+    void reloadSaved(CModelObject& reloaded) {
+        ObjectFile saved("", object_);
+        ASSERT_TRUE(saved.buildImage());
+        ObjectFile reader("", reloaded);
+        ASSERT_EQ(reader.loadImage(saved.image().data(), saved.image().size()), kQdoRead);
+        ASSERT_TRUE(regenerateAll(reloaded));
+    }
+
     ScriptedFileChooser chooser_;
     RecordingMessagePresenter messages_;
     QTemporaryDir folder_;
@@ -87,12 +97,8 @@ TEST_F(ExportTest, MeshEqualsTheOneEvaluatedFromTheSavedObject) {
     ASSERT_EQ(chooser_.requests.size(), 1u);
     EXPECT_EQ(chooser_.requests[0].kind, FileDialogKind::Save);
 
-    ObjectFile saved("", object_);
-    ASSERT_TRUE(saved.buildImage());
     CModelObject reloaded;
-    ObjectFile reader("", reloaded);
-    ASSERT_EQ(reader.loadImage(saved.image().data(), saved.image().size()), kQdoRead);
-    ASSERT_TRUE(regenerateAll(reloaded));
+    ASSERT_NO_FATAL_FAILURE(reloadSaved(reloaded));
     size_t nonFinite = 0;
     EXPECT_EQ(readAll(path("rock.obj")), asBytes(meshObjText(reloaded.result, nonFinite)));
     EXPECT_TRUE(messages_.messages.empty());
@@ -121,6 +127,27 @@ TEST_F(ExportTest, CArrayFileHoldsTheObjectInformationText) {
     EXPECT_EQ(readAll(path("rock.h")), asBytes(objectCArrayText(image.image())));
 }
 
+TEST_F(ExportTest, GltfEqualsTheOneExportedFromTheSavedObject) {
+    object_.result.release();
+    CModelObject reloaded;
+    ASSERT_NO_FATAL_FAILURE(reloadSaved(reloaded));
+    for (const auto& [name, container] :
+         {std::pair{"rock", GltfContainer::Binary}, std::pair{"rock.gltf", GltfContainer::Text}}) {
+        SCOPED_TRACE(name);
+        chooser_.answers = {path(name)};
+        const QString status = exportGltfFile(nullptr, object_);
+        EXPECT_TRUE(status.contains("1 morph target)")) << status.toStdString();
+        Bytes expected;
+        GltfExportReport report;
+        std::string reason;
+        ASSERT_TRUE(exportGltf(expected, report, reloaded, container, reason));
+        const QString written = container == GltfContainer::Binary ? path("rock.glb") : path(name);
+        EXPECT_EQ(readAll(written), QByteArray(reinterpret_cast<const char*>(expected.data()),
+                                               qsizetype(expected.size())));
+    }
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
 struct RefusalCase {
     const char* name;
     QString (*command)(QWidget*, const CModelObject&);
@@ -143,6 +170,10 @@ const RefusalCase kRefusals[] = {
     {"UnwritableMesh", exportMeshAsObj, [](CModelObject&) {}, MessageIcon::Error,
      "Export Mesh as OBJ", true},
     {"UnwritableCArray", exportCArray, [](CModelObject&) {}, MessageIcon::Error, "Export C array",
+     true},
+    {"GltfOfEmptyStack", exportGltfFile, [](CModelObject& o) { o.meshStack.clear(); },
+     MessageIcon::Warning, "Export glTF", false},
+    {"UnwritableGltf", exportGltfFile, [](CModelObject&) {}, MessageIcon::Error, "Export glTF",
      true},
 };
 
