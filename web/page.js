@@ -222,7 +222,7 @@
         if (shown.stageCount === 0) return 'empty mesh stack';
         const e = shown.stageCount - 1;
         const at = (shown.slider / kSliderMaximum) * e;
-        return shown.stageCount === 1 ? '1 stage' : `stage ${at.toFixed(2)} of ${e}`;
+        return shown.stageCount === 1 ? 'one stage' : `stage ${at.toFixed(2)} (0 to ${e})`;
     }
 
     function showTextures() {
@@ -345,30 +345,37 @@
         }
     }
 
-    // Text cells with the browser's fonts: the player hands a black RGB
-    // canvas, row 0 at the top; the characters go over it in the colour.
+    // Text cells with the browser's fonts (through fontconfig, as the
+    // modeler's): the player hands a black RGB canvas, row 0 at the top. As
+    // in the modeler, ascender + descender span the cell and the baseline
+    // lies the ascender below its top; the characters go over the canvas in
+    // the colour by their coverage.
     function drawText(canvasPointer, side, textPointer) {
         const heap = wasm.HEAPU8;
-        const view32 = new Int32Array(heap.buffer, textPointer, 8);
-        const [x, y, cellHeight, characters, count, faceName] = view32;
-        const colour = heap.subarray(textPointer + 24, textPointer + 27);
-        const text = new TextDecoder('windows-1252').decode(heap.subarray(characters, characters + count));
-        const face = wasm.UTF8ToString(faceName);
+        const [x, y, cellHeight, characters, count, faceName] = new Int32Array(heap.buffer, textPointer, 6);
+        const colour = heap.slice(textPointer + 24, textPointer + 27);
+        const text = new TextDecoder('windows-1252').decode(heap.slice(characters, characters + count));
+        const family = wasm.UTF8ToString(faceName);
+        const face = `"${family}", ${family === 'Courier' ? 'monospace' : 'sans-serif'}`;
         const surface = document.createElement('canvas');
         surface.width = side;
         surface.height = side;
-        const context = surface.getContext('2d');
-        context.font = `${Math.max(1, Math.round(cellHeight * 0.87))}px ${face}, sans-serif`;
-        context.textBaseline = 'top';
+        const context = surface.getContext('2d', { willReadFrequently: true });
+        context.font = `100px ${face}`;
+        const probe = context.measureText('Hg');
+        const span = (probe.fontBoundingBoxAscent + probe.fontBoundingBoxDescent) / 100;
+        const size = cellHeight / span;
+        context.font = `${size}px ${face}`;
+        context.textBaseline = 'alphabetic';
         context.fillStyle = '#fff';
-        context.fillText(text, x, y);
+        context.fillText(text, x, y + Math.round(probe.fontBoundingBoxAscent * size / 100));
         const coverage = context.getImageData(0, 0, side, side).data;
-        const canvas = heap.subarray(canvasPointer, canvasPointer + side * side * 3);
+        const canvas = wasm.HEAPU8.subarray(canvasPointer, canvasPointer + side * side * 3);
         for (let i = 0; i < side * side; ++i) {
-            const a = coverage[i * 4 + 3] / 255;
+            const a = coverage[i * 4 + 3];
             if (a === 0) continue;
             for (let c = 0; c < 3; ++c) {
-                canvas[i * 3 + c] = Math.round(canvas[i * 3 + c] * (1 - a) + colour[c] * a);
+                canvas[i * 3 + c] = Math.floor((colour[c] * a + canvas[i * 3 + c] * (255 - a) + 127) / 255);
             }
         }
     }

@@ -51,9 +51,9 @@ function readTga(bytes) {
     return { width, height, rgb };
 }
 
-function cliPicture(example, view, dir) {
+function cliPicture(example, view, dir, extra = []) {
     const out = join(dir, `${basename(example, '.qdo')}-${view.name}.tga`);
-    const args = ['render', example, '--out', out, '--size', `${kWidth}x${kHeight}`];
+    const args = ['render', example, '--out', out, '--size', `${kWidth}x${kHeight}`, ...extra];
     if (view.turn) args.push('--turn', view.turn.join(','));
     if (view.distance) args.push('--distance', String(view.distance));
     execFileSync(cli, args, { stdio: ['ignore', 'ignore', 'inherit'] });
@@ -114,6 +114,60 @@ async function testPictures(browser, base, examples, dir) {
             await page.send('Page.close');
         }
     }
+}
+
+// The page after a gesture against `vorpel-cli render` of the view it should give.
+async function testInteraction(browser, base, examplesDir, dir) {
+    const mouse = async (page, type, x, y, button, buttons) => page.send('Input.dispatchMouseEvent',
+        { type, x, y, button, buttons, clickCount: 1 });
+    const drag = async (page, button, buttons, from, to) => {
+        await mouse(page, 'mouseMoved', from[0], from[1], 'none', 0);
+        await mouse(page, 'mousePressed', from[0], from[1], button, buttons);
+        await mouse(page, 'mouseMoved', (from[0] + to[0]) / 2, (from[1] + to[1]) / 2, button, buttons);
+        await mouse(page, 'mouseMoved', to[0], to[1], button, buttons);
+        await mouse(page, 'mouseReleased', to[0], to[1], button, 0);
+    };
+    const cases = [
+        { name: 'left drag turns', example: 'rock.qdo', cli: ['--turn', '35,25,0'],
+          act: (page) => drag(page, 'left', 1, [300, 200], [335, 225]) },
+        { name: 'right drag pans', example: 'rock.qdo', cli: ['--pan', '1.5,-0.3'],
+          act: (page) => drag(page, 'right', 2, [200, 300], [300, 280]) },
+        { name: 'middle drag zooms', example: 'planet.qdo', cli: ['--distance', '4'],
+          act: (page) => drag(page, 'middle', 4, [200, 200], [200, 210]) },
+        { name: 'stage slider at 5000', example: 'morph.qdo', cli: ['--morph', '0.5'],
+          act: (page) => page.evaluate(`(() => { const s = document.getElementById('stage');
+              s.value = '5000'; s.dispatchEvent(new Event('input')); return true; })()`) },
+        { name: 'stage slider at 2500', example: 'morph.qdo', cli: ['--morph', '0.25'],
+          act: (page) => page.evaluate(`(() => { const s = document.getElementById('stage');
+              s.value = '2500'; s.dispatchEvent(new Event('input')); return true; })()`) },
+    ];
+    for (const c of cases) {
+        const page = await browser.newPage(kWidth, kHeight);
+        await openAndWait(page, `${base}/index.html?file=examples/${c.example}&bare=1`);
+        await c.act(page);
+        await page.evaluate('window.vorpel.drawNow(), true');
+        const pixels = Buffer.from(await page.evaluate(kReadFrame), 'base64');
+        const reference = cliPicture(join(examplesDir, c.example), { name: 'gesture' }, dir, c.cli);
+        const share = agreement(pixels, reference);
+        check(share >= kRequiredShare, `${c.name} (${c.example}) as render ${c.cli.join(' ')}: ` +
+              `${(share * 100).toFixed(2)} % of pixels within ${kTolerance}/255`);
+        await page.send('Page.close');
+    }
+    // Every layer switched off leaves only the light marker (outside the
+    // default view) on black.
+    const litPixels = (pixels) => {
+        let lit = 0;
+        for (let i = 0; i < pixels.length; i += 4) if (pixels[i] || pixels[i + 1] || pixels[i + 2]) lit += 1;
+        return lit;
+    };
+    const page = await browser.newPage(kWidth, kHeight);
+    await openAndWait(page, `${base}/index.html?file=examples/rock.qdo`);
+    const before = litPixels(Buffer.from(await page.evaluate(kReadFrame), 'base64'));
+    await page.evaluate(`(() => { for (const box of document.querySelectorAll('#layers input')) box.click(); return true; })()`);
+    await page.evaluate('window.vorpel.drawNow(), true');
+    const lit = litPixels(Buffer.from(await page.evaluate(kReadFrame), 'base64'));
+    check(before > 10000 && lit < 200, `layer switches: ${before} lit pixels with every layer, ${lit} with none`);
+    await page.send('Page.close');
 }
 
 async function screenshots(browser, base, examples) {
@@ -185,6 +239,7 @@ async function main() {
         const steps = [
             () => testSelftest(browser, base),
             () => testPictures(browser, base, examples, dir),
+            () => testInteraction(browser, base, examplesDir, dir),
             () => testBadInput(browser, base, examplesDir, dir),
             () => screenshots(browser, base, examples),
         ];

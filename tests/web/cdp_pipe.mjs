@@ -86,7 +86,12 @@ export class Browser {
         } catch { /* already gone */ }
         if (this.child.exitCode === null) this.child.kill('SIGKILL');
         await this.exited;
-        rmSync(this.profile, { recursive: true, force: true });
+        // Helper processes may still be writing into the profile for a moment.
+        try {
+            rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+        } catch (error) {
+            console.log(`note: the browser profile ${this.profile} was not removed: ${error.message}`);
+        }
     }
 }
 
