@@ -29,7 +29,9 @@ emcc -std=c99 -Os -ffp-contract=off -Wall -Wextra -Werror -I"$player" \
 cp "$here"/index.html "$here"/style.css "$here"/page.js "$here"/layer_pass.js "$here"/selftest.js "$out"/
 "$here"/pack_files.sh VORPEL_EXAMPLES "$root"/examples/rock.qdo $(ls "$root"/examples/*.qdo | grep -v /rock.qdo) > "$out/examples.js"
 
-if [[ -n "$cli" ]]; then
+# Without vectors the self-test has nothing to pass, and says so.
+echo "window.VORPEL_CONFORMANCE = [];" > "$out/conformance.js"
+if [[ -n "$cli" ]] && "$cli" conformance --help >/dev/null 2>&1; then
   vectors="$out/conformance"
   rm -rf "$vectors"
   "$cli" conformance "$vectors" >/dev/null

@@ -89,6 +89,10 @@ async function testSelftest(browser, base) {
     await page.goto(`${base}/index.html?selftest=1`);
     const title = await page.waitFor('document.title.startsWith("conformance:") && document.title', 60000);
     const [, passed, failed] = /conformance: (\d+) passed, (\d+) failed/.exec(title) || [];
+    if (passed === '0' && failed === '0' && !(await page.evaluate('window.VORPEL_CONFORMANCE.length'))) {
+        console.log('skip selftest: this build has no conformance vectors (a vorpel-cli without "conformance")');
+        return;
+    }
     check(Number(passed) > 0 && Number(failed) === 0, `selftest: ${title}`);
     if (Number(failed) > 0) {
         console.log(await page.evaluate('(window.vorpelSelftestFailures || []).slice(0, 20).join("\\n")'));

@@ -23,7 +23,7 @@ export class Browser {
         ];
         if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
         const child = spawn(kChromium, [...flags, 'about:blank'],
-                            { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+                            { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
         return new Browser(child, profile);
     }
 
@@ -86,6 +86,9 @@ export class Browser {
         } catch { /* already gone */ }
         if (this.child.exitCode === null) this.child.kill('SIGKILL');
         await this.exited;
+        // The browser's helpers run in its own process group: end them too.
+        try { process.kill(-this.child.pid, 'SIGKILL'); } catch { /* none left */ }
+        await new Promise((r) => setTimeout(r, 100));
         // Helper processes may still be writing into the profile for a moment.
         try {
             rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
