@@ -3,7 +3,7 @@
 // the files `vorpel-cli conformance` writes) with this page's player and
 // compares the SHA-256 of every texture's pixels and every stage's vertex and
 // face arrays with the digests written beside the object. The title becomes
-// "conformance: N passed, M failed"; window.vorpelSelftestFailures names
+// "conformance: N passed, M failed"; window.vorpelSelftest.failures names
 // each failed digest.
 (function () {
     // SHA-256 of bytes, as lower-case hex (the page may run where the
@@ -59,36 +59,54 @@
 
     const decode = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
 
-    // The digests of what the player built, by the names the vectors use.
-    function builtDigests(wasm) {
-        const digests = new Map();
+    // The mesh as (vertex count, face count, vertex digest, face digest);
+    // stage -1 is the drawn mesh.
+    function meshDigests(wasm, stage) {
         const out = wasm._vpw_alloc(16);
-        const words = () => new Uint32Array(wasm.HEAPU8.buffer, out, 4);
-        const count = wasm._vpw_texture_count();
-        for (let id = 0; id < count; ++id) {
-            if (!wasm._vpw_texture(id, out)) continue;
-            const [width, height, pixels] = words();
-            digests.set(`texture ${id}`, sha256(wasm.HEAPU8.subarray(pixels, pixels + width * height * 3)));
+        try {
+            if (!wasm._vpw_mesh(stage, out)) return null;
+            const [vertexCount, faceCount, vertices, faces] = new Uint32Array(wasm.HEAPU8.buffer, out, 4);
+            return [vertexCount, faceCount,
+                    sha256(wasm.HEAPU8.subarray(vertices, vertices + vertexCount * 32)),
+                    sha256(wasm.HEAPU8.subarray(faces, faces + faceCount * 40))];
+        } finally {
+            wasm._vpw_free(out);
         }
-        const stages = wasm._vpw_stage_count();
-        for (let stage = 0; stage < stages; ++stage) {
-            if (!wasm._vpw_mesh(stage, out)) continue;
-            const [vertexCount, faceCount, vertices, faces] = words();
-            digests.set(`stage ${stage} vertices`, sha256(wasm.HEAPU8.subarray(vertices, vertices + vertexCount * 32)));
-            digests.set(`stage ${stage} faces`, sha256(wasm.HEAPU8.subarray(faces, faces + faceCount * 40)));
-        }
-        wasm._vpw_free(out);
-        return digests;
     }
 
-    // "HEX  NAME" lines; '#' starts a comment.
-    function expectedDigests(text) {
-        const lines = [];
-        for (const line of text.split('\n')) {
-            const match = /^([0-9a-f]{64})\s+(.+?)\s*$/.exec(line);
-            if (match) lines.push({ digest: match[1], name: match[2] });
+    function textureDigest(wasm, id) {
+        const out = wasm._vpw_alloc(12);
+        try {
+            if (!wasm._vpw_texture(id, out)) return null;
+            const [width, height, pixels] = new Uint32Array(wasm.HEAPU8.buffer, out, 3);
+            return [width, height, sha256(wasm.HEAPU8.subarray(pixels, pixels + width * height * 3))];
+        } finally {
+            wasm._vpw_free(out);
         }
-        return lines;
+    }
+
+    // One vector line against what the player built: the values it names,
+    // each to be equal. Lines (vorpel-cli conformance --help):
+    //   texture ID WIDTH HEIGHT -|text HEX
+    //   stage N VERTICES FACES VHEX FHEX
+    //   morph 0.5 VERTICES VHEX
+    // Text is drawn by the host's fonts, not by the player: those textures
+    // are not checked here (the page's fonts are the browser's).
+    function checkLine(wasm, words) {
+        if (words[0] === 'texture' && words.length === 6) {
+            if (words[4] === 'text') return { skipped: true };
+            const built = textureDigest(wasm, Number(words[1]));
+            return { expected: words.slice(2, 4).concat(words[5]), built };
+        }
+        if (words[0] === 'stage' && words.length === 6) {
+            return { expected: words.slice(2), built: meshDigests(wasm, Number(words[1])) };
+        }
+        if (words[0] === 'morph' && words.length === 4) {
+            const position = Math.round(Number(words[1]) * 10000);
+            const built = wasm._vpw_slide(position) === 0 ? meshDigests(wasm, -1) : null;
+            return { expected: [words[2], words[3]], built: built && [built[0], built[2]] };
+        }
+        return { expected: ['a line this page can read'], built: null };
     }
 
     function loadVector(wasm, object, library) {
@@ -101,29 +119,35 @@
         return code;
     }
 
+
     window.VorpelSelftest = async function (wasm) {
         const files = new Map((window.VORPEL_CONFORMANCE || []).map((f) => [f.name, f.data]));
         let passed = 0;
         let failed = 0;
+        let skipped = 0;
         const failures = [];
         for (const [name, data] of files) {
             if (!name.endsWith('.sha256')) continue;
             const stem = name.slice(0, -'.sha256'.length);
-            const object = files.get(`${stem}`) || files.get(`${stem}.qdo`);
+            const object = files.get(stem) || files.get(`${stem}.qdo`);
             const library = files.get(`${stem}.qdl`);
-            const expected = expectedDigests(new TextDecoder().decode(decode(data)));
             const code = object ? loadVector(wasm, decode(object), library ? decode(library) : null) : 'missing';
-            const built = code === 0 ? builtDigests(wasm) : new Map();
-            for (const line of expected) {
-                if (built.get(line.name) === line.digest) {
+            for (const line of new TextDecoder().decode(decode(data)).split('\n')) {
+                const words = line.trim().split(/\s+/);
+                if (!words[0] || words[0].startsWith('#')) continue;
+                const result = code === 0 ? checkLine(wasm, words) : { expected: [], built: null };
+                if (result.skipped) {
+                    skipped += 1;
+                } else if (result.built && result.expected.every((value, i) => String(result.built[i]) === value)) {
                     passed += 1;
                 } else {
                     failed += 1;
-                    failures.push(`${stem}: ${line.name}: ${code === 0 ? built.get(line.name) || 'not built' : 'load ' + code}`);
+                    const got = code !== 0 ? `load ${code}` : (result.built || ['not built']).join(' ');
+                    failures.push(`${stem}: ${line.trim()}: built ${got}`);
                 }
             }
         }
-        window.vorpelSelftestFailures = failures;
+        window.vorpelSelftest = { passed, failed, skipped, failures };
         document.title = `conformance: ${passed} passed, ${failed} failed`;
     };
 })();

@@ -93,9 +93,11 @@ async function testSelftest(browser, base) {
         console.log('skip selftest: this build has no conformance vectors (a vorpel-cli without "conformance")');
         return;
     }
-    check(Number(passed) > 0 && Number(failed) === 0, `selftest: ${title}`);
+    const skipped = await page.evaluate('window.vorpelSelftest.skipped');
+    check(Number(passed) > 0 && Number(failed) === 0,
+          `selftest: ${title} (${skipped} textures drawn through the host's fonts not checked)`);
     if (Number(failed) > 0) {
-        console.log(await page.evaluate('(window.vorpelSelftestFailures || []).slice(0, 20).join("\\n")'));
+        console.log(await page.evaluate('window.vorpelSelftest.failures.slice(0, 20).join("\\n")'));
     }
     check(page.exceptions.length === 0, `selftest: no exception (${page.exceptions.join('; ')})`);
 }
