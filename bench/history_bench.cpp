@@ -9,6 +9,7 @@
 
 #include "bench/bench_objects.h"
 #include "model/stack_evaluation.h"
+#include "session/object_session.h"
 #include "ui/edit_history.h"
 
 namespace vorpel::bench {
@@ -23,14 +24,14 @@ double secondsSince(Clock::time_point start) {
 // A displace amount changed in its dialog: one step whose undo keeps the
 // library and re-evaluates every entry.
 void undoOneStep(benchmark::State& state) {
-    CModelObject object;
+    ObjectSession session;
+    CModelObject& object = session.object();
     buildLargestSphereStack(object);
     if (!regenerateAll(object)) {
         state.SkipWithError("regenerateAll could not allocate the geometry");
         return;
     }
-    HistoryRestoreHooks hooks;
-    EditHistory history(object, hooks);
+    EditHistory history(session, {});
     object.meshStack[1].displace.amount = uint8_t(object.meshStack[1].displace.amount + 40);
     regenerateAll(object);
     history.recordEdit("Displace amount", 1);

@@ -25,6 +25,7 @@
 #include "model/labels.h"
 #include "model/stack_evaluation.h"
 #include "render/preview_renderer.h"
+#include "session/object_session.h"
 #include "ui/control_panel.h"
 #include "ui/displace_dialog.h"
 #include "ui/main_window.h"
@@ -133,8 +134,9 @@ void loadLargestStack(CMainFrame& frame, CModelObject& object) {
 }
 
 int run() {
-    CModelObject object;
-    CMainFrame frame(object);
+    ObjectSession session;
+    CModelObject& object = session.object();
+    CMainFrame frame(session);
     if (!frame.create()) {
         std::fprintf(stderr, "vorpel-window-bench: the window cannot be set up\n");
         return 1;

@@ -32,10 +32,11 @@ int runCarray(const std::vector<std::string>& args) {
     if (parsed.positionals.size() != 1) return usageError(kName, "expects one FILE.QDO");
 
     InputFile input;
-    CModelObject object;
+    ObjectSession session;
+    CModelObject& object = session.object();
     if (!readInputFile(input, parsed.positionals[0], kName) ||
         !requireKind(input, InputKind::Object, kName) ||
-        !loadObject(object, input, TexturePixels::Skip, kName)) {
+        !loadObject(session, input, TexturePixels::Skip, kName)) {
         return kExitUnreadable;
     }
     ObjectFile file("", object);

@@ -71,8 +71,9 @@ int runInfo(const std::vector<std::string>& args) {
     InputFile input;
     if (!readInputFile(input, parsed.positionals[0], kName)) return kExitUnreadable;
     if (input.kind == InputKind::Object) {
-        CModelObject object;
-        if (!loadObject(object, input, TexturePixels::Skip, kName)) return kExitUnreadable;
+        ObjectSession session;
+    CModelObject& object = session.object();
+        if (!loadObject(session, input, TexturePixels::Skip, kName)) return kExitUnreadable;
         printObject(input, object);
     } else {
         TextureLibrary library;

@@ -39,12 +39,13 @@ bool readInputFile(InputFile& input, const std::string& path, const char* comman
     }
 }
 
-bool loadObject(CModelObject& object, const InputFile& input, TexturePixels pixels,
+bool loadObject(ObjectSession& session, const InputFile& input, TexturePixels pixels,
                 const char* command, StackUse stack) {
-    ObjectFile file(input.path, object);
-    file.countStackEvaluation(stack == StackUse::Evaluated && pixels == TexturePixels::Generate);
-    if (file.loadImage(input.bytes.data(), input.bytes.size(), pixels) != kQdoRead) {
-        reportError(command, input.path + ": " + file.errorMessage());
+    const StackAfterLoad after =
+        stack == StackUse::Evaluated ? StackAfterLoad::CallerEvaluates : StackAfterLoad::Unused;
+    const SessionResult loaded = session.loadObject(input.bytes, {pixels, after});
+    if (!loaded) {
+        reportError(command, input.path + ": " + loaded.reason);
         return false;
     }
     return true;
@@ -75,19 +76,19 @@ bool requireKind(const InputFile& input, InputKind kind, const char* command) {
     return false;
 }
 
-bool readObjectWithLibrary(CModelObject& object, const std::string& objectPath,
+bool readObjectWithLibrary(ObjectSession& session, const std::string& objectPath,
                            const std::string& libraryPath, const char* command) {
     if (!libraryPath.empty()) {
         InputFile library;
         if (!readInputFile(library, libraryPath, command) ||
             !requireKind(library, InputKind::Library, command) ||
-            !loadLibrary(object.textures, library, TexturePixels::Generate, command)) {
+            !loadLibrary(session.object().textures, library, TexturePixels::Generate, command)) {
             return false;
         }
     }
     InputFile input;
     return readInputFile(input, objectPath, command) && requireKind(input, InputKind::Object, command) &&
-           loadObject(object, input, TexturePixels::Generate, command);
+           loadObject(session, input, TexturePixels::Generate, command);
 }
 
 }  // namespace vorpel::cli

@@ -8,6 +8,7 @@
 
 #include "fileio/object_file.h"
 #include "model/model_object.h"
+#include "session/object_session.h"
 #include "texture/texture_library.h"
 
 namespace vorpel::cli {
@@ -29,11 +30,11 @@ bool readInputFile(InputFile& input, const std::string& path, const char* comman
 // that the load counts that evaluation against the memory budget.
 enum class StackUse { Evaluated, NotEvaluated };
 
-// Parses an object file into object (see ObjectFile::loadImage for what is
-// replaced). Returns false after reporting why the file does not read or
-// does not fit the memory budget. A load that skips the pixels lists or
-// exports the recipe: its stack never counts.
-bool loadObject(CModelObject& object, const InputFile& input, TexturePixels pixels,
+// Loads an object file into the session's object (ObjectSession::loadObject;
+// the command evaluates the stack itself). Returns false after reporting why
+// the file does not read or does not fit the memory budget. A load that
+// skips the pixels lists or exports the recipe: its stack never counts.
+bool loadObject(ObjectSession& session, const InputFile& input, TexturePixels pixels,
                 const char* command, StackUse stack = StackUse::Evaluated);
 
 // Replaces library's textures with those of a library file and, unless pixels
@@ -46,10 +47,10 @@ bool loadLibrary(TextureLibrary& library, const InputFile& input, TexturePixels 
 bool requireKind(const InputFile& input, InputKind kind, const char* command);
 
 // Reads the library at libraryPath (when not empty) and then the object at
-// objectPath into object, generating every texture's pixels, as Load QDO
-// does after an import: an object without a texture section keeps the
-// library. Reports what failed and returns false.
-bool readObjectWithLibrary(CModelObject& object, const std::string& objectPath,
+// objectPath into the session's object, generating every texture's pixels,
+// as Load QDO does after an import: an object without a texture section
+// keeps the library. Reports what failed and returns false.
+bool readObjectWithLibrary(ObjectSession& session, const std::string& objectPath,
                            const std::string& libraryPath, const char* command);
 
 }  // namespace vorpel::cli

@@ -154,8 +154,9 @@ int runMesh(const std::vector<std::string>& args) {
         }
     }
 
-    CModelObject object;
-    if (!readObjectWithLibrary(object, parsed.positionals[0], parsed.value("--library"), kName))
+    ObjectSession session;
+    CModelObject& object = session.object();
+    if (!readObjectWithLibrary(session, parsed.positionals[0], parsed.value("--library"), kName))
         return kExitUnreadable;
     if (staged && stage >= object.entryCount()) {
         return usageError(kName, "stage " + std::to_string(stage) +

@@ -46,9 +46,10 @@ int runDump(const Arguments& parsed) {
     if (parsed.has("--out")) return usageError(kName, "dump prints to standard output; no --out");
     InputFile input;
     if (!readInputFile(input, parsed.positionals[1], kName)) return kExitUnreadable;
-    CModelObject object;
+    ObjectSession session;
+    CModelObject& object = session.object();
     if (input.kind == InputKind::Object) {
-        if (!loadObject(object, input, TexturePixels::Skip, kName)) return kExitUnreadable;
+        if (!loadObject(session, input, TexturePixels::Skip, kName)) return kExitUnreadable;
         std::fputs(DumpLibraryText(object.textures).c_str(), stdout);
         return kExitOk;
     }

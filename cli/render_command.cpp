@@ -397,8 +397,9 @@ int runRender(const std::vector<std::string>& args) {
 
     // Every input is read before GL is touched, so that a bad file is
     // reported as such on any machine.
-    CModelObject object;
-    if (!readObjectWithLibrary(object, request.objectPath, request.libraryPath, kName))
+    ObjectSession session;
+    CModelObject& object = session.object();
+    if (!readObjectWithLibrary(session, request.objectPath, request.libraryPath, kName))
         return kExitUnreadable;
     std::string programText;
     if (const int code = readVertexProgram(programText, request); code != kExitOk) return code;

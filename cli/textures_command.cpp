@@ -97,9 +97,10 @@ int runTextures(const std::vector<std::string>& args) {
 
     InputFile input;
     if (!readInputFile(input, parsed.positionals[0], kName)) return kExitUnreadable;
-    CModelObject object;
+    ObjectSession session;
+    CModelObject& object = session.object();
     const bool loaded = input.kind == InputKind::Object
-                            ? loadObject(object, input, TexturePixels::Generate, kName,
+                            ? loadObject(session, input, TexturePixels::Generate, kName,
                                          StackUse::NotEvaluated)
                             : loadLibrary(object.textures, input, TexturePixels::Generate, kName);
     if (!loaded) return kExitUnreadable;

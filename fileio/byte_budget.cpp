@@ -10,14 +10,6 @@
 namespace vorpel {
 namespace {
 
-// buildImage only reads the object; ObjectFile binds a mutable object because
-// the same class also loads into it.
-ObjectFile imageOf(const CModelObject& object, bool& built) {
-    ObjectFile file("", const_cast<CModelObject&>(object));
-    built = file.buildImage();
-    return file;
-}
-
 // The library's stream begins with its kind, version and texture count bytes.
 constexpr size_t kLibraryHeaderSize = 3;
 
@@ -77,20 +69,19 @@ ByteBudget measureImageBudget(const std::vector<uint8_t>& image) {
 }
 
 ByteBudget measureByteBudget(const CModelObject& object) {
-    bool built = false;
-    const ObjectFile file = imageOf(object, built);
-    if (!built) {
+    std::vector<uint8_t> image;
+    QdoEncodeResult encoded = encodeObjectImage(image, object);
+    if (!encoded) {
         ByteBudget budget;
-        budget.problem = file.errorMessage();
+        budget.problem = std::move(encoded.message);
         return budget;
     }
-    return measureImageBudget(file.image());
+    return measureImageBudget(image);
 }
 
 std::vector<BudgetPart> byteBreakdown(const CModelObject& object) {
-    bool built = false;
-    imageOf(object, built);
-    if (!built) return {};
+    std::vector<uint8_t> image;
+    if (!encodeObjectImage(image, object)) return {};
     std::vector<BudgetPart> parts;
     parts.push_back({BudgetPartKind::Header, 0, 0, kQdoHeaderSize, "Header"});
     if (object.textures.count() > 0) addLibraryParts(parts, object.textures);

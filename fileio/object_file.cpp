@@ -374,6 +374,42 @@ size_t qdoLayerSize(const Layer& layer) {
     return out.size();
 }
 
+QdoEncodeResult encodeObjectImage(std::vector<uint8_t>& image, const CModelObject& object) {
+    const std::string limit = "; at most " + std::to_string(kQdoMaxCount) + " can be saved";
+    if (object.entryCount() > kQdoMaxCount) {
+        return {QdoError::TooManyEntries,
+                "the mesh stack has " + std::to_string(object.entryCount()) + " entries" + limit};
+    }
+    if (object.layerCount() > kQdoMaxCount) {
+        return {QdoError::TooManyLayers,
+                "the object has " + std::to_string(object.layerCount()) + " layers" + limit};
+    }
+    for (uint32_t i = 0; i < object.entryCount(); ++i) {
+        const uint32_t count = object.meshStack[i].modifierCount();
+        if (count > kQdoMaxCount) {
+            return {QdoError::TooManyModifiers, "entry " + std::to_string(i) + " has " +
+                                                    std::to_string(count) + " modifiers" + limit};
+        }
+    }
+
+    std::vector<uint8_t> out;
+    const uint8_t textureFlag = object.textures.count() > 0 ? 1 : 0;
+    putU8(out, kQdoMagic);
+    putU8(out, kQdoVersion);
+    putU8(out, textureFlag);
+    putU8(out, static_cast<uint8_t>(object.entryCount()));
+    putU8(out, static_cast<uint8_t>(object.layerCount()));
+    if (textureFlag != 0 && !WriteLibrary(object.textures, out)) {
+        return {QdoError::LibraryTooLarge,
+                "the texture library cannot be stored (more than 255 textures or "
+                "operations, or a stream above 65535 bytes)"};
+    }
+    for (const MeshEntry& entry : object.meshStack) putEntry(out, entry);
+    for (const Layer& layer : object.layers) putLayer(out, layer);
+    image = std::move(out);
+    return {};
+}
+
 ObjectFile::ObjectFile(std::string fileName, CModelObject& object)
     : fileName_(std::move(fileName)), object_(object) {}
 
@@ -412,41 +448,9 @@ std::optional<BudgetError> ObjectFile::checkLoadBudget(const uint8_t* bytes, siz
 }
 
 bool ObjectFile::buildImage() {
-    const std::string limit = "; at most " + std::to_string(kQdoMaxCount) + " can be saved";
-    if (object_.entryCount() > kQdoMaxCount) {
-        return refuse(
-            QdoError::TooManyEntries,
-            "the mesh stack has " + std::to_string(object_.entryCount()) + " entries" + limit);
-    }
-    if (object_.layerCount() > kQdoMaxCount) {
-        return refuse(QdoError::TooManyLayers,
-                      "the object has " + std::to_string(object_.layerCount()) + " layers" + limit);
-    }
-    for (uint32_t i = 0; i < object_.entryCount(); ++i) {
-        const uint32_t count = object_.meshStack[i].modifierCount();
-        if (count > kQdoMaxCount) {
-            return refuse(QdoError::TooManyModifiers, "entry " + std::to_string(i) + " has " +
-                                                          std::to_string(count) + " modifiers" +
-                                                          limit);
-        }
-    }
-
-    std::vector<uint8_t> out;
-    textureFlag_ = object_.textures.count() > 0 ? 1 : 0;
-    putU8(out, kQdoMagic);
-    putU8(out, kQdoVersion);
-    putU8(out, textureFlag_);
-    putU8(out, static_cast<uint8_t>(object_.entryCount()));
-    putU8(out, static_cast<uint8_t>(object_.layerCount()));
-    if (textureFlag_ != 0 && !WriteLibrary(object_.textures, out)) {
-        return refuse(QdoError::LibraryTooLarge,
-                      "the texture library cannot be stored (more than 255 textures or "
-                      "operations, or a stream above 65535 bytes)");
-    }
-    for (const MeshEntry& entry : object_.meshStack) putEntry(out, entry);
-    for (const Layer& layer : object_.layers) putLayer(out, layer);
-
-    image_ = std::move(out);
+    QdoEncodeResult encoded = encodeObjectImage(image_, object_);
+    if (!encoded) return refuse(encoded.error, std::move(encoded.message));
+    textureFlag_ = image_[2];
     length_ = image_.size();
     error_ = QdoError::None;
     errorMessage_.clear();

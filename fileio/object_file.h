@@ -64,6 +64,19 @@ size_t qdoModifierSize(const MeshModifier& modifier);
 // A layer: 11 bytes and the bytes of its render mode (11 to 18).
 size_t qdoLayerSize(const Layer& layer);
 
+// Why an object cannot be encoded; error None and an empty message when it can.
+struct QdoEncodeResult {
+    QdoError error = QdoError::None;
+    std::string message;  // e.g. "the object has 300 layers; at most 255 can be saved"
+    explicit operator bool() const { return error == QdoError::None; }
+};
+
+// Replaces image with the object's QDO bytes, reading the object only.
+// Refuses, leaving image as it was, an object with more than 255 entries,
+// layers or modifiers of one entry, or a library that WriteLibrary refuses
+// (TooManyEntries, TooManyLayers, TooManyModifiers, LibraryTooLarge).
+QdoEncodeResult encodeObjectImage(std::vector<uint8_t>& image, const CModelObject& object);
+
 class ObjectFile {
   public:
     // Binds a file name (may be empty when only an image is built) and the

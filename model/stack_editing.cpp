@@ -5,6 +5,24 @@
 
 namespace vorpel {
 
+StackRow RowToStackPosition(const CModelObject& object, int row) {
+    if (row < 0) return {};
+    int rowsLeft = row;
+    for (uint32_t entry = 0; entry < object.entryCount(); ++entry) {
+        if (rowsLeft == 0) return {entry, -1};
+        --rowsLeft;
+        const int modifiers = static_cast<int>(object.meshStack[entry].modifierCount());
+        if (rowsLeft < modifiers) return {entry, rowsLeft};
+        rowsLeft -= modifiers;
+    }
+    return {};
+}
+
+void replaceStackWithBase(CModelObject& object, const MeshEntry& base) {
+    while (object.entryCount() > 0) object.removeEntry(object.entryCount() - 1);
+    object.addEntry(base);
+}
+
 void swapEntries(CModelObject& object, uint32_t a, uint32_t b) {
     assert(a < object.entryCount() && b < object.entryCount() && "swapEntries: index out of range");
     if (a == b) return;

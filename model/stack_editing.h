@@ -9,6 +9,23 @@
 
 namespace vorpel {
 
+// One row of the control panel's mesh stack list: an entry and one of its
+// modifiers, or the entry's own row (modifier -1).
+struct StackRow {
+    uint32_t entry = 0;
+    int32_t modifier = -1;
+    bool operator==(const StackRow&) const = default;
+};
+
+// The position of list row `row`: rows run through the entries in order, an
+// entry's own row first, then one row per modifier. A negative row, or one
+// past the last row, gives the base entry's own row (0, -1).
+StackRow RowToStackPosition(const CModelObject& object, int row);
+
+// Empties the mesh stack and adds `base` (a BaseSphere or BaseQuad entry) as
+// its only entry, as the generate commands do; the caller evaluates.
+void replaceStackWithBase(CModelObject& object, const MeshEntry& base);
+
 // Exchanges kind, texts, parameters and modifiers of entries a and b (no
 // geometry moves). Both must be below the entry count.
 void swapEntries(CModelObject& object, uint32_t a, uint32_t b);

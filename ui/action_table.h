@@ -1,7 +1,8 @@
 #pragma once
 // The main window's commands, described once: each row makes one QAction,
-// and the menus and both toolbars are built from these rows, so a menu item
-// and its toolbar button cannot drift apart.
+// and the menus and the three toolbars are built from these rows, so a menu
+// item and its toolbar button cannot drift apart. Each row names what its
+// command runs, so that a command reaches its handler in one step.
 
 #include <QKeySequence>
 #include <span>
@@ -36,10 +37,21 @@ enum class CommandId : int {
     TextureMapping = 32796,
     ObjectInfo = 32808,
     About = 57664,
+    ExportMesh = 32810,
+    ExportTextures = 32811,
+    ExportCArray = 32812,
+    ExportGltf = 32813,
+    // The recent files of the File menu: the window lists them before this
+    // row's action, a separator shown while the list is not empty.
+    RecentFiles = 57616,
+    Undo = 57643,
+    Redo = 57644,
 };
 
-enum class MenuId { None, File, View, Meshes, Help };
-enum class ToolbarId { None, Standard, Operations };
+// Export is the File menu's submenu; its rows' separatorAfter separates the
+// submenu in the File menu.
+enum class MenuId { None, File, Export, Edit, View, Meshes, Help };
+enum class ToolbarId { None, Standard, Operations, Edit };
 
 struct CommandRow {
     CommandId id;
@@ -52,11 +64,15 @@ struct CommandRow {
     int imageIndex;  // picture of the toolbar strip, -1 without a button
     bool separatorAfter;  // in its menu
     bool checkable;       // shows a check mark that follows the state
-    void (CMainFrame::*handler)(bool checked);
+    // What the command runs; checked is the new check state of a checkable one.
+    void (*handler)(CMainFrame& frame, bool checked);
+    const char* objectName = nullptr;  // nullptr: "action<id>"
+    const char* keys = nullptr;        // several shortcuts, e.g. "Ctrl+Z; Alt+Backspace"; over `shortcut`
+    int styleIcon = -1;                // a QStyle::StandardPixmap for a button without a strip picture
 };
 
-// Every command in menu order (File, View, Meshes, Help; then the
-// toolbar-only ones).
+// Every command in menu order (File with its Export submenu, Edit, View,
+// Meshes, Help; then the toolbar-only ones).
 std::span<const CommandRow> commandTable();
 
 // The row of one command; every CommandId has one.

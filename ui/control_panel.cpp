@@ -18,9 +18,8 @@
 #include <iterator>
 
 #include "model/labels.h"
-#include "model/memory_budget.h"
 #include "model/model_object.h"
-#include "model/stack_evaluation.h"
+#include "session/object_session.h"
 #include "texture/gpu/texture_upload.h"
 #include "ui/file_commands.h"
 #include "ui/layer_commands.h"
@@ -32,6 +31,7 @@
 #include "ui/sphere_dialog.h"
 #include "ui/texture_viewer_dialog.h"
 #include "ui/vertex_shader_dialog.h"
+#include "ui/work_progress.h"
 
 namespace vorpel {
 namespace {
@@ -82,7 +82,9 @@ int NextRedrawPeriod(int periodMs, int renderTimeMs) {
     return renderTimeMs > periodMs ? 2 * renderTimeMs : periodMs;
 }
 
-CControls::CControls(CModelObject& object, QWidget* parent) : QWidget(parent), object_(object) {
+CControls::CControls(ObjectSession& session, QWidget* parent)
+    : QWidget(parent), session_(session), object_(session.object()) {
+    session_.setLibraryGpu(this);
     setObjectName(QStringLiteral("controlPanel"));
     setAccessibleName(QStringLiteral("Control panel"));
     setMinimumWidth(kControlPanelWidth);
@@ -92,7 +94,7 @@ CControls::CControls(CModelObject& object, QWidget* parent) : QWidget(parent), o
     connect(&redrawTimer_, &QTimer::timeout, this, [this] { redrawTick(); });
 }
 
-CControls::~CControls() = default;
+CControls::~CControls() { session_.setLibraryGpu(nullptr); }
 
 // ---- Controls -----------------------------------------------------------------
 
@@ -121,7 +123,7 @@ QWidget* CControls::buildViewportGroup() {
         RepaintPreview();
     });
     QPushButton* screenshot = makeButton(QStringLiteral("Screenshot"), "screenshotButton");
-    connect(screenshot, &QPushButton::clicked, this, [this] { TakeScreenshot(); });
+    connect(screenshot, &QPushButton::clicked, this, [this] { TakeScreenshotCommand(*this); });
     grid->addWidget(reset, 0, 0);
     grid->addWidget(autoRotateCheck_, 0, 1);
     QPushButton* lighting = makeButton(QStringLiteral("Lighting"), "lightingButton");
@@ -196,7 +198,7 @@ QWidget* CControls::buildTextureLibraryGroup() {
     QGroupBox* group = makeGroup(QStringLiteral("Texture Library"), "textureLibraryGroup");
     QGridLayout* grid = gridOf(group);
     QPushButton* load = makeButton(QStringLiteral("Load QDL file"), "loadQdlButton");
-    connect(load, &QPushButton::clicked, this, [this] { ImportTextureLibrary(); });
+    connect(load, &QPushButton::clicked, this, [this] { ImportTextureLibraryCommand(*this); });
     grid->addWidget(load, 0, 0);
     QPushButton* view = makeButton(QStringLiteral("View Textures"), "viewTexturesButton");
     connect(view, &QPushButton::clicked, this, [this] { showTextureViewer(); });
@@ -292,7 +294,7 @@ QWidget* CControls::buildInfoGroup() {
     QPushButton* info = makeButton(QStringLiteral("Object Info"), "objectInfoButton");
     info->setToolTip(QStringLiteral("The object's size in bytes and its C array"));
     info->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    connect(info, &QPushButton::clicked, this, [this] { ShowObjectInfo(); });
+    connect(info, &QPushButton::clicked, this, [this] { ShowObjectInfoCommand(*this); });
     grid->addWidget(new QLabel(QStringLiteral("Polygons:")), 0, 0);
     grid->addWidget(polygonsLabel_, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Vertex:")), 1, 0);
@@ -355,6 +357,8 @@ void CControls::startUp() {
     object_.addLayer(Layer());
     RefreshDescriptions();
     RefreshLayerList();
+    // The start-up object is the state an edit refused by the budget returns to.
+    session_.record();
 
     meshStackList_->clear();
     // Each column half the list's width, whatever width the list gets.
@@ -381,18 +385,53 @@ PreviewRenderer& CControls::renderer() {
 }
 
 void CControls::RegenerateAndRedraw() {
-    // An edit whose evaluation would exceed the memory budget is not applied:
-    // the object goes back to its last state, which was evaluated.
-    if (const std::optional<BudgetError> over = checkEvaluationBudget(object_)) {
+    const SessionResult evaluated = session_.evaluate();
+    if (!evaluated) {
+        applySessionChange(evaluated.changed);
         showMessage(this, MessageIcon::Warning, QStringLiteral("Vorpel: Memory"),
                     QStringLiteral("The edit was not applied: %1.")
-                        .arg(QString::fromStdString(over->message)));
-        if (budgetRefusal_) budgetRefusal_();
+                        .arg(QString::fromStdString(evaluated.reason)));
         return;
     }
-    regenerateAll(object_);
     renderer().meshChanged();
     RepaintPreview();
+}
+
+void CControls::applySessionChange(const SessionChange& change) {
+    if (!change.any()) return;
+    const SessionOperation operation = change.operation;
+    // What the viewer says once the library is in place. A load says the
+    // library is loaded whether it kept it or not.
+    if (operation == SessionOperation::New) {
+        setLibraryState(Empty);
+    } else if (change.library || operation == SessionOperation::Load) {
+        const bool counted = operation == SessionOperation::Restore;
+        setLibraryState(counted && object_.textures.count() == 0 ? Empty : LoadedOk);
+    }
+    if (change.library || operation == SessionOperation::Restore) refreshTextureList();
+    if (change.layers) RefreshLayerList();
+    if (change.stack) RefreshMeshList();
+    layersReplaced();
+    renderer().meshChanged();
+    RepaintPreview();
+}
+
+void CControls::releaseLibrary(TextureLibrary& library) {
+    setLibraryState(UnloadingTextures);
+    MakePreviewCurrent();
+    renderer().releaseLibrary(library);
+}
+
+void CControls::generateLibrary(TextureLibrary& library) {
+    setLibraryState(LoadingLibrary);
+    generateTexturesWithProgress(this, library);
+}
+
+void CControls::uploadLibrary(TextureLibrary& library) {
+    setLibraryState(LoadingTextures);
+    refreshTextureList();
+    MakePreviewCurrent();
+    renderer().uploadLibrary(library);
 }
 
 void CControls::RefreshLists() {
@@ -440,8 +479,6 @@ void CControls::RefreshLayerList() {
     layerList_->clear();
     for (const Layer& layer : object_.layers) layerList_->addItem(qtext(layer.name));
 }
-
-StackRow CControls::RowToStackPosition(int row) const { return vorpel::RowToStackPosition(object_, row); }
 
 int CControls::selectedStackRow() const {
     const QList<QTreeWidgetItem*> selected = meshStackList_->selectedItems();
@@ -502,15 +539,6 @@ void CControls::redrawTick() {
     showRenderTime();
 }
 
-// ---- Commands of the whole object ---------------------------------------------------
-
-void CControls::NewObject() { NewObjectCommand(*this); }
-void CControls::SaveObject() { SaveObjectCommand(*this); }
-void CControls::LoadObject() { LoadObjectCommand(*this); }
-void CControls::ImportTextureLibrary() { ImportTextureLibraryCommand(*this); }
-void CControls::TakeScreenshot() { TakeScreenshotCommand(*this); }
-void CControls::ShowObjectInfo() { ShowObjectInfoCommand(*this); }
-
 // ---- Dialogs -----------------------------------------------------------------------------
 
 void CControls::showSphereDialog() {
@@ -558,15 +586,6 @@ void CControls::layersExchanged(uint32_t from, uint32_t to) {
 
 void CControls::layersReplaced() {
     if (layerPropertiesDlg_ != nullptr) layerPropertiesDlg_->objectChanged();
-}
-
-void CControls::objectReplaced() {
-    RefreshDescriptions();
-    RefreshLists();
-    layersReplaced();
-    refreshTextureList();
-    renderer().meshChanged();
-    RepaintPreview();
 }
 
 }  // namespace vorpel

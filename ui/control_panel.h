@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "session/library_gpu.h"
 #include "ui/panel_hooks.h"
 #include "ui/stack_commands.h"
 
@@ -30,6 +31,8 @@ class CPerspective;
 class CQuadDlg;
 class CSphereDlg;
 class CTextureViewerDlg;
+class ObjectSession;
+struct SessionChange;
 
 inline constexpr int kControlPanelWidth = 350;
 inline constexpr int kStartRedrawPeriodMs = 100;
@@ -38,11 +41,12 @@ inline constexpr int kStartRedrawPeriodMs = 100;
 // time when the draw took longer than the period, else the period unchanged.
 int NextRedrawPeriod(int periodMs, int renderTimeMs);
 
-class CControls : public QWidget, public PanelHooks {
+class CControls : public QWidget, public PanelHooks, private LibraryGpu {
     Q_OBJECT
 public:
-    // Builds the controls; the object must outlive the panel.
-    CControls(CModelObject& object, QWidget* parent);
+    // Builds the controls and becomes the session's GPU side; the session
+    // must outlive the panel.
+    CControls(ObjectSession& session, QWidget* parent);
     ~CControls() override;
 
     // Links the 3D preview, the pane in row 0 of the main window's nested splitter.
@@ -57,8 +61,16 @@ public:
     CModelObject& object() override { return object_; }
     PreviewRenderer& renderer() override;
     // Evaluates the stack and repaints the preview at once; the lists are left
-    // as they are (the commands rebuild them).
+    // as they are (the commands rebuild them). An edit beyond the memory
+    // budget is refused with a warning: the object goes back to its recorded
+    // state (ObjectSession::evaluate).
     void RegenerateAndRedraw() override;
+
+    // The owner of the object's replacements (load, import, New, undo).
+    ObjectSession& session() { return session_; }
+    // The one place where the window follows a change the session reports:
+    // the lists, the dialogs, the texture viewer and the preview.
+    void applySessionChange(const SessionChange& change);
     void RefreshLists() override;
     void RepaintPreview() override;
     void MakePreviewCurrent() override;
@@ -69,7 +81,6 @@ public:
     // Rebuilds the mesh stack list; with entries, also the Info counts of entry 0.
     void RefreshMeshList();
     void RefreshLayerList();
-    StackRow RowToStackPosition(int row) const;
 
     // The lists' selected rows, -1 when none is selected.
     int selectedStackRow() const;
@@ -90,14 +101,6 @@ public:
     // The render mode chosen for the next added layer, -1 when none.
     int nextLayerMode() const;
 
-    // The commands of the whole object (file_commands).
-    void NewObject();
-    void SaveObject();
-    void LoadObject();
-    void ImportTextureLibrary();
-    void TakeScreenshot();
-    void ShowObjectInfo();
-
     // The modeless dialogs (made hidden at start-up) and the modal vertex
     // shader editor.
     void showSphereDialog();
@@ -117,17 +120,9 @@ public:
     void layersExchanged(uint32_t from, uint32_t to);
     void layersReplaced();
 
-    // The object was replaced as a whole (an undo step, a restored autosave)
-    // and its stack evaluated: refreshes every list, the dialogs and the
-    // preview's draw arrays, and repaints.
-    void objectReplaced();
-
     // Asked before "New" and "Load QDO" replace the object; false cancels the
     // command. None by default.
     void setDiscardGuard(std::function<bool()> mayDiscard) { discardGuard_ = std::move(mayDiscard); }
-    // Called when RegenerateAndRedraw refuses an edit beyond the memory
-    // budget: it brings the object back to its last recorded state.
-    void setBudgetRefusal(std::function<void()> restore) { budgetRefusal_ = std::move(restore); }
     bool mayDiscardObject() const { return !discardGuard_ || discardGuard_(); }
 
     QTimer& redrawTimer() { return redrawTimer_; }
@@ -164,11 +159,17 @@ private:
     void redrawTick();
     void autoRedrawClicked(bool checked);
 
+    // LibraryGpu: the viewer says what happens while the preview's GL
+    // context frees, generates and uploads the library.
+    void releaseLibrary(TextureLibrary& library) override;
+    void generateLibrary(TextureLibrary& library) override;
+    void uploadLibrary(TextureLibrary& library) override;
+
+    ObjectSession& session_;
     CModelObject& object_;
     CPerspective* preview_ = nullptr;
     QTimer redrawTimer_;
     std::function<bool()> discardGuard_;
-    std::function<void()> budgetRefusal_;
 
     QCheckBox* autoRotateCheck_ = nullptr;
     QCheckBox* autoRedrawCheck_ = nullptr;

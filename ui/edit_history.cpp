@@ -1,6 +1,7 @@
 #include "ui/edit_history.h"
 
 #include <QUndoCommand>
+#include <utility>
 #include <vector>
 
 namespace vorpel {
@@ -8,8 +9,8 @@ namespace vorpel {
 // The one kind of step: the object's image before and after an edit.
 class HistoryStep : public QUndoCommand {
   public:
-    HistoryStep(EditHistory& history, const QString& what, int mergeKey, HistoryImage before,
-                HistoryImage after)
+    HistoryStep(EditHistory& history, const QString& what, int mergeKey, ObjectImage before,
+                ObjectImage after)
         : QUndoCommand(what),
           history_(history),
           mergeKey_(mergeKey),
@@ -37,8 +38,8 @@ class HistoryStep : public QUndoCommand {
         return true;
     }
 
-    const HistoryImage& before() const { return before_; }
-    const HistoryImage& after() const { return after_; }
+    const ObjectImage& before() const { return before_; }
+    const ObjectImage& after() const { return after_; }
     int mergeKey() const { return mergeKey_; }
 
     // Images are shared with the neighbouring steps (the before of one step is
@@ -48,15 +49,15 @@ class HistoryStep : public QUndoCommand {
   private:
     EditHistory& history_;
     int mergeKey_;
-    HistoryImage before_;
-    HistoryImage after_;
+    ObjectImage before_;
+    ObjectImage after_;
     bool pushed_ = false;
 };
 
-EditHistory::EditHistory(CModelObject& object, HistoryRestoreHooks& hooks, QObject* parent)
-    : QObject(parent), object_(object), hooks_(hooks) {
-    captureHistoryImage(current_, object_);
-    savedQdo_ = current_.qdo;
+EditHistory::EditHistory(ObjectSession& session, ChangeApplier applyChange, QObject* parent)
+    : QObject(parent), session_(session), applyChange_(std::move(applyChange)) {
+    session_.record();
+    savedQdo_ = currentImage().qdo();
 }
 
 EditHistory::~EditHistory() {
@@ -67,22 +68,23 @@ EditHistory::~EditHistory() {
 
 bool EditHistory::recordEdit(const QString& what, int mergeKey) {
     if (restoring_ || replaying_) return false;
-    HistoryImage next;
-    if (!captureHistoryImage(next, object_) || next == current_) return false;
-    HistoryImage before = current_;
-    current_ = next;
-    stack_.push(new HistoryStep(*this, what, mergeKey, std::move(before), std::move(next)));
+    ObjectImage before = currentImage();
+    if (!session_.record()) return false;
+    stack_.push(new HistoryStep(*this, what, mergeKey, std::move(before), currentImage()));
     trimToCap();
     stateChanged();
     return true;
 }
 
-void EditHistory::applyImage(const HistoryImage& image) {
+void EditHistory::applyImage(const ObjectImage& image) {
     restoring_ = true;
-    const bool restored = restoreHistoryImage(object_, image, hooks_);
+    const SessionResult restored = session_.restore(image);
+    if (restored) {
+        session_.record();
+        if (applyChange_) applyChange_(restored.changed);
+    }
     restoring_ = false;
     if (!restored) return;
-    current_ = image;
     stateChanged();
 }
 
@@ -96,7 +98,7 @@ void EditHistory::stateChanged() {
 }
 
 void EditHistory::markSaved() {
-    savedQdo_ = current_.qdo;
+    savedQdo_ = currentImage().qdo();
     if (lastModified_) {
         lastModified_ = false;
         emit modifiedChanged(false);
@@ -104,7 +106,7 @@ void EditHistory::markSaved() {
 }
 
 size_t EditHistory::memoryUse() const {
-    size_t bytes = current_.byteCost();
+    size_t bytes = currentImage().byteCost();
     for (int i = 0; i < stack_.count(); ++i) {
         bytes += static_cast<const HistoryStep*>(stack_.command(i))->byteCost();
     }
@@ -133,7 +135,7 @@ void EditHistory::trimToCap() {
     struct KeptStep {
         QString text;
         int mergeKey;
-        HistoryImage before, after;
+        ObjectImage before, after;
     };
     std::vector<KeptStep> kept;
     for (int i = drop; i < stack_.count(); ++i) {

@@ -1,6 +1,6 @@
 #pragma once
 // Undo and redo of every edit of the object. Each step holds the object's
-// history image before and after the edit; consecutive edits of one control
+// image before and after the edit (ObjectImage); consecutive edits of one control
 // (the same merge key) join into one step, so one slider drag undoes at once.
 // The history is bounded by memory, dropping its oldest steps beyond the cap,
 // and cleared by nothing but exit.
@@ -9,12 +9,11 @@
 #include <QString>
 #include <QUndoStack>
 #include <cstddef>
+#include <functional>
 
-#include "ui/history_image.h"
+#include "session/object_session.h"
 
 namespace vorpel {
-
-class CModelObject;
 
 class EditHistory : public QObject {
     Q_OBJECT
@@ -25,9 +24,13 @@ class EditHistory : public QObject {
     // What one step costs besides its images (the command, its text).
     static constexpr size_t kStepOverhead = 256;
 
-    // The current state of object becomes the start of the history. object and
-    // hooks must outlive the history.
-    EditHistory(CModelObject& object, HistoryRestoreHooks& hooks, QObject* parent = nullptr);
+    // What the window does after an undo or redo has restored a state.
+    using ChangeApplier = std::function<void(const SessionChange&)>;
+
+    // The current state of the session's object becomes the start of the
+    // history (the session's recorded state). The session must outlive the
+    // history; applyChange may be empty.
+    EditHistory(ObjectSession& session, ChangeApplier applyChange, QObject* parent = nullptr);
     ~EditHistory() override;
 
     // Compares the object with the last state the history knows and, when it
@@ -47,13 +50,13 @@ class EditHistory : public QObject {
     int stepCount() const { return stack_.count(); }
 
     // The state the object is in, as last recorded or restored.
-    const HistoryImage& currentImage() const { return current_; }
+    const ObjectImage& currentImage() const { return session_.recorded(); }
     bool isRestoring() const { return restoring_; }
 
     // The current state is the one on disk (after Save, Load, New).
     void markSaved();
     // Whether the object's QDO image differs from the one last marked saved.
-    bool isModified() const { return current_.qdo != savedQdo_; }
+    bool isModified() const { return currentImage().qdo() != savedQdo_; }
 
     // Bytes the steps hold, and the cap beyond which the oldest are dropped
     // (down to three quarters of it, so that trimming is rare).
@@ -68,15 +71,14 @@ class EditHistory : public QObject {
 
   private:
     friend class HistoryStep;
-    void applyImage(const HistoryImage& image);
+    void applyImage(const ObjectImage& image);
     void stateChanged();
     void trimToCap();
 
-    CModelObject& object_;
-    HistoryRestoreHooks& hooks_;
+    ObjectSession& session_;
+    ChangeApplier applyChange_;
     QUndoStack stack_;
-    HistoryImage current_;
-    QByteArray savedQdo_;
+    std::vector<uint8_t> savedQdo_;
     bool restoring_ = false;
     bool replaying_ = false;  // re-pushing kept steps after a trim: nothing runs
     bool lastModified_ = false;

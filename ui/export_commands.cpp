@@ -154,21 +154,20 @@ QString exportTexturesAsPng(QWidget* parent, const CModelObject& object) {
 }
 
 QString exportCArray(QWidget* parent, const CModelObject& object) {
-    // buildImage only reads the object.
-    ObjectFile file("", const_cast<CModelObject&>(object));
-    if (!file.buildImage()) {
+    std::vector<uint8_t> image;
+    if (const QdoEncodeResult encoded = encodeObjectImage(image, object); !encoded) {
         showMessage(parent, MessageIcon::Error, kCArrayTitle,
                     QString("The object cannot be stored: %1.")
-                        .arg(QString::fromStdString(file.errorMessage())));
+                        .arg(QString::fromStdString(encoded.message)));
         return {};
     }
     const QString chosen =
         chooseFile(parent, FileDialogKind::Save, kCArrayTitle, "C files (*.h *.c);;All files (*)");
     if (chosen.isEmpty()) return {};
     const QString path = withDefaultSuffix(chosen, ".h");
-    if (!writeOrReport(parent, kCArrayTitle, path, objectCArrayText(file.image()))) return {};
+    if (!writeOrReport(parent, kCArrayTitle, path, objectCArrayText(image))) return {};
     return QString("C array of %1 bytes written to %2")
-        .arg(file.length() - 2)
+        .arg(image.size() - 2)
         .arg(QDir::toNativeSeparators(path));
 }
 

@@ -3,21 +3,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "fileio/object_file.h"
 #include "fileio/whole_file_reader.h"
-#include "model/memory_budget.h"
 #include "model/model_object.h"
 #include "render/preview_renderer.h"
-#include "texture/gpu/texture_upload.h"
+#include "session/object_session.h"
 #include "texture/qdl_codec.h"
 #include "ui/control_panel.h"
 #include "ui/file_chooser.h"
 #include "ui/message_presenter.h"
 #include "ui/object_info_dialog.h"
-#include "ui/work_progress.h"
 
 namespace vorpel {
 namespace {
@@ -48,45 +45,14 @@ void warn(CControls& panel, const QString& title, const QString& text) {
     showMessage(&panel, MessageIcon::Warning, title, text);
 }
 
-// Reference of a texture id against the library's last id (-1 when empty):
-// a signed comparison, so that an empty library remaps every reference.
-bool remapIfMissing(uint8_t& textureId, int lastId) {
-    if (static_cast<int>(textureId) <= lastId) return false;
-    textureId = 0;
-    return true;
-}
-
-// The library now holds new textures with their pixels: put them on the GPU.
-void uploadLibrary(CControls& panel) {
-    panel.setLibraryState(LoadingTextures);
-    panel.refreshTextureList();
-    panel.MakePreviewCurrent();
-    panel.renderer().uploadLibrary(panel.object().textures);
-    panel.setLibraryState(LoadedOk);
-}
-
-// Parses a QDO image into a scratch object, so that a bad file is refused
-// before anything of the live object, its textures or their GPU copies goes.
-bool validObjectImage(const std::vector<uint8_t>& bytes, uint8_t& textureFlag, std::string& reason) {
-    CModelObject scratch;
-    ObjectFile probe(std::string(), scratch);
-    probe.countStackEvaluation(false);  // the live object's load weighs the stack
-    if (probe.loadImage(bytes.data(), bytes.size(), TexturePixels::Skip) != kQdoRead) {
-        reason = probe.errorMessage();
-        return false;
-    }
-    textureFlag = probe.textureFlag();
-    return true;
-}
-
 void showLoadFailure(CControls& panel, const QString& path, const std::string& reason) {
     warn(panel, kLoadTitle,
          QStringLiteral("Could not load \"%1\": %2.\nThe object was not changed.")
              .arg(fileName(path), QString::fromStdString(reason)));
 }
 
-void showLibraryReadFailure(CControls& panel, int code) {
-    const QString& text = code == kQdlWrongVersion ? kBadLibraryVersion : kNotLibrary;
+void showLibraryReadFailure(CControls& panel, SessionRefusal refusal) {
+    const QString& text = refusal == SessionRefusal::LibraryVersion ? kBadLibraryVersion : kNotLibrary;
     showMessage(&panel, MessageIcon::Error, QStringLiteral("Err: Load QDL"), text);
 }
 
@@ -98,23 +64,8 @@ void NewObjectCommand(CControls& panel) {
                     MessageButtons::YesNo) != MessageAnswer::Yes) {
         return;
     }
-    CModelObject& object = panel.object();
-    object.clear();
-    panel.renderer().meshChanged();
-    panel.MakePreviewCurrent();
-    panel.renderer().releaseLibrary(object.textures);
-    object.textures.clear();
-    panel.setLibraryState(Empty);
-    panel.refreshTextureList();
-
-    // As at start-up: one "Shaded VN" layer, so that a sphere generated next
-    // can be seen.
-    object.addLayer(Layer());
-    panel.RefreshDescriptions();
-    panel.RefreshLayerList();
-    panel.RefreshMeshList();
+    panel.applySessionChange(panel.session().newObject().changed);
     panel.showMeshCounts(0, 0);
-    panel.layersReplaced();
     panel.ResetView();
     panel.reportObjectCleared();
     panel.ObjectEdited(QStringLiteral("New"), -1);
@@ -168,34 +119,12 @@ bool LoadObjectFile(CControls& panel, const QString& path) {
         showLoadFailure(panel, path, reason);
         return false;
     }
-    uint8_t textureFlag = 0;
-    if (!validObjectImage(bytes, textureFlag, reason)) {
-        showLoadFailure(panel, path, reason);
+    const SessionResult loaded = panel.session().loadObject(bytes);
+    if (!loaded) {
+        showLoadFailure(panel, path, loaded.reason);
         return false;
     }
-
-    CModelObject& object = panel.object();
-    // Beyond the memory budget the object stays as it is, GPU copies included.
-    ObjectFile file(nativePath(path), object);
-    if (const std::optional<BudgetError> over = file.checkLoadBudget(bytes.data(), bytes.size())) {
-        showLoadFailure(panel, path, over->message);
-        return false;
-    }
-    // A file without a library keeps the current one, pixels and GPU copies
-    // included; only a library that is replaced is released first.
-    panel.MakePreviewCurrent();
-    if (textureFlag != 0) panel.renderer().releaseLibrary(object.textures);
-    file.loadImage(bytes.data(), bytes.size(), TexturePixels::Skip);
-    if (textureFlag != 0) generateTexturesWithProgress(&panel, object.textures);
-    panel.renderer().meshChanged();
-    uploadLibrary(panel);
-
-    panel.RefreshDescriptions();
-    panel.RefreshLayerList();
-    panel.layersReplaced();
-    panel.RegenerateAndRedraw();
-    // After the evaluation, so that the Info counts are those of the loaded stack.
-    panel.RefreshMeshList();
+    panel.applySessionChange(loaded.changed);
     panel.reportObjectLoaded(path);
     panel.ObjectEdited(QStringLiteral("Load QDO"), -1);
     return true;
@@ -208,59 +137,28 @@ void ImportTextureLibraryCommand(CControls& panel) {
 }
 
 bool ImportTextureLibraryFile(CControls& panel, const QString& path) {
-    // Read into a scratch library first: a file that does not read leaves the
-    // current textures, their sizes, pixels and GPU copies untouched.
     // One byte more than a stream may hold tells a long file from a library.
     std::vector<uint8_t> stream;
     if (readWholeFile(stream, nativePath(path), kQdlMaxStreamLength + 1) != FileReadStatus::Read) {
-        showLibraryReadFailure(panel, kQdlNotValid);
+        showLibraryReadFailure(panel, SessionRefusal::NotLibrary);
         return false;
     }
-    CModelObject& object = panel.object();
-    if (const std::optional<BudgetError> over =
-            checkLibraryImportBudget(object, stream.data(), stream.size())) {
+    const SessionResult imported = panel.session().importLibrary(stream);
+    if (imported.refusal == SessionRefusal::OverBudget) {
         warn(panel, QStringLiteral("Import QDL"),
              QStringLiteral("Could not import \"%1\": %2.\nThe object was not changed.")
-                 .arg(fileName(path), QString::fromStdString(over->message)));
+                 .arg(fileName(path), QString::fromStdString(imported.reason)));
         return false;
     }
-    TextureLibrary incoming;
-    const LibraryReadResult read = ReadLibrary(incoming, stream.data(), stream.size());
-    if (read.code != kQdlRead) {
-        showLibraryReadFailure(panel, read.code);
+    if (!imported) {
+        showLibraryReadFailure(panel, imported.refusal);
         return false;
     }
-
-    panel.setLibraryState(UnloadingTextures);
-    panel.MakePreviewCurrent();
-    panel.renderer().releaseLibrary(object.textures);
-    object.textures.textures = std::move(incoming.textures);
-    panel.setLibraryState(LoadingLibrary);
-    generateTexturesWithProgress(&panel, object.textures);
-    const bool remapped = RemapMissingTextures(object);
-    uploadLibrary(panel);
-    if (remapped) warn(panel, QStringLiteral("Warn: Load QDL"), kRemapWarning);
-
-    panel.RegenerateAndRedraw();
-    panel.RefreshDescriptions();
-    panel.RefreshMeshList();
-    panel.layersReplaced();
+    panel.applySessionChange(imported.changed);
+    if (imported.changed.remapped) warn(panel, QStringLiteral("Warn: Load QDL"), kRemapWarning);
     panel.reportLibraryImported(path);
     panel.ObjectEdited(QStringLiteral("Import QDL"), -1);
     return true;
-}
-
-bool RemapMissingTextures(CModelObject& object) {
-    const int lastId = static_cast<int>(object.textures.count()) - 1;
-    bool remapped = false;
-    for (Layer& layer : object.layers) {
-        remapped |= remapIfMissing(layer.textureId, lastId);
-        remapped |= remapIfMissing(layer.envTextureId, lastId);
-    }
-    for (MeshEntry& entry : object.meshStack) {
-        if (entry.kind == Displace) remapped |= remapIfMissing(entry.displace.textureId, lastId);
-    }
-    return remapped;
 }
 
 void TakeScreenshotCommand(CControls& panel) {

@@ -8,7 +8,6 @@
 namespace vorpel {
 
 class CControls;
-class CModelObject;
 
 // "New": after the "New Object" question, empties the object and its library
 // and leaves it as at start-up, with one "Shaded VN" layer.
@@ -41,11 +40,6 @@ void ImportTextureLibraryCommand(CControls& panel);
 // and uploads every texture, and sets texture references that no longer name
 // a texture to 0 with a warning. Returns whether the file was read.
 bool ImportTextureLibraryFile(CControls& panel, const QString& path);
-// Sets every layer texture, layer environment texture and displace texture
-// that names no texture of the library to 0. Returns whether any reference
-// was noted for remapping: with an empty library every layer and displace
-// entry is, even when it already used texture 0.
-bool RemapMissingTextures(CModelObject& object);
 
 // "Screenshot": draws the preview once more with a screenshot request and
 // says where the TGA file went, or why none was written.

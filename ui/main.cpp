@@ -4,8 +4,7 @@
 #include <QCommandLineParser>
 
 #include "base/version.h"
-#include "model/model_object.h"
-#include "ui/history_features.h"
+#include "session/object_session.h"
 #include "ui/main_window.h"
 #include "ui/resources.h"
 #include "ui/surface_format.h"
@@ -27,11 +26,11 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     // The one edited object lives longer than the window that edits it.
-    vorpel::CModelObject object;
-    vorpel::CMainFrame frame(object);
+    vorpel::ObjectSession session;
+    vorpel::CMainFrame frame(session);
     frame.rememberLayout();
     if (!frame.create()) return 1;
-    vorpel::installHistoryFeatures(frame);
+    frame.keepWork();
     frame.show();
     if (!parser.positionalArguments().isEmpty()) frame.openFile(parser.positionalArguments().front());
     return app.exec();

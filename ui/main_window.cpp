@@ -2,6 +2,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -11,19 +15,29 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
 #include <QToolBar>
+#include <QUndoStack>
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
-#include "ui/about_box.h"
+#include "session/object_session.h"
+#include "ui/autosave.h"
+#include "ui/autosave_offer.h"
+#include "ui/byte_budget_field.h"
 #include "ui/control_panel.h"
+#include "ui/edit_history.h"
 #include "ui/file_commands.h"
+#include "ui/file_drops.h"
 #include "ui/message_presenter.h"
 #include "ui/preview_widget.h"
 #include "ui/recent_files.h"
 #include "ui/slider_pane.h"
-#include "ui/stack_commands.h"
 #include "ui/toolbar_images.h"
+#include "ui/unsaved_changes.h"
+#include "ui/window_title.h"
 
 namespace vorpel {
 namespace {
@@ -35,6 +49,17 @@ constexpr QSize kDefaultSize(1120, 880);
 // Small enough that the window can be narrower than the panel: the panel then
 // keeps its width, clipped, and the preview keeps 1 pixel.
 constexpr QSize kMinimumSize(120, 120);
+constexpr int kStatusMessageMs = 6000;
+
+bool isObjectFile(const QString& path) {
+    return QFileInfo(path).suffix().compare(QStringLiteral("QDO"), Qt::CaseInsensitive) == 0;
+}
+
+// "&Undo Displace amount", or "&Undo" with nothing to undo.
+QString prefixedText(const char* prefix, const QString& text) {
+    const QString start = QString::fromLatin1(prefix);
+    return text.isEmpty() ? start : start + QLatin1Char(' ') + text;
+}
 
 int imageCount(ToolbarId toolbar) {
     const std::span<const int> layout = toolbarLayout(toolbar);
@@ -43,7 +68,8 @@ int imageCount(ToolbarId toolbar) {
 
 }  // namespace
 
-CMainFrame::CMainFrame(CModelObject& object, QWidget* parent) : QMainWindow(parent), object_(object) {
+CMainFrame::CMainFrame(ObjectSession& session, QWidget* parent)
+    : QMainWindow(parent), session_(session), title_(std::make_unique<DocumentTitle>(kCaption)) {
     setObjectName(QStringLiteral("mainFrame"));
     setWindowTitle(kCaption);
     setMinimumSize(kMinimumSize);
@@ -58,12 +84,16 @@ CMainFrame::CMainFrame(CModelObject& object, QWidget* parent) : QMainWindow(pare
     operationsToolBar_ =
         createToolBar(ToolbarId::Operations, QStringLiteral("Basic Operations Toolbar"),
                       QStringLiteral("operationsToolBar"), QStringLiteral(":/toolbar_operations.png"));
-    createEditPlaces();
+    editToolBar_ = createToolBar(ToolbarId::Edit, QStringLiteral("Edit Toolbar"), QStringLiteral("editToolBar"),
+                                 QString());
+    editToolBar_->toggleViewAction()->setVisible(false);
     createStatusBar();
     followVisibility();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    if (autosave_ != nullptr) autosave_->finishCleanly();
+}
 
 void CMainFrame::createPanes() {
     outerSplitter_ = new QSplitter(Qt::Horizontal, this);
@@ -75,9 +105,9 @@ void CMainFrame::createPanes() {
     nestedSplitter_->setMinimumWidth(1);
 
     // In the order the panes are made: control panel, preview, slider pane.
-    controls_ = new CControls(object_, nullptr);
-    preview_ = new CPerspective(object_, nullptr);
-    sliderPane_ = new CDlgAnim(object_, nullptr);
+    controls_ = new CControls(session_, nullptr);
+    preview_ = new CPerspective(session_.object(), nullptr);
+    sliderPane_ = new CDlgAnim(session_.object(), nullptr);
     sliderPane_->setMinimumSize(1, 1);
 
     nestedSplitter_->addWidget(preview_);
@@ -111,12 +141,25 @@ void CMainFrame::createActions() {
         action->setObjectName(QStringLiteral("action%1").arg(static_cast<int>(row.id)));
         action->setStatusTip(QString::fromLatin1(row.statusTip));
         if (row.toolTip[0] != '\0') action->setToolTip(QString::fromLatin1(row.toolTip));
-        if (row.shortcut != QKeySequence::UnknownKey) action->setShortcuts(row.shortcut);
+        if (row.objectName != nullptr) action->setObjectName(QLatin1String(row.objectName));
+        if (row.keys != nullptr) {
+            action->setShortcuts(QKeySequence::listFromString(QLatin1String(row.keys)));
+        } else if (row.shortcut != QKeySequence::UnknownKey) {
+            action->setShortcuts(row.shortcut);
+        }
         action->setCheckable(row.checkable);
-        action->setIconVisibleInMenu(false);
+        if (row.styleIcon >= 0) {
+            action->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(row.styleIcon)));
+        } else {
+            action->setIconVisibleInMenu(false);
+        }
         if (row.id == CommandId::Exit) action->setMenuRole(QAction::QuitRole);
-        auto handler = row.handler;
-        connect(action, &QAction::triggered, this, [this, handler](bool checked) { (this->*handler)(checked); });
+        if (row.handler != nullptr) {
+            auto* handler = row.handler;
+            connect(action, &QAction::triggered, this, [this, handler](bool checked) { handler(*this, checked); });
+        } else {
+            action->setSeparator(true);
+        }
         actions_[row.id] = action;
     }
 }
@@ -131,6 +174,8 @@ QAction* CMainFrame::action(CommandId command) const {
 void CMainFrame::createMenus() {
     fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
     fileMenu_->setObjectName(QStringLiteral("fileMenu"));
+    exportMenu_ = new QMenu(QStringLiteral("&Export"), fileMenu_);
+    exportMenu_->setObjectName(QStringLiteral("exportMenu"));
     editMenu_ = menuBar()->addMenu(QStringLiteral("&Edit"));
     editMenu_->setObjectName(QStringLiteral("editMenu"));
     viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
@@ -140,15 +185,20 @@ void CMainFrame::createMenus() {
     helpMenu_ = menuBar()->addMenu(QStringLiteral("&Help"));
     helpMenu_->setObjectName(QStringLiteral("helpMenu"));
 
-    const std::pair<MenuId, QMenu*> menus[] = {
-        {MenuId::File, fileMenu_}, {MenuId::View, viewMenu_}, {MenuId::Meshes, meshesMenu_}, {MenuId::Help, helpMenu_}};
+    const std::pair<MenuId, QMenu*> menus[] = {{MenuId::File, fileMenu_},     {MenuId::Export, exportMenu_},
+                                               {MenuId::Edit, editMenu_},     {MenuId::View, viewMenu_},
+                                               {MenuId::Meshes, meshesMenu_}, {MenuId::Help, helpMenu_}};
     for (const CommandRow& row : commandTable()) {
         const auto* menu = std::find_if(std::begin(menus), std::end(menus),
                                         [&row](const auto& entry) { return entry.first == row.menu; });
         if (menu == std::end(menus)) continue;
+        // The Export submenu takes its place in the File menu with its first row.
+        if (row.menu == MenuId::Export && exportMenu_->isEmpty()) fileMenu_->addMenu(exportMenu_);
         if (QAction* item = action(row.id)) menu->second->addAction(item);
-        if (row.separatorAfter) menu->second->addSeparator();
+        if (row.separatorAfter) (row.menu == MenuId::Export ? fileMenu_ : menu->second)->addSeparator();
     }
+    // Listed once the window keeps the user's work.
+    action(CommandId::RecentFiles)->setVisible(false);
 }
 
 QToolBar* CMainFrame::createToolBar(ToolbarId toolbar, const QString& title, const QString& objectName,
@@ -176,33 +226,13 @@ QToolBar* CMainFrame::createToolBar(ToolbarId toolbar, const QString& title, con
     return bar;
 }
 
-// The Edit menu and toolbar are places for commands added later (undo and
-// redo); until an action arrives they stay out of sight.
-void CMainFrame::createEditPlaces() {
-    editMenu_->menuAction()->setVisible(false);
-    editMenu_->installEventFilter(this);
-    editToolBar_ = new QToolBar(QStringLiteral("Edit Toolbar"), this);
-    editToolBar_->setObjectName(QStringLiteral("editToolBar"));
-    editToolBar_->setIconSize(QSize(kToolbarButtonSize, kToolbarButtonSize));
-    addToolBar(Qt::TopToolBarArea, editToolBar_);
-    editToolBar_->hide();
-    editToolBar_->toggleViewAction()->setVisible(false);
-    editToolBar_->installEventFilter(this);
-}
-
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ActionAdded) {
-        if (watched == editMenu_) editMenu_->menuAction()->setVisible(true);
-        if (watched == editToolBar_ && editToolBar_->isHidden()) editToolBar_->show();
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 void CMainFrame::createStatusBar() {
     readyLabel_ = new QLabel(QStringLiteral("Ready"));
     readyLabel_->setObjectName(QStringLiteral("readyLabel"));
     // A normal widget: status tips cover it while they show.
     statusBar()->addWidget(readyLabel_, 1);
+    budgetField_ = new ByteBudgetField(this);
+    statusBar()->addPermanentWidget(budgetField_);
 }
 
 void CMainFrame::followVisibility() {
@@ -226,9 +256,186 @@ bool CMainFrame::create() {
         return false;
     }
     controls_->startUp();
+    startHistory();
     ready_ = true;
     layOutPanes();
     return true;
+}
+
+// ---- Edit history and the byte budget ------------------------------------------
+
+void CMainFrame::startHistory() {
+    history_ = new EditHistory(
+        session_, [this](const SessionChange& change) { controls_->applySessionChange(change); }, this);
+    QUndoStack& stack = history_->undoStack();
+    const struct {
+        CommandId command;
+        const char* prefix;
+        bool (QUndoStack::*available)() const;
+        void (QUndoStack::*availableChanged)(bool);
+        QString (QUndoStack::*text)() const;
+        void (QUndoStack::*textChanged)(const QString&);
+    } kSteps[] = {
+        {CommandId::Undo, "&Undo", &QUndoStack::canUndo, &QUndoStack::canUndoChanged, &QUndoStack::undoText,
+         &QUndoStack::undoTextChanged},
+        {CommandId::Redo, "&Redo", &QUndoStack::canRedo, &QUndoStack::canRedoChanged, &QUndoStack::redoText,
+         &QUndoStack::redoTextChanged},
+    };
+    for (const auto& step : kSteps) {
+        QAction* item = action(step.command);
+        item->setEnabled((stack.*step.available)());
+        item->setText(prefixedText(step.prefix, (stack.*step.text)()));
+        connect(&stack, step.availableChanged, item, &QAction::setEnabled);
+        const char* prefix = step.prefix;
+        connect(&stack, step.textChanged, item,
+                [item, prefix](const QString& text) { item->setText(prefixedText(prefix, text)); });
+    }
+    connect(history_, &EditHistory::objectChanged, this, [this] {
+        budgetField_->showObject(session_.object());
+        if (autosave_ != nullptr) autosave_->objectChanged();
+    });
+    connect(history_, &EditHistory::modifiedChanged, this, [this] { updateTitle(); });
+    budgetField_->showObject(session_.object());
+    followControlPanel();
+}
+
+void CMainFrame::followControlPanel() {
+    connect(controls_, &CControls::objectEdited, this, &CMainFrame::objectEdited);
+    connect(controls_, &CControls::objectLoaded, this, [this](const QString& path) {
+        history_->recordEdit(QStringLiteral("Load QDO"));
+        setDocument(path);
+    });
+    connect(controls_, &CControls::objectSaved, this, [this](const QString& path) { setDocument(path); });
+    connect(controls_, &CControls::libraryImported, this, [this](const QString& path) {
+        history_->recordEdit(QStringLiteral("Import QDL"));
+        if (recentFiles_ != nullptr) recentFiles_->add(path);
+    });
+    // "New" is a step of its own, and what it leaves is a new, unsaved object.
+    connect(controls_, &CControls::objectCleared, this, [this] {
+        history_->recordEdit(QStringLiteral("New"));
+        setDocument(QString());
+    });
+}
+
+void CMainFrame::objectEdited(const QString& what, int mergeKey) {
+    const bool recorded = history_->recordEdit(what, mergeKey);
+    // An object too large to store changes nothing recordable, but the field
+    // must still say that it cannot be saved.
+    if (!recorded) budgetField_->showObject(session_.object());
+}
+
+void CMainFrame::setDocument(const QString& path) {
+    title_->setDocument(path);
+    history_->markSaved();
+    if (recentFiles_ != nullptr) recentFiles_->add(title_->documentPath());
+    updateTitle();
+}
+
+const QString& CMainFrame::documentPath() const { return title_->documentPath(); }
+
+void CMainFrame::updateTitle() {
+    if (keepingWork_) title_->show(*this, history_->isModified());
+}
+
+void CMainFrame::showStatus(const QString& text) {
+    if (!text.isEmpty()) statusBar()->showMessage(text, kStatusMessageMs);
+}
+
+// ---- Keeping the user's work -----------------------------------------------------
+
+void CMainFrame::keepWork(const WorkOptions& options) {
+    assert(history_ != nullptr && !keepingWork_ && "keepWork once, after create()");
+    keepingWork_ = true;
+    const QString folder = options.stateFolder.isEmpty() ? Autosave::defaultFolder() : options.stateFolder;
+    autosave_ = new Autosave(
+        folder,
+        [this] {
+            const std::vector<uint8_t>& qdo = history_->currentImage().qdo();
+            return QByteArray(reinterpret_cast<const char*>(qdo.data()), qsizetype(qdo.size()));
+        },
+        this);
+    connect(autosave_, &Autosave::writeFailed, this,
+            [this](const QString& reason) { showStatus(QStringLiteral("Autosave failed: ") + reason); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { autosave_->finishCleanly(); });
+    recentFiles_ = new RecentFiles(this);
+    connect(recentFiles_, &RecentFiles::changed, this, &CMainFrame::rebuildRecentMenu);
+    rebuildRecentMenu();
+    controls_->setDiscardGuard([this] { return maySaveOrDiscard(QStringLiteral("before replacing the object")); });
+    setAcceptDrops(true);
+    autosave_->begin();
+    updateTitle();
+    if (options.offerRestoreAtStart) QTimer::singleShot(0, this, [this] { offerRestore(); });
+}
+
+void CMainFrame::rebuildRecentMenu() {
+    QAction* separator = action(CommandId::RecentFiles);
+    for (QAction* item : recentActions_) {
+        fileMenu_->removeAction(item);
+        item->deleteLater();
+    }
+    recentActions_.clear();
+    const QStringList files = recentFiles_->files();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString shown = QDir::toNativeSeparators(files[i]);
+        auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), fileMenu_);
+        item->setObjectName(QStringLiteral("recentFileAction%1").arg(i + 1));
+        item->setStatusTip(QStringLiteral("Open ") + shown);
+        const QString path = files[i];
+        connect(item, &QAction::triggered, this, [this, path] { openDocument(path); });
+        fileMenu_->insertAction(separator, item);
+        recentActions_.append(item);
+    }
+    separator->setVisible(!files.isEmpty());
+}
+
+bool CMainFrame::maySaveOrDiscard(const QString& action) {
+    if (!keepingWork_ || !history_->isModified()) return true;
+    return vorpel::maySaveOrDiscard(this, documentPath(), action, [this] {
+        SaveObjectCommand(*controls_);
+        return !history_->isModified();
+    });
+}
+
+bool CMainFrame::offerRestore() {
+    if (autosave_ == nullptr) return false;
+    return offerAutosavedObject(this, *autosave_, [this](std::vector<uint8_t> bytes) {
+        const SessionResult restored = session_.restore(ObjectImage(std::move(bytes), {}));
+        if (!restored) return false;
+        controls_->applySessionChange(restored.changed);
+        history_->recordEdit(QStringLiteral("Restore autosave"));
+        title_->setDocument(QString());
+        updateTitle();
+        return true;
+    });
+}
+
+void CMainFrame::openDocument(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        showMessage(this, MessageIcon::Warning, QStringLiteral("Open file"),
+                    QStringLiteral("%1 cannot be opened: the file does not exist any more.")
+                        .arg(QDir::toNativeSeparators(path)));
+        if (recentFiles_ != nullptr) recentFiles_->remove(path);
+        return;
+    }
+    if (isObjectFile(path) &&
+        !maySaveOrDiscard(QStringLiteral("before loading ") + QFileInfo(path).fileName())) {
+        return;
+    }
+    openFile(path);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppedFile(event->mimeData()).isEmpty()) return QMainWindow::dragEnterEvent(event);
+    event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) return QMainWindow::dropEvent(event);
+    event->acceptProposedAction();
+    // Opened once the drag has finished, so that questions and progress
+    // never run inside the platform's drag loop.
+    QTimer::singleShot(0, this, [this, path] { openDocument(path); });
 }
 
 void CMainFrame::rememberLayout() {
@@ -264,7 +471,7 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (closeGuard_ && !closeGuard_()) {
+    if (!maySaveOrDiscard(QStringLiteral("before closing"))) {
         event->ignore();
         return;
     }
@@ -274,37 +481,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         settings.setValue(kStateKey, saveState());
     }
     QMainWindow::closeEvent(event);
-}
-
-// ---- Commands ----------------------------------------------------------------
-
-void CMainFrame::newObject(bool) { controls_->NewObject(); }
-void CMainFrame::saveObject(bool) { controls_->SaveObject(); }
-void CMainFrame::takeScreenshot(bool) { controls_->TakeScreenshot(); }
-void CMainFrame::loadObject(bool) { controls_->LoadObject(); }
-void CMainFrame::importLibrary(bool) { controls_->ImportTextureLibrary(); }
-void CMainFrame::exitProgram(bool) { close(); }
-void CMainFrame::showStandardToolbar(bool checked) { standardToolBar_->setVisible(checked); }
-void CMainFrame::showOperationsToolbar(bool checked) { operationsToolBar_->setVisible(checked); }
-void CMainFrame::showStatusBar(bool checked) { statusBar()->setVisible(checked); }
-void CMainFrame::toggleAutoRotate(bool) { controls_->toggleAutoRotate(); }
-void CMainFrame::toggleAutoRedraw(bool) { controls_->toggleAutoRedraw(); }
-void CMainFrame::resetViewport(bool) { controls_->ResetView(); }
-void CMainFrame::toggleBoundBox(bool) { controls_->toggleShowBounds(); }
-void CMainFrame::showTextureLibrary(bool) { controls_->showTextureViewer(); }
-void CMainFrame::showLighting(bool) { controls_->showLightingDialog(); }
-void CMainFrame::editVertexShader(bool) { controls_->runVertexShaderDialog(); }
-void CMainFrame::generateSphere(bool) { controls_->showSphereDialog(); }
-void CMainFrame::generateQuad(bool) { controls_->showQuadDialog(); }
-void CMainFrame::displaceMesh(bool) { DisplaceMeshCommand(*controls_); }
-void CMainFrame::cloneMesh(bool) { CloneLastMeshCommand(*controls_); }
-void CMainFrame::recalculateNormals(bool) { NormalRecalculationCommand(*controls_); }
-void CMainFrame::changeTextureMapping(bool) { TextureMappingCommand(*controls_); }
-void CMainFrame::showObjectInfo(bool) { controls_->ShowObjectInfo(); }
-
-void CMainFrame::showAbout(bool) {
-    CAboutBox about(this);
-    about.exec();
 }
 
 }  // namespace vorpel

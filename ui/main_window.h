@@ -1,13 +1,17 @@
 #pragma once
-// CMainFrame: the modeler's main window. Menus, the two toolbars and the
+// CMainFrame: the modeler's main window. Menus, the three toolbars and the
 // status bar come from the command table; the client area is an outer
 // splitter with the control panel (350 pixels) on the right and, on the
 // left, a nested splitter with the 3D preview above the 45-pixel stage slider.
-// Every command goes to the control panel.
+// The window keeps the edit history (undo and redo), the byte budget field
+// in the status bar and, once it keeps the user's work, the title with the
+// document's name, the autosave, the unsaved-changes questions, the recent
+// files and dropped files.
 
 #include <QMainWindow>
-#include <functional>
+#include <QString>
 #include <map>
+#include <memory>
 
 #include "ui/action_table.h"
 
@@ -19,39 +23,71 @@ class QToolBar;
 
 namespace vorpel {
 
+class Autosave;
+class ByteBudgetField;
 class CControls;
 class CDlgAnim;
+class DocumentTitle;
+class EditHistory;
+class RecentFiles;
 class CModelObject;
 class CPerspective;
+class ObjectSession;
 
 inline constexpr int kSliderPaneHeight = 45;
+
+struct WorkOptions {
+    // Where the autosave lives; empty: Autosave::defaultFolder().
+    QString stateFolder;
+    // Offer to restore a crashed session's object once the event loop runs.
+    bool offerRestoreAtStart = true;
+};
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     // Builds menus, toolbars, status bar and the panes, hidden; create() then
-    // sets up the preview's GL. The object must outlive the frame.
-    explicit CMainFrame(CModelObject& object, QWidget* parent = nullptr);
+    // sets up the preview's GL. The session must outlive the frame.
+    explicit CMainFrame(ObjectSession& session, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    // Creates the preview's GL context and runs the control panel's start-up.
-    // When GL set-up fails, shows the set-up messages and then "Error setting
-    // up splitter frames!" / "Init Error!" and returns false: the window must
-    // not be shown. Call once, before show().
+    // Creates the preview's GL context, runs the control panel's start-up and
+    // starts the edit history from the object it leaves. When GL set-up
+    // fails, shows the set-up messages and then "Error setting up splitter
+    // frames!" / "Init Error!" and returns false: the window must not be
+    // shown. Call once, before show().
     bool create();
+
+    // From now on, keeps the user's work: the title names the document and
+    // marks unsaved changes, closing, "New" and "Load QDO" with unsaved
+    // changes ask Save, Discard or Cancel, the object is autosaved to
+    // options.stateFolder, the File menu lists the recent files and dropped
+    // files open; with offerRestoreAtStart, a crashed session's object is
+    // offered once the event loop runs. Call once, after create().
+    void keepWork(const WorkOptions& options = {});
 
     // Keeps the window geometry and toolbar layout in the settings store
     // (organisation and application "Vorpel"): restores them now and saves
     // them when the window closes. Off by default, so that tests start alike.
     void rememberLayout();
 
-    // Asked when the window is about to close; false keeps it open. None by
-    // default.
-    void setCloseGuard(std::function<bool()> mayClose) { closeGuard_ = std::move(mayClose); }
-
     // Loads a QDO file, or imports a QDL file (by its extension, in any case),
     // as the command-line file of the program.
     void openFile(const QString& path);
+    // A dropped or recent file: one that no longer exists is reported and
+    // leaves the recent list; a .QDO file loads after the unsaved-changes
+    // question; a .QDL file is imported.
+    void openDocument(const QString& path);
+
+    // With unsaved changes (while keeping work), asks whether to save them
+    // first (`action` ends the question: "before closing"); true when the
+    // object may be replaced.
+    bool maySaveOrDiscard(const QString& action);
+    // Offers the autosave of a session that crashed; true when it was restored.
+    bool offerRestore();
+
+    // A command's result in the status bar for a few seconds; empty: nothing.
+    void showStatus(const QString& text);
 
     CControls& controls() const { return *controls_; }
     // The right-hand pane: the control panel in a scroll area, 350 pixels wide.
@@ -60,10 +96,17 @@ public:
     CDlgAnim& sliderPane() const { return *sliderPane_; }
     QSplitter& outerSplitter() const { return *outerSplitter_; }
     QSplitter& nestedSplitter() const { return *nestedSplitter_; }
+    // Made by create().
+    EditHistory& history() const { return *history_; }
+    ByteBudgetField& budgetField() const { return *budgetField_; }
+    // Made by keepWork(); null before.
+    RecentFiles* recentFiles() const { return recentFiles_; }
+    Autosave* autosave() const { return autosave_; }
+    // The QDO file the object was last loaded from or saved to; empty for a new object.
+    const QString& documentPath() const;
 
     QMenu* fileMenu() const { return fileMenu_; }
-    // Empty and hidden until actions are added to it; then it shows, between
-    // File and View. editToolBar() likewise.
+    QMenu* exportMenu() const { return exportMenu_; }
     QMenu* editMenu() const { return editMenu_; }
     QMenu* viewMenu() const { return viewMenu_; }
     QMenu* meshesMenu() const { return meshesMenu_; }
@@ -79,50 +122,31 @@ public:
     // slider pane 45 pixels high, the preview the rest (at least 1 pixel wide).
     void layOutPanes();
 
-    // Command handlers, one per row of the command table.
-    void newObject(bool);
-    void saveObject(bool);
-    void takeScreenshot(bool);
-    void loadObject(bool);
-    void importLibrary(bool);
-    void exitProgram(bool);
-    void showStandardToolbar(bool checked);
-    void showOperationsToolbar(bool checked);
-    void showStatusBar(bool checked);
-    void toggleAutoRotate(bool);
-    void toggleAutoRedraw(bool);
-    void resetViewport(bool);
-    void toggleBoundBox(bool);
-    void showTextureLibrary(bool);
-    void showLighting(bool);
-    void editVertexShader(bool);
-    void generateSphere(bool);
-    void generateQuad(bool);
-    void displaceMesh(bool);
-    void cloneMesh(bool);
-    void recalculateNormals(bool);
-    void changeTextureMapping(bool);
-    void showObjectInfo(bool);
-    void showAbout(bool);
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createActions();
     void createMenus();
     QToolBar* createToolBar(ToolbarId toolbar, const QString& title, const QString& objectName,
                             const QString& imagePath);
-    void createEditPlaces();
     void createStatusBar();
     void createPanes();
     void followVisibility();
+    void startHistory();
+    void followControlPanel();
+    void rebuildRecentMenu();
+    void objectEdited(const QString& what, int mergeKey);
+    void setDocument(const QString& path);
+    void updateTitle();
 
-    CModelObject& object_;
+    ObjectSession& session_;
     std::map<CommandId, QAction*> actions_;
     QMenu* fileMenu_ = nullptr;
+    QMenu* exportMenu_ = nullptr;
     QMenu* editMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     QMenu* meshesMenu_ = nullptr;
@@ -131,14 +155,20 @@ private:
     QToolBar* operationsToolBar_ = nullptr;
     QToolBar* editToolBar_ = nullptr;
     QLabel* readyLabel_ = nullptr;
+    ByteBudgetField* budgetField_ = nullptr;
     QSplitter* outerSplitter_ = nullptr;
     QSplitter* nestedSplitter_ = nullptr;
     CControls* controls_ = nullptr;
     CPerspective* preview_ = nullptr;
     CDlgAnim* sliderPane_ = nullptr;
+    EditHistory* history_ = nullptr;
+    Autosave* autosave_ = nullptr;
+    RecentFiles* recentFiles_ = nullptr;
+    QList<QAction*> recentActions_;
+    std::unique_ptr<DocumentTitle> title_;
     bool ready_ = false;
     bool rememberLayout_ = false;
-    std::function<bool()> closeGuard_;
+    bool keepingWork_ = false;
 };
 
 }  // namespace vorpel

@@ -11,6 +11,7 @@
 
 #include "model/labels.h"
 #include "model/model_object.h"
+#include "model/stack_editing.h"
 #include "ui/panel_hooks.h"
 
 namespace vorpel {
@@ -94,11 +95,10 @@ void showModeless(QDialog& dialog) {
     dialog.activateWindow();
 }
 
-void replaceStackWithBase(PanelHooks& hooks, const MeshEntry& base, const MeshInfoLabels& info,
-                          const QString& what) {
+void generateBaseEntry(PanelHooks& hooks, const MeshEntry& base, const MeshInfoLabels& info,
+                       const QString& what) {
     CModelObject& object = hooks.object();
-    while (object.entryCount() > 0) object.removeEntry(object.entryCount() - 1);
-    object.addEntry(base);
+    replaceStackWithBase(object, base);
     hooks.RegenerateAndRedraw();
 
     const Mesh& mesh = object.meshStack[0].mesh;

@@ -52,11 +52,11 @@ QPushButton* addGenerateRow(QBoxLayout& column, QWidget& owner, const QString& b
 // Shows a modeless dialog, the same window with the values it had, on top.
 void showModeless(QDialog& dialog);
 
-// Empties the mesh stack, adds `base` (a BaseSphere or BaseQuad entry) as its
-// only entry, evaluates and redraws, shows entry 0's face and vertex counts in
-// `info`, rebuilds the labels and the panel's lists and reports the edit
-// `what` (one undo step).
-void replaceStackWithBase(PanelHooks& hooks, const MeshEntry& base, const MeshInfoLabels& info,
-                          const QString& what);
+// Makes `base` (a BaseSphere or BaseQuad entry) the stack's only entry
+// (replaceStackWithBase), evaluates and redraws, shows entry 0's face and
+// vertex counts in `info`, rebuilds the labels and the panel's lists and
+// reports the edit `what` (one undo step).
+void generateBaseEntry(PanelHooks& hooks, const MeshEntry& base, const MeshInfoLabels& info,
+                       const QString& what);
 
 }  // namespace vorpel

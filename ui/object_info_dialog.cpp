@@ -28,14 +28,12 @@ struct ObjectImageText {
 };
 
 ObjectImageText describeImage(const CModelObject& object) {
-    // ObjectFile binds a mutable object because it also loads; building the
-    // image only reads it.
-    ObjectFile file(std::string(), const_cast<CModelObject&>(object));
+    std::vector<uint8_t> image;
     ObjectImageText result;
-    if (file.buildImage()) result.length = file.length();
+    if (encodeObjectImage(image, object)) result.length = image.size();
     // The exported text breaks its lines with CR LF; the clipboard of this
     // desktop carries plain line feeds, which every compiler reads the same.
-    result.text = QString::fromStdString(objectCArrayText(file.image()));
+    result.text = QString::fromStdString(objectCArrayText(image));
     result.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return result;
 }

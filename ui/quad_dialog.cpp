@@ -60,7 +60,7 @@ void CQuadDlg::generate() {
     base.quad.sizeY = static_cast<uint8_t>(sizeYSlider_->value());
     base.quad.columns = static_cast<uint8_t>(columnsSlider_->value());
     base.quad.rows = static_cast<uint8_t>(rowsSlider_->value());
-    replaceStackWithBase(hooks_, base, info_, QStringLiteral("Generate Quad"));
+    generateBaseEntry(hooks_, base, info_, QStringLiteral("Generate Quad"));
 }
 
 }  // namespace vorpel

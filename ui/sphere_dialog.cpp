@@ -121,7 +121,7 @@ void CSphereDlg::generate() {
     MeshEntry base;
     base.kind = BaseSphere;
     if (!readControls(base.sphere)) return;
-    replaceStackWithBase(hooks_, base, info_, QStringLiteral("Generate Sphere"));
+    generateBaseEntry(hooks_, base, info_, QStringLiteral("Generate Sphere"));
 }
 
 }  // namespace vorpel

@@ -52,19 +52,6 @@ void finishMove(CControls& panel, const QString& what) {
 
 }  // namespace
 
-StackRow RowToStackPosition(const CModelObject& object, int row) {
-    if (row < 0) return {};
-    int rowsLeft = row;
-    for (uint32_t entry = 0; entry < object.entryCount(); ++entry) {
-        if (rowsLeft == 0) return {entry, -1};
-        --rowsLeft;
-        const int modifiers = static_cast<int>(object.meshStack[entry].modifierCount());
-        if (rowsLeft < modifiers) return {entry, rowsLeft};
-        rowsLeft -= modifiers;
-    }
-    return {};
-}
-
 void DisplaceMeshCommand(CControls& panel) {
     CModelObject& object = panel.object();
     if (object.entryCount() == 0) return warn(panel, kDisplaceTitle, kCreateFirst);
@@ -138,7 +125,7 @@ void ToggleMeshOperationCommand(CControls& panel) {
 void DeleteMeshCommand(CControls& panel) {
     if (!selectedRowEditable(panel, kDeleteTitle)) return;
     CModelObject& object = panel.object();
-    const StackRow row = panel.RowToStackPosition(panel.selectedStackRow());
+    const StackRow row = RowToStackPosition(panel.object(), panel.selectedStackRow());
     // The stack's own rules keep the base entry, whatever row the list reports.
     if (row.modifier < 0) {
         removeStackEntry(object, row.entry);
@@ -155,7 +142,7 @@ void DeleteMeshCommand(CControls& panel) {
 void ModifyMeshCommand(CControls& panel) {
     if (!selectedRowEditable(panel, kModifyTitle)) return;
     CModelObject& object = panel.object();
-    const StackRow row = panel.RowToStackPosition(panel.selectedStackRow());
+    const StackRow row = RowToStackPosition(panel.object(), panel.selectedStackRow());
     if (row.modifier >= 0) return;
 
     // Sphere and quad parameters are edited through their generate dialogs.
@@ -169,7 +156,7 @@ void ModifyMeshCommand(CControls& panel) {
 
 void MoveStackRowUpCommand(CControls& panel) {
     CModelObject& object = panel.object();
-    const StackRow row = panel.RowToStackPosition(panel.selectedStackRow());
+    const StackRow row = RowToStackPosition(panel.object(), panel.selectedStackRow());
     if (row.modifier < 0) {
         moveEntryUp(object, row.entry);
     } else {
@@ -180,7 +167,7 @@ void MoveStackRowUpCommand(CControls& panel) {
 
 void MoveStackRowDownCommand(CControls& panel) {
     CModelObject& object = panel.object();
-    const StackRow row = panel.RowToStackPosition(panel.selectedStackRow());
+    const StackRow row = RowToStackPosition(panel.object(), panel.selectedStackRow());
     if (row.modifier < 0) {
         moveEntryDown(object, row.entry);
     } else {

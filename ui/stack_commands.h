@@ -3,25 +3,11 @@
 // modify and move of the selected row. Each checks its own preconditions,
 // applies the stack's editing rules and rebuilds the panel's lists.
 
-#include <cstdint>
+#include "model/stack_editing.h"
 
 namespace vorpel {
 
 class CControls;
-class CModelObject;
-
-// One row of the mesh stack list: an entry and one of its modifiers, or the
-// entry's own row (modifier -1).
-struct StackRow {
-    uint32_t entry = 0;
-    int32_t modifier = -1;
-    bool operator==(const StackRow&) const = default;
-};
-
-// The position of list row `row`: rows run through the entries in order, an
-// entry's own row first, then one row per modifier. A negative row, or one
-// past the last row, gives the base entry's own row (0, -1).
-StackRow RowToStackPosition(const CModelObject& object, int row);
 
 // "QDT displace": appends a Displace entry (operation from the panel's
 // add/subtract toggle, texture 1, amount 255) and edits it in the modal

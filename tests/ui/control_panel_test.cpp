@@ -82,9 +82,9 @@ TEST_F(ControlPanelTest, RowToStackPositionWalksEntriesAndModifiers) {
     buildStack({{}, {NormalRecalculation, NormalRecalculation}, {NormalRecalculation}});
     const StackRow kExpected[] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {2, -1}, {2, 0}, {0, -1}};
     for (int row = 0; row < 7; ++row) {
-        EXPECT_EQ(panel().RowToStackPosition(row), kExpected[row]) << "row " << row;
+        EXPECT_EQ(RowToStackPosition(object(), row), kExpected[row]) << "row " << row;
     }
-    EXPECT_EQ(panel().RowToStackPosition(-1), (StackRow{0, -1}));
+    EXPECT_EQ(RowToStackPosition(object(), -1), (StackRow{0, -1}));
 }
 
 TEST_F(ControlPanelTest, DeleteMeshRefusesNoRowAndTheBaseRow) {

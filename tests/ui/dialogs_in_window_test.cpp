@@ -21,10 +21,10 @@
 
 #include "model/model_object.h"
 #include "render/vertex_program.h"
+#include "session/object_session.h"
 #include "ui/colour_chooser.h"
 #include "ui/control_panel.h"
 #include "ui/file_chooser.h"
-#include "ui/history_features.h"
 #include "ui/layer_properties_dialog.h"
 #include "ui/lighting_dialog.h"
 #include "ui/main_window.h"
@@ -101,8 +101,9 @@ protected:
     RecordingMessagePresenter messages;
     ScriptedFileChooser files;
     ScriptedColourChooser colours;
-    CModelObject object;
-    CMainFrame frame{object};
+    ObjectSession session;
+    CModelObject& object = session.object();
+    CMainFrame frame{session};
 };
 
 TEST_F(DialogsInWindowTest, TextureLibraryShowsTheRocksTextures) {
@@ -161,7 +162,7 @@ TEST_F(DialogsInWindowTest, DoubleClickedLayerIsEditedAndThePreviewFollows) {
 TEST_F(DialogsInWindowTest, UndoRevertsLayerEditsAndTheDialogFollows) {
     QTemporaryDir state;
     ASSERT_TRUE(state.isValid());
-    HistoryFeatures features(frame, HistoryOptions{state.path(), false});
+    frame.keepWork(WorkOptions{state.path(), false});
     const uint32_t added = object.layerCount();
     QTest::mouseClick(find<QPushButton>(panel(), "addLayerButton"), Qt::LeftButton);
     ASSERT_EQ(object.layerCount(), added + 1);
@@ -174,12 +175,12 @@ TEST_F(DialogsInWindowTest, UndoRevertsLayerEditsAndTheDialogFollows) {
     pointSize->setCurrentIndex(9);
     pointSize->setCurrentIndex(12);
     EXPECT_EQ(object.layers[added].pointSize, 12);
-    features.undoAction()->trigger();  // one step for the one control
+    frame.action(CommandId::Undo)->trigger();  // one step for the one control
     EXPECT_EQ(object.layers[added].pointSize, 2);
     EXPECT_EQ(pointSize->currentText(), "2");
     EXPECT_TRUE(dialog->isVisible());
 
-    features.undoAction()->trigger();  // the added layer goes
+    frame.action(CommandId::Undo)->trigger();  // the added layer goes
     EXPECT_EQ(object.layerCount(), added);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(dialog->attachedLayer().has_value());

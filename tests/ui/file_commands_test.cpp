@@ -213,14 +213,6 @@ TEST_F(FileCommandsTest, DisplacingWithAOneTextureLibraryUsesTextureZero) {
     EXPECT_EQ(stackRows()[1], "[1] Displace|[TexID: 0-Opp:0-Amount:255]");
 }
 
-TEST(RemapMissingTextures, AnEmptyLibraryNotesEveryLayerAndDisplaceEntry) {
-    CModelObject object;
-    object.addLayer(Layer());
-    EXPECT_TRUE(RemapMissingTextures(object)) << "texture 0 is noted too when there is none";
-    CModelObject bare;
-    EXPECT_FALSE(RemapMissingTextures(bare));
-}
-
 TEST_F(FileCommandsTest, AFileThatIsNotALibraryKeepsTheTexturesAsTheyWere) {
     ASSERT_TRUE(ImportTextureLibraryFile(panel(), QString::fromStdString(libraryFile(2))));
     const std::string notLibrary = tempDir() + "/object.qdl";

@@ -41,15 +41,18 @@ void expectFreshGeometry(CModelObject& object) {
                              sizeof(Face) * fresh.result.faceCount));
 }
 
-struct CountingHooks : HistoryRestoreHooks {
+// The GPU side of the session and the window's applier of its changes.
+struct CountingHooks : LibraryGpu {
     int released = 0, generated = 0, replaced = 0, restored = 0;
     void releaseLibrary(TextureLibrary&) override { ++released; }
     void generateLibrary(TextureLibrary& library) override {
         ++generated;
         library.GenerateAll();
     }
-    void libraryReplaced(TextureLibrary&) override { ++replaced; }
-    void objectRestored() override { ++restored; }
+    void uploadLibrary(TextureLibrary&) override { ++replaced; }
+    EditHistory::ChangeApplier applier() {
+        return [this](const SessionChange&) { ++restored; };
+    }
 };
 
 Texture solidTexture(uint8_t red) {
@@ -129,10 +132,12 @@ void startObject(CModelObject& object) {
 }
 
 TEST(EditHistory, UndoingEveryEditGivesEachEarlierObjectBackExactly) {
-    CModelObject object;
+    ObjectSession session;
+    CModelObject& object = session.object();
     startObject(object);
     CountingHooks hooks;
-    EditHistory history(object, hooks);
+    session.setLibraryGpu(&hooks);
+    EditHistory history(session, hooks.applier());
 
     std::vector<Bytes> states = {qdoOf(object)};
     for (const Edit& edit : mixedEdits()) {
@@ -173,10 +178,12 @@ TEST(EditHistory, UndoingEveryEditGivesEachEarlierObjectBackExactly) {
 }
 
 TEST(EditHistory, LibraryIsRegeneratedOnlyWhenItsBytesChange) {
-    CModelObject object;
+    ObjectSession session;
+    CModelObject& object = session.object();
     startObject(object);
     CountingHooks hooks;
-    EditHistory history(object, hooks);
+    session.setLibraryGpu(&hooks);
+    EditHistory history(session, hooks.applier());
     object.textures.textures = {solidTexture(200)};
     object.textures.GenerateAll();
     history.recordEdit("Import QDL");
@@ -204,10 +211,12 @@ TEST(EditHistory, LibraryIsRegeneratedOnlyWhenItsBytesChange) {
 }
 
 TEST(EditHistory, OneControlChangedManyTimesIsOneStep) {
-    CModelObject object;
+    ObjectSession session;
+    CModelObject& object = session.object();
     startObject(object);
     CountingHooks hooks;
-    EditHistory history(object, hooks);
+    session.setLibraryGpu(&hooks);
+    EditHistory history(session, hooks.applier());
     const Bytes start = qdoOf(object);
 
     for (uint8_t value = 10; value <= 100; value += 10) {  // one slider drag
@@ -240,10 +249,12 @@ TEST(EditHistory, OneControlChangedManyTimesIsOneStep) {
 }
 
 TEST(EditHistory, ModifiedFollowsTheSavedBytesThroughUndo) {
-    CModelObject object;
+    ObjectSession session;
+    CModelObject& object = session.object();
     startObject(object);
     CountingHooks hooks;
-    EditHistory history(object, hooks);
+    session.setLibraryGpu(&hooks);
+    EditHistory history(session, hooks.applier());
     QSignalSpy modified(&history, &EditHistory::modifiedChanged);
     EXPECT_FALSE(history.isModified());
 
@@ -261,10 +272,12 @@ TEST(EditHistory, ModifiedFollowsTheSavedBytesThroughUndo) {
 }
 
 TEST(EditHistory, MemoryCapDropsTheOldestSteps) {
-    CModelObject object;
+    ObjectSession session;
+    CModelObject& object = session.object();
     startObject(object);
     CountingHooks hooks;
-    EditHistory history(object, hooks);
+    session.setLibraryGpu(&hooks);
+    EditHistory history(session, hooks.applier());
     std::vector<Bytes> states = {qdoOf(object)};
     for (int i = 0; i < 60; ++i) {
         object.layers[0].color[0] = uint8_t(i + 1);

@@ -28,13 +28,15 @@
 #include <memory>
 
 #include "fileio/object_file.h"
+#include "session/object_session.h"
 #include "ui/autosave.h"
+#include "ui/autosave_offer.h"
+#include "ui/unsaved_changes.h"
 #include "ui/byte_budget_field.h"
 #include "ui/control_panel.h"
 #include "ui/edit_history.h"
 #include "ui/file_chooser.h"
 #include "ui/file_commands.h"
-#include "ui/history_features.h"
 #include "ui/main_window.h"
 #include "ui/message_presenter.h"
 #include "ui/object_info_dialog.h"
@@ -72,23 +74,23 @@ class HistoryWindowTest : public ::testing::Test {
     }
     void TearDown() override {
         frame_.reset();
-        object_.reset();
+        session_.reset();
         setMessagePresenter(nullptr);
         setFileChooser(nullptr);
     }
 
     void startWindow() {
-        object_ = std::make_unique<CModelObject>();
-        frame_ = std::make_unique<CMainFrame>(*object_);
+        session_ = std::make_unique<ObjectSession>();
+        frame_ = std::make_unique<CMainFrame>(*session_);
         ASSERT_TRUE(frame_->create());
-        features_ = &installHistoryFeatures(*frame_, {folder_.filePath("state"), false});
+        frame_->keepWork({folder_.filePath("state"), false});
         frame_->resize(1100, 800);
         frame_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
     }
     void restartWindow() {
         frame_.reset();
-        object_.reset();
+        session_.reset();
         startWindow();
     }
 
@@ -120,29 +122,28 @@ class HistoryWindowTest : public ::testing::Test {
         click("addLayerButton");
     }
 
-    EditHistory& history() { return features_->history(); }
+    EditHistory& history() { return frame_->history(); }
     CControls& panel() { return frame_->controls(); }
 
     QTemporaryDir folder_;
     RecordingMessagePresenter messages_;
     ScriptedFileChooser chooser_;
-    std::unique_ptr<CModelObject> object_;
+    std::unique_ptr<ObjectSession> session_;
     std::unique_ptr<CMainFrame> frame_;
-    HistoryFeatures* features_ = nullptr;
 };
 
 TEST_F(HistoryWindowTest, ThirtyMixedEditsUndoAndRedoToTheExactBytes) {
-    const Bytes start = qdoOf(*object_);
+    const Bytes start = qdoOf(session_->object());
     std::map<int, Bytes> atStep = {{0, start}};
     int saves = 0;
     // After every edit: the budget field shows the size Save QDO writes.
     const auto checkpoint = [&](const char* what) {
         SCOPED_TRACE(what);
-        atStep[history().undoStack().index()] = qdoOf(*object_);
-        if (object_->entryCount() == 0) return;  // Save refuses an empty stack
+        atStep[history().undoStack().index()] = qdoOf(session_->object());
+        if (session_->object().entryCount() == 0) return;  // Save refuses an empty stack
         const QString path = folder_.filePath(QString("step-%1.QDO").arg(++saves));
         ASSERT_TRUE(SaveObjectFile(panel(), path));
-        EXPECT_EQ(features_->budgetField().shownBudget().qdoBytes, size_t(QFileInfo(path).size()));
+        EXPECT_EQ(frame_->budgetField().shownBudget().qdoBytes, size_t(QFileInfo(path).size()));
     };
     const auto sphere = [&](const char* segments) {
         click("generateSphereButton");
@@ -196,36 +197,36 @@ TEST_F(HistoryWindowTest, ThirtyMixedEditsUndoAndRedoToTheExactBytes) {
     addLayer(8), checkpoint("Lights"), ++edits;
     ASSERT_GE(edits, 30);
     ASSERT_EQ(history().undoStack().index(), history().stepCount());
-    const Bytes end = qdoOf(*object_);
+    const Bytes end = qdoOf(session_->object());
 
-    QAction* undo = features_->undoAction();
+    QAction* undo = frame_->action(CommandId::Undo);
     EXPECT_EQ(undo->text(), "&Undo Add Layer");
     while (undo->isEnabled()) {
         undo->trigger();
         const auto known = atStep.find(history().undoStack().index());
         if (known != atStep.end()) {
-            ASSERT_EQ(qdoOf(*object_), known->second) << "undone to step " << known->first;
+            ASSERT_EQ(qdoOf(session_->object()), known->second) << "undone to step " << known->first;
         }
     }
-    EXPECT_EQ(qdoOf(*object_), start);
-    while (features_->redoAction()->isEnabled()) features_->redoAction()->trigger();
-    EXPECT_EQ(qdoOf(*object_), end);
-    EXPECT_EQ(features_->budgetField().shownBudget().qdoBytes, end.size());
+    EXPECT_EQ(qdoOf(session_->object()), start);
+    while (frame_->action(CommandId::Redo)->isEnabled()) frame_->action(CommandId::Redo)->trigger();
+    EXPECT_EQ(qdoOf(session_->object()), end);
+    EXPECT_EQ(frame_->budgetField().shownBudget().qdoBytes, end.size());
 }
 
 TEST_F(HistoryWindowTest, ShortcutsUndoAndRedo) {
     frame_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
     addLayer(2);
-    const Bytes edited = qdoOf(*object_);
+    const Bytes edited = qdoOf(session_->object());
     QTest::keyClick(frame_.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(object_->layerCount(), 1u);
+    EXPECT_EQ(session_->object().layerCount(), 1u);
     EXPECT_EQ(find<QListWidget>("layerList")->count(), 1);  // the lists follow an undo
     QTest::keyClick(frame_.get(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(qdoOf(*object_), edited);
+    EXPECT_EQ(qdoOf(session_->object()), edited);
     QTest::keyClick(frame_.get(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(frame_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(qdoOf(*object_), edited);
+    EXPECT_EQ(qdoOf(session_->object()), edited);
 }
 
 TEST_F(HistoryWindowTest, ClosingWithUnsavedChangesAsksAndCancelKeepsEverything) {
@@ -233,7 +234,7 @@ TEST_F(HistoryWindowTest, ClosingWithUnsavedChangesAsksAndCancelKeepsEverything)
     addLayer(3);
     EXPECT_TRUE(frame_->isWindowModified());
     EXPECT_TRUE(frame_->windowTitle().startsWith("Untitled[*] - "));
-    const Bytes edited = qdoOf(*object_);
+    const Bytes edited = qdoOf(session_->object());
 
     messages_.answers = {MessageAnswer::Cancel};
     EXPECT_FALSE(frame_->close());
@@ -241,7 +242,7 @@ TEST_F(HistoryWindowTest, ClosingWithUnsavedChangesAsksAndCancelKeepsEverything)
     EXPECT_EQ(messages_.messages[0].title, kUnsavedTitle);
     EXPECT_EQ(messages_.messages[0].buttons, MessageButtons::SaveDiscardCancel);
     EXPECT_TRUE(frame_->isVisible());
-    EXPECT_EQ(qdoOf(*object_), edited);
+    EXPECT_EQ(qdoOf(session_->object()), edited);
 
     // Save from the question: the file is written and the window closes.
     click("generateSphereButton");
@@ -250,35 +251,35 @@ TEST_F(HistoryWindowTest, ClosingWithUnsavedChangesAsksAndCancelKeepsEverything)
     messages_.answers = {MessageAnswer::Save};
     chooser_.answers = {path};
     EXPECT_TRUE(frame_->close());
-    EXPECT_EQ(fileBytes(path), qdoOf(*object_));
-    EXPECT_EQ(features_->documentPath(), QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(fileBytes(path), qdoOf(session_->object()));
+    EXPECT_EQ(frame_->documentPath(), QFileInfo(path).absoluteFilePath());
     EXPECT_TRUE(frame_->windowTitle().startsWith("kept.QDO[*] - "));
 }
 
 TEST_F(HistoryWindowTest, LoadWithUnsavedChangesAsksFirst) {
     addLayer(5);
-    const Bytes edited = qdoOf(*object_);
+    const Bytes edited = qdoOf(session_->object());
     messages_.answers = {MessageAnswer::Cancel};
     chooser_.answers = {kExamples + "/rock.qdo"};
     frame_->action(CommandId::LoadObject)->trigger();
-    EXPECT_EQ(qdoOf(*object_), edited);
+    EXPECT_EQ(qdoOf(session_->object()), edited);
     EXPECT_EQ(chooser_.requests.size(), 0u);
 
     messages_.answers = {MessageAnswer::Discard};
     frame_->action(CommandId::LoadObject)->trigger();
-    EXPECT_EQ(qdoOf(*object_), fileBytes(kExamples + "/rock.qdo"));
+    EXPECT_EQ(qdoOf(session_->object()), fileBytes(kExamples + "/rock.qdo"));
     EXPECT_FALSE(frame_->isWindowModified());
     history().undo();  // the load itself is a step
-    EXPECT_EQ(qdoOf(*object_), edited);
+    EXPECT_EQ(qdoOf(session_->object()), edited);
 }
 
 TEST_F(HistoryWindowTest, NewWithUnsavedChangesAsksFirstAndKeepsItsOwnQuestion) {
     addLayer(6);
-    const Bytes edited = qdoOf(*object_);
+    const Bytes edited = qdoOf(session_->object());
     messages_.answers = {MessageAnswer::Cancel};
     frame_->action(CommandId::NewObject)->trigger();
     ASSERT_EQ(messages_.messages.size(), 1u);
-    EXPECT_EQ(qdoOf(*object_), edited);
+    EXPECT_EQ(qdoOf(session_->object()), edited);
 
     messages_.messages.clear();
     messages_.answers = {MessageAnswer::Discard, MessageAnswer::Yes};
@@ -286,11 +287,11 @@ TEST_F(HistoryWindowTest, NewWithUnsavedChangesAsksFirstAndKeepsItsOwnQuestion) 
     ASSERT_EQ(messages_.messages.size(), 2u);
     EXPECT_EQ(messages_.messages[0].title, kUnsavedTitle);
     EXPECT_EQ(messages_.messages[1].title, "New Object");
-    EXPECT_EQ(object_->layerCount(), 1u);
+    EXPECT_EQ(session_->object().layerCount(), 1u);
     EXPECT_FALSE(frame_->isWindowModified());
     EXPECT_EQ(history().undoStack().undoText(), "New");
     history().undo();
-    EXPECT_EQ(qdoOf(*object_), edited);
+    EXPECT_EQ(qdoOf(session_->object()), edited);
     EXPECT_TRUE(frame_->isWindowModified());
 }
 
@@ -308,11 +309,11 @@ TEST_F(HistoryWindowTest, DroppedFilesOpenAndRecentFilesSurviveARestart) {
         QTest::qWait(50);
     };
     drop(kExamples + "/textures.qdl");
-    EXPECT_GT(object_->textures.count(), 0u);
+    EXPECT_GT(session_->object().textures.count(), 0u);
     messages_.answers = {MessageAnswer::Discard};  // the imported library is unsaved
     drop(kExamples + "/planet.qdo");
-    EXPECT_EQ(qdoOf(*object_), fileBytes(kExamples + "/planet.qdo"));
-    EXPECT_EQ(features_->recentFiles().files(),
+    EXPECT_EQ(qdoOf(session_->object()), fileBytes(kExamples + "/planet.qdo"));
+    EXPECT_EQ(frame_->recentFiles()->files(),
               QStringList({QFileInfo(kExamples + "/planet.qdo").absoluteFilePath(),
                            QFileInfo(kExamples + "/textures.qdl").absoluteFilePath()}));
 
@@ -322,7 +323,7 @@ TEST_F(HistoryWindowTest, DroppedFilesOpenAndRecentFilesSurviveARestart) {
     EXPECT_TRUE(first->text().endsWith("planet.qdo"));
     EXPECT_TRUE(frame_->fileMenu()->actions().contains(first));
     first->trigger();
-    EXPECT_EQ(qdoOf(*object_), fileBytes(kExamples + "/planet.qdo"));
+    EXPECT_EQ(qdoOf(session_->object()), fileBytes(kExamples + "/planet.qdo"));
 }
 
 TEST_F(HistoryWindowTest, MeshExportedFromTheWindowEqualsTheToolsOutput) {
@@ -345,7 +346,7 @@ TEST_F(HistoryWindowTest, MeshExportedFromTheWindowEqualsTheToolsOutput) {
 TEST_F(HistoryWindowTest, ObjectInformationBreaksTheBytesDown) {
     chooser_.answers = {kExamples + "/rock.qdo"};
     frame_->action(CommandId::LoadObject)->trigger();
-    CObjectInfoDlg dialog(*object_, frame_.get());
+    CObjectInfoDlg dialog(session_->object(), frame_.get());
     auto* breakdown = dialog.findChild<ByteBreakdownView*>("byteBreakdown");
     ASSERT_NE(breakdown, nullptr);
     const int last = breakdown->topLevelItemCount() - 1;
@@ -354,7 +355,7 @@ TEST_F(HistoryWindowTest, ObjectInformationBreaksTheBytesDown) {
     EXPECT_EQ(breakdown->topLevelItem(last)->text(0), "Total");
     const size_t size = fileBytes(kExamples + "/rock.qdo").size();
     EXPECT_EQ(breakdown->topLevelItem(last)->text(1), QString::number(size));
-    EXPECT_EQ(features_->budgetField().shownBudget().qdoBytes, size);
+    EXPECT_EQ(frame_->budgetField().shownBudget().qdoBytes, size);
 }
 
 // The program itself is started, edits (it loads a file), is killed before it
@@ -384,13 +385,13 @@ TEST_F(HistoryWindowTest, AutosaveIsRestoredAfterTheProgramIsKilled) {
     restartWindow();
     messages_.messages.clear();
     messages_.answers = {MessageAnswer::Yes};
-    ASSERT_TRUE(features_->offerRestore());
+    ASSERT_TRUE(frame_->offerRestore());
     ASSERT_EQ(messages_.messages.size(), 1u);
     EXPECT_EQ(messages_.messages[0].title, kRestoreTitle);
-    EXPECT_EQ(qdoOf(*object_), orb);
+    EXPECT_EQ(qdoOf(session_->object()), orb);
     EXPECT_TRUE(frame_->isWindowModified());
     EXPECT_FALSE(QFile::exists(autosaved));
-    EXPECT_FALSE(features_->offerRestore());  // offered once
+    EXPECT_FALSE(frame_->offerRestore());  // offered once
 #endif
 }
 

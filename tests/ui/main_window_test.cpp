@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "ui/support/window_fixture.h"
+#include "session/object_session.h"
 #include "ui/about_box.h"
 #include "ui/preview_widget.h"
 #include "ui/slider_pane.h"
@@ -77,7 +78,8 @@ TEST_F(MainWindowTest, StartsWithOneShadedLayerAnEmptyStackAndTheSwitchesOfStart
 TEST_F(MainWindowTest, MenusHoldEveryItemAndSeparatorInOrder) {
     EXPECT_EQ(itemsOf(*frame().fileMenu()),
               (Items{"New", "-", "&Save QDO", "Save S&creenshot", "-", "&Load QDO...", "Import QD&L (Texture Library)",
-                     "-", "&Exit"}));
+                     "-", "&Export", "-", "-", "&Exit"}));
+    EXPECT_EQ(itemsOf(*frame().exportMenu()), (Items{"Mesh as OBJ...", "glTF...", "Textures as PNG...", "C array to file..."}));
     EXPECT_EQ(itemsOf(*frame().viewMenu()),
               (Items{"Standard &Toolbar", "&Basic Operations Toolbar", "&Status Bar", "-", "Auto &Rotate",
                      "Auto Re&draw", "-", "Reset Viewport", "&Bound Box", "-", "Texture Library",
@@ -177,16 +179,29 @@ TEST_F(MainWindowTest, AboutBoxShowsTheVersionLines) {
     EXPECT_FALSE(about.findChild<QLabel*>("aboutPicture")->pixmap().isNull());
 }
 
-TEST_F(MainWindowTest, EditPlacesStayHiddenUntilAnActionArrives) {
-    EXPECT_FALSE(frame().editMenu()->menuAction()->isVisible());
-    EXPECT_FALSE(frame().editToolBar()->isVisible());
-    auto* undo = new QAction(QStringLiteral("Undo"), &frame());
-    frame().editMenu()->addAction(undo);
-    frame().editToolBar()->addAction(undo);
-    EXPECT_TRUE(frame().editMenu()->menuAction()->isVisible());
-    EXPECT_TRUE(frame().editToolBar()->isVisible());
+TEST_F(MainWindowTest, UndoAndRedoFollowTheEditsInTheEditMenuAndToolbar) {
+    QAction* undo = frame().action(CommandId::Undo);
+    QAction* redo = frame().action(CommandId::Redo);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
     const QList<QAction*> bar = frame().menuBar()->actions();
     EXPECT_EQ(bar.indexOf(frame().editMenu()->menuAction()), 1) << "between File and View";
+    EXPECT_EQ(itemsOf(*frame().editMenu()), (Items{"&Undo", "&Redo"}));
+    EXPECT_EQ(frame().editToolBar()->actions(), (QList<QAction*>{undo, redo}));
+    EXPECT_FALSE(undo->isEnabled()) << "nothing to undo at start";
+    EXPECT_EQ(undo->shortcuts(), QKeySequence::listFromString("Ctrl+Z; Alt+Backspace"));
+    EXPECT_EQ(redo->shortcuts(), QKeySequence::listFromString("Ctrl+Shift+Z; Ctrl+Y"));
+
+    click("addLayerButton");
+    ASSERT_EQ(object().layerCount(), 2u);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), "&Undo Add Layer");
+    undo->trigger();
+    EXPECT_EQ(object().layerCount(), 1u);
+    EXPECT_EQ(layerRows(), Items{"Shaded VN"});
+    EXPECT_EQ(redo->text(), "&Redo Add Layer");
+    redo->trigger();
+    EXPECT_EQ(object().layerCount(), 2u);
 }
 
 TEST_F(MainWindowTest, CtrlGInThePanelShowsTheSphereDialogAndNeverSaves) {
@@ -220,8 +235,8 @@ TEST(MainWindowGlFailure, MissingMultitextureReportsAndRefusesToStart) {
     CPerspective::hideEntryPointsForTesting(
         [](const char* name) { return std::strcmp(name, "glActiveTextureARB") == 0; });
     {
-        CModelObject object;
-        CMainFrame frame(object);
+        ObjectSession session;
+        CMainFrame frame(session);
         EXPECT_FALSE(frame.create());
     }
     CPerspective::hideEntryPointsForTesting(nullptr);

@@ -13,10 +13,10 @@
 #include <memory>
 
 #include "fileio/object_file.h"
+#include "session/object_session.h"
 #include "model/memory_budget.h"
 #include "ui/control_panel.h"
 #include "ui/file_chooser.h"
-#include "ui/history_features.h"
 #include "ui/main_window.h"
 #include "ui/message_presenter.h"
 
@@ -40,10 +40,10 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.filePath("config"));
         setMessagePresenter(&messages_);
         setFileChooser(&chooser_);
-        object_ = std::make_unique<CModelObject>();
-        frame_ = std::make_unique<CMainFrame>(*object_);
+        session_ = std::make_unique<ObjectSession>();
+        frame_ = std::make_unique<CMainFrame>(*session_);
         ASSERT_TRUE(frame_->create());
-        installHistoryFeatures(*frame_, {folder_.filePath("state"), false});
+        frame_->keepWork({folder_.filePath("state"), false});
         frame_->resize(1100, 800);
         frame_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
@@ -51,18 +51,18 @@ protected:
     void TearDown() override {
         unsetenv(kMemoryLimitVariable);
         frame_.reset();
-        object_.reset();
+        session_.reset();
         setMessagePresenter(nullptr);
         setFileChooser(nullptr);
     }
 
     // An unsaved edit: a sphere and a second layer.
     void makeUnsavedWork() {
-        MeshEntry sphere(&object_->textures);
+        MeshEntry sphere(&session_->object().textures);
         sphere.kind = BaseSphere;
         sphere.sphere.segments = 20;
         sphere.sphere.rings = 12;
-        object_->addEntry(sphere);
+        session_->object().addEntry(sphere);
         auto* modes = frame_->findChild<QComboBox*>("renderModeCombo");
         ASSERT_NE(modes, nullptr);
         modes->setCurrentIndex(2);
@@ -75,14 +75,14 @@ protected:
     QTemporaryDir folder_;
     RecordingMessagePresenter messages_;
     ScriptedFileChooser chooser_;
-    std::unique_ptr<CModelObject> object_;
+    std::unique_ptr<ObjectSession> session_;
     std::unique_ptr<CMainFrame> frame_;
 };
 
 TEST_F(MemoryBudgetWindowTest, LoadBeyondTheBudgetNamesTheFileAndKeepsTheUnsavedObject) {
     makeUnsavedWork();
-    const Bytes edited = qdoOf(*object_);
-    const uint32_t layers = object_->layerCount();
+    const Bytes edited = qdoOf(session_->object());
+    const uint32_t layers = session_->object().layerCount();
     setenv(kMemoryLimitVariable, "1G", 1);
 
     // Discard answers the unsaved-changes question; the load then fails.
@@ -99,14 +99,14 @@ TEST_F(MemoryBudgetWindowTest, LoadBeyondTheBudgetNamesTheFileAndKeepsTheUnsaved
     EXPECT_TRUE(failure.text.contains("1073741824 bytes (1.0 GiB) allowed by VORPEL_MEMORY_LIMIT"))
         << failure.text.toStdString();
     EXPECT_TRUE(failure.text.endsWith("The object was not changed.")) << failure.text.toStdString();
-    EXPECT_EQ(qdoOf(*object_), edited);
-    EXPECT_EQ(object_->layerCount(), layers);
+    EXPECT_EQ(qdoOf(session_->object()), edited);
+    EXPECT_EQ(session_->object().layerCount(), layers);
     EXPECT_TRUE(frame_->isWindowModified());
 }
 
 TEST_F(MemoryBudgetWindowTest, ImportBeyondTheBudgetKeepsTheLibrary) {
     makeUnsavedWork();
-    const Bytes edited = qdoOf(*object_);
+    const Bytes edited = qdoOf(session_->object());
     setenv(kMemoryLimitVariable, "100M", 1);
 
     chooser_.answers = {kHostile + "library-255-512-widest.qdl"};
@@ -116,8 +116,8 @@ TEST_F(MemoryBudgetWindowTest, ImportBeyondTheBudgetKeepsTheLibrary) {
     EXPECT_EQ(messages_.messages[0].title, "Import QDL");
     EXPECT_TRUE(messages_.messages[0].text.startsWith("Could not import \"library-255-512-widest.qdl\": the texture library needs"))
         << messages_.messages[0].text.toStdString();
-    EXPECT_EQ(object_->textures.count(), 0u);
-    EXPECT_EQ(qdoOf(*object_), edited);
+    EXPECT_EQ(session_->object().textures.count(), 0u);
+    EXPECT_EQ(qdoOf(session_->object()), edited);
     EXPECT_TRUE(frame_->isWindowModified());
 
     // Within the budget the same window imports as ever.
@@ -125,23 +125,23 @@ TEST_F(MemoryBudgetWindowTest, ImportBeyondTheBudgetKeepsTheLibrary) {
     chooser_.answers = {kHostile + "library-4-64-widest.qdl"};
     frame_->action(CommandId::ImportLibrary)->trigger();
     EXPECT_EQ(messages_.messages.size(), 0u);
-    EXPECT_EQ(object_->textures.count(), 4u);
+    EXPECT_EQ(session_->object().textures.count(), 4u);
 }
 
 TEST_F(MemoryBudgetWindowTest, EditBeyondTheBudgetIsNotApplied) {
     // The largest sphere fits as entry and result (2 x 27.8 MB); a clone
     // would make it three meshes.
     setenv(kMemoryLimitVariable, "70M", 1);
-    MeshEntry sphere(&object_->textures);
+    MeshEntry sphere(&session_->object().textures);
     sphere.kind = BaseSphere;
     sphere.sphere.segments = 499;
     sphere.sphere.rings = 499;
-    object_->addEntry(sphere);
+    session_->object().addEntry(sphere);
     frame_->controls().RegenerateAndRedraw();
     frame_->controls().ObjectEdited(QStringLiteral("Generate Sphere"), -1);
     ASSERT_EQ(messages_.messages.size(), 0u);
-    ASSERT_EQ(object_->result.vertexCount, 248504u);
-    const Bytes fitted = qdoOf(*object_);
+    ASSERT_EQ(session_->object().result.vertexCount, 248504u);
+    const Bytes fitted = qdoOf(session_->object());
 
     auto* clone = frame_->findChild<QPushButton*>("cloneLastMeshButton");
     ASSERT_NE(clone, nullptr);
@@ -150,9 +150,9 @@ TEST_F(MemoryBudgetWindowTest, EditBeyondTheBudgetIsNotApplied) {
     EXPECT_EQ(messages_.messages[0].title, "Vorpel: Memory");
     EXPECT_TRUE(messages_.messages[0].text.startsWith("The edit was not applied: evaluating the mesh stack needs 83496864 bytes"))
         << messages_.messages[0].text.toStdString();
-    EXPECT_EQ(object_->entryCount(), 1u);
-    EXPECT_EQ(qdoOf(*object_), fitted);
-    EXPECT_EQ(object_->result.vertexCount, 248504u);
+    EXPECT_EQ(session_->object().entryCount(), 1u);
+    EXPECT_EQ(qdoOf(session_->object()), fitted);
+    EXPECT_EQ(session_->object().result.vertexCount, 248504u);
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ void WindowFixture::SetUp() {
     keepGlDriverLoaded();
     setMessagePresenter(&messages);
     setFileChooser(&files);
-    object_ = std::make_unique<CModelObject>();
-    frame_ = std::make_unique<CMainFrame>(*object_);
+    session_ = std::make_unique<ObjectSession>();
+    frame_ = std::make_unique<CMainFrame>(*session_);
     ASSERT_TRUE(frame_->create());
     frame_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
@@ -48,7 +48,7 @@ void WindowFixture::SetUp() {
 
 void WindowFixture::TearDown() {
     frame_.reset();
-    object_.reset();
+    session_.reset();
     setMessagePresenter(nullptr);
     setFileChooser(nullptr);
     if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_);

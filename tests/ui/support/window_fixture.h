@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/model_object.h"
+#include "session/object_session.h"
 #include "ui/control_panel.h"
 #include "ui/file_chooser.h"
 #include "ui/main_window.h"
@@ -31,7 +32,7 @@ protected:
 
     CMainFrame& frame() { return *frame_; }
     CControls& panel() { return frame_->controls(); }
-    CModelObject& object() { return *object_; }
+    CModelObject& object() { return session_->object(); }
 
     // The child of the main window (or of its dialogs) with that object name.
     template <typename Widget>
@@ -69,7 +70,7 @@ protected:
     ScriptedFileChooser files;
 
 private:
-    std::unique_ptr<CModelObject> object_;
+    std::unique_ptr<ObjectSession> session_;
     std::unique_ptr<CMainFrame> frame_;
     std::string tempDir_;
 };

@@ -1,0 +1,41 @@
+#include "model/texture_remap.h"
+
+#include <gtest/gtest.h>
+
+namespace vorpel {
+namespace {
+
+TEST(RemapMissingTextures, AnEmptyLibraryNotesEveryLayerAndDisplaceEntry) {
+    CModelObject object;
+    object.addLayer(Layer());
+    EXPECT_TRUE(RemapMissingTextures(object)) << "texture 0 is noted too when there is none";
+    CModelObject bare;
+    EXPECT_FALSE(RemapMissingTextures(bare));
+}
+
+TEST(RemapMissingTextures, OnlyReferencesPastTheLastTextureGoToZero) {
+    CModelObject object;
+    object.textures.textures.resize(2);
+    Layer layer;
+    layer.textureId = 1;
+    layer.envTextureId = 2;
+    object.addLayer(layer);
+    MeshEntry displace;
+    displace.kind = Displace;
+    displace.displace.textureId = 5;
+    object.addEntry(displace);
+    MeshEntry sphere;
+    sphere.kind = BaseSphere;
+    sphere.displace.textureId = 9;  // not a displacement: not a texture reference
+    object.addEntry(sphere);
+
+    EXPECT_TRUE(RemapMissingTextures(object));
+    EXPECT_EQ(object.layers[0].textureId, 1);
+    EXPECT_EQ(object.layers[0].envTextureId, 0);
+    EXPECT_EQ(object.meshStack[0].displace.textureId, 0);
+    EXPECT_EQ(object.meshStack[1].displace.textureId, 9);
+    EXPECT_FALSE(RemapMissingTextures(object)) << "nothing is left to remap";
+}
+
+}  // namespace
+}  // namespace vorpel
