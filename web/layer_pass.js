@@ -645,6 +645,8 @@ void main() {
             const b = this.buffers;
             const a = p.slots;
             this.applyState(p, this.view);
+            // GL culls polygons only: a line's quad is never culled.
+            gl.disable(gl.CULL_FACE);
             gl.uniform1f(p.uniforms.uLineWidth, this.state.lineWidth);
             gl.uniform2f(p.uniforms.uViewport, this.width / 2, this.height / 2);
             this.attribute(a.aCorner, b.lineCorners, 2, 8, 0, 0);

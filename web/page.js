@@ -159,9 +159,8 @@
         showDetails();
         // The modeler's picture is the one after a frame has set its state
         // (texturing the uploads left on, the last layer's modes).
-        pass.resize(Math.max(1, $('view').width), Math.max(1, $('view').height));
-        pass.draw(view, shown.layers, shown.stageCount > 0);
-        redraw();
+        drawNow();
+        drawNow();
         document.body.dataset.shown = name;
         return true;
     }

@@ -102,21 +102,23 @@ async function testSelftest(browser, base) {
     check(page.exceptions.length === 0, `selftest: no exception (${page.exceptions.join('; ')})`);
 }
 
-async function testPictures(browser, base, examples, dir) {
-    for (const example of examples) {
-        for (const view of kViews) {
+// objects: [{path, url, views}]; url relative to the page.
+async function testPictures(browser, base, objects, dir) {
+    for (const object of objects) {
+        for (const view of object.views) {
             const page = await browser.newPage(kWidth, kHeight);
-            let url = `${base}/index.html?file=${encodeURIComponent(`examples/${basename(example)}`)}&bare=1`;
+            let url = `${base}/index.html?file=${encodeURIComponent(object.url)}&bare=1`;
             if (view.turn) url += `&turn=${view.turn.join(',')}&distance=${view.distance}`;
             await openAndWait(page, url);
             const size = await page.evaluate('[window.vorpel.pass.width, window.vorpel.pass.height]');
             const pixels = Buffer.from(await page.evaluate(kReadFrame), 'base64');
-            const reference = cliPicture(example, view, dir);
+            const reference = cliPicture(object.path, view, dir);
             const share = agreement(pixels, reference);
+            const name = basename(object.path);
             check(size[0] === kWidth && size[1] === kHeight && share >= kRequiredShare,
-                  `picture ${basename(example)} ${view.name}: ${(share * 100).toFixed(2)} % of pixels within ` +
+                  `picture ${name} ${view.name}: ${(share * 100).toFixed(2)} % of pixels within ` +
                   `${kTolerance}/255 of vorpel-cli render (${size[0]} x ${size[1]})`);
-            check(page.exceptions.length === 0, `picture ${basename(example)} ${view.name}: no exception`);
+            check(page.exceptions.length === 0, `picture ${name} ${view.name}: no exception`);
             await page.send('Page.close');
         }
     }
@@ -238,13 +240,23 @@ async function main() {
     const dir = mkdtempSync(join(tmpdir(), 'vorpel-web-test-'));
     const examples = readdirSync(examplesDir).filter((f) => f.endsWith('.qdo')).sort()
         .map((f) => join(examplesDir, f));
+    let generated = [];
+    try {
+        generated = readdirSync(join(webDir, 'conformance')).filter((f) => /^generated-.*\.qdo$/.test(f)).sort()
+            .map((f) => join(webDir, 'conformance', f));
+    } catch { /* a build without vectors */ }
     const server = await serve({ '/': webDir, '/examples/': examplesDir });
     const base = `http://127.0.0.1:${server.address().port}`;
     const browser = Browser.launch(kWidth, kHeight);
     try {
         const steps = [
             () => testSelftest(browser, base),
-            () => testPictures(browser, base, examples, dir),
+            () => testPictures(browser, base, examples.map((path) => (
+                { path, url: `examples/${basename(path)}`, views: kViews })), dir),
+            // The conformance vectors' generated objects use every render
+            // mode, texture mode, blend factor and cull face.
+            () => testPictures(browser, base, generated.map((path) => (
+                { path, url: `conformance/${basename(path)}`, views: [kViews[0]] })), dir),
             () => testInteraction(browser, base, examplesDir, dir),
             () => testBadInput(browser, base, examplesDir, dir),
             () => screenshots(browser, base, examples),
