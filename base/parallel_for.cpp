@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -29,35 +30,59 @@ void runChunk(const Job& job, size_t chunk) {
     (*job.body)(chunk, begin, end);
 }
 
+// Which threads ran a chunk since the mask was last taken: bit 0 for any
+// calling thread, bit 1 + k for worker k (the last bit stands for the rest).
+std::atomic<uint64_t> workingThreads{0};
+thread_local unsigned threadSlot = 0;
+
+void noteWorkingThread() {
+    const uint64_t bit = uint64_t{1} << std::min(threadSlot, 63u);
+    if ((workingThreads.load(std::memory_order_relaxed) & bit) == 0) {
+        workingThreads.fetch_or(bit, std::memory_order_relaxed);
+    }
+}
+
 void runClaimedChunks(Job& job) {
-    for (;;) {
+    for (bool noted = false;; noted = true) {
         const size_t chunk = job.nextChunk.fetch_add(1, std::memory_order_relaxed);
         if (chunk >= job.chunks) return;
+        if (!noted) noteWorkingThread();
         runChunk(job, chunk);
     }
 }
 
 void runInline(Job& job) {
+    noteWorkingThread();
     for (size_t chunk = 0; chunk < job.chunks; ++chunk) runChunk(job, chunk);
 }
 
 thread_local bool insideParallelBody = false;
 
-// An evaluation issues dozens of parallel loops with short serial steps in
-// between. Waking a sleeping thread takes tens of microseconds, so workers
-// stay awake that long after each loop, yielding their core to any other
-// runnable thread, and only then sleep.
-constexpr auto kStayAwake = std::chrono::microseconds(200);
+// An evaluation issues a dozen parallel loops with short serial steps in
+// between, and waking a sleeping thread takes tens of microseconds. So a
+// worker that finds nothing to do first spins briefly on the processor's
+// pause instruction (no system call, no core taken from another process's
+// runnable thread for long), long enough to catch the next loop of the same
+// evaluation, and then sleeps in the kernel until it is woken.
+constexpr auto kSpinBeforeSleep = std::chrono::microseconds(40);
 
-// Calls ready() until it returns true, yielding in between; false when the
+inline void relaxCore() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Calls ready() until it returns true, pausing in between; false when the
 // time runs out first.
 template <typename Ready>
-bool yieldUntil(Ready ready) {
-    const auto deadline = std::chrono::steady_clock::now() + kStayAwake;
+bool spinUntil(Ready ready) {
+    const auto deadline = std::chrono::steady_clock::now() + kSpinBeforeSleep;
     for (uint32_t step = 1;; ++step) {
         if (ready()) return true;
-        std::this_thread::yield();
-        if (step % 16 == 0 && std::chrono::steady_clock::now() > deadline) return false;
+        relaxCore();
+        if (step % 64 == 0 && std::chrono::steady_clock::now() > deadline) return false;
     }
 }
 
@@ -101,7 +126,12 @@ public:
 private:
     explicit WorkerPool(unsigned workerCount) {
         workers_.reserve(workerCount);
-        for (unsigned k = 0; k < workerCount; ++k) workers_.emplace_back([this] { workerLoop(); });
+        for (unsigned k = 0; k < workerCount; ++k) {
+            workers_.emplace_back([this, k] {
+                threadSlot = k + 1;
+                workerLoop();
+            });
+        }
     }
 
     // Every chunk is claimed once the caller's own loop ends. A worker
@@ -110,7 +140,7 @@ private:
     // worker can still reach the job, which then may be destroyed.
     void retire() {
         job_.store(nullptr);
-        if (yieldUntil([this] { return busyWorkers_.load() == 0; })) return;
+        if (spinUntil([this] { return busyWorkers_.load() == 0; })) return;
         for (size_t busy = busyWorkers_.load(); busy != 0; busy = busyWorkers_.load()) {
             busyWorkers_.wait(busy);
         }
@@ -120,7 +150,7 @@ private:
         insideParallelBody = true;
         uint64_t seen = 0;
         for (;;) {
-            if (!yieldUntil([&] { return generation_.load() != seen; })) generation_.wait(seen);
+            if (!spinUntil([&] { return generation_.load() != seen; })) generation_.wait(seen);
             seen = generation_.load();
             if (stopping_.load()) return;
             busyWorkers_.fetch_add(1);
@@ -154,6 +184,10 @@ size_t usableCoreCount() {
 }
 
 size_t parallelThreadCount() { return WorkerPool::instance().threadCount(); }
+
+size_t takeWorkingThreadCount() {
+    return static_cast<size_t>(std::popcount(workingThreads.exchange(0)));
+}
 
 size_t parallelChunkCount(size_t count, size_t grain) {
     if (count == 0) return 0;

@@ -47,6 +47,11 @@ size_t usableCoreCount();
 // Threads a parallelFor call may run on: the caller and the core's workers.
 size_t parallelThreadCount();
 
+// The threads that ran at least one chunk since the previous call (64 at
+// most are told apart): for benchmarks that hold CPU time against the
+// threads that did work.
+size_t takeWorkingThreadCount();
+
 // Runs body over [0, count) in parallelChunkCount(count, grain) contiguous
 // chunks, in ascending order of item within each chunk, on the calling
 // thread and the core's worker threads; returns when every chunk is done.

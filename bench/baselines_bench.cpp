@@ -5,15 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "base/parallel_for.h"
 #include "bench/bench_names.h"
 #include "bench/bench_objects.h"
 #include "bench/bench_registry.h"
 #include "bench/bench_textures.h"
-#include "texture/filter_operations.h"
+#include "bench/filter2d_baseline.h"
 
 namespace vorpel::bench {
 
@@ -33,52 +32,41 @@ void copyStackBytes(benchmark::State& state) {
     state.counters["bytes_per_op"] = static_cast<double>(kLargestStackBytes);
 }
 
-// OpenCV takes the divisor and bias as a float kernel and a delta.
-cv::Mat openCvKernel(const int8_t* weights, int size, uint8_t divisor) {
-    cv::Mat kernel(size, size, CV_32F);
-    for (int r = 0; r < size; ++r)
-        for (int c = 0; c < size; ++c)
-            kernel.at<float>(r, c) = static_cast<float>(weights[r * size + c]) / divisor;
-    return kernel;
-}
-
-struct KernelShape {
-    const int8_t* weights;
-    int size;
-    uint8_t divisor;
-    uint8_t bias;
-};
-
-KernelShape kernelOf(const TextureOp& op) {
-    if (op.kind == CustomKernel)
-        return {op.customKernel.kernel.data(), 3, op.customKernel.divisor, op.customKernel.bias};
-    const FixedKernel* fixed = findFixedKernel(op.kind);
-    return {fixed->weights, fixed->size, fixed->divisor, fixed->bias};
-}
-
-// filter2D has no wrap-around border; its default (reflect 101) costs the
-// same per texel, which is what the comparison is about.
-void filter2D(benchmark::State& state, TextureOp op) {
-    const Texture clouds = makeCloudsTexture(kFilterBaselineSize);
-    cv::Mat source(kFilterBaselineSize, kFilterBaselineSize, CV_8UC3);
-    std::memcpy(source.data, clouds.image.pixels.data(), clouds.image.pixels.size());
-    cv::Mat destination(source.size(), source.type());
-    const KernelShape shape = kernelOf(op);
-    const cv::Mat kernel = openCvKernel(shape.weights, shape.size, shape.divisor);
+// The same copy on every thread of the core's pool, as the stack's own
+// copies run: what the machine can move with the cores an evaluation has.
+void copyStackBytesOnAllCores(benchmark::State& state) {
+    std::vector<uint8_t> source(kLargestStackBytes, 1);
+    std::vector<uint8_t> destination(kLargestStackBytes, 0);
+    constexpr size_t kGrainBytes = size_t{256} * 1024;
     for (auto _ : state) {
-        cv::filter2D(source, destination, -1, kernel, cv::Point(-1, -1), shape.bias,
-                     cv::BORDER_DEFAULT);
+        parallelFor(kLargestStackBytes, kGrainBytes, [&](size_t, size_t begin, size_t end) {
+            std::memcpy(destination.data() + begin, source.data() + begin, end - begin);
+        });
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(clouds.image.pixels.size()));
-    state.counters["bytes_per_op"] = static_cast<double>(clouds.image.pixels.size());
+                            static_cast<int64_t>(kLargestStackBytes));
+    state.counters["bytes_per_op"] = static_cast<double>(kLargestStackBytes);
+}
+
+void filter2D(benchmark::State& state, TextureOp op) {
+    Filter2DBaseline baseline(op, kFilterBaselineSize);
+    for (auto _ : state) {
+        baseline.run();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(baseline.bytes()));
+    state.counters["bytes_per_op"] = static_cast<double>(baseline.bytes());
 }
 
 }  // namespace
 
 void registerBaselineBenchmarks() {
     benchmark::RegisterBenchmark(kLargestSphereMemcpyName, copyStackBytes)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(kAllCoreCopyName, copyStackBytesOnAllCores)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     for (const TextureOp& op : filterOps()) {

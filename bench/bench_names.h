@@ -8,6 +8,10 @@ namespace vorpel::bench {
 
 inline constexpr const char* kLargestSphereStackName = "MeshStack/LargestSphere";
 inline constexpr const char* kLargestSphereMemcpyName = "Baseline/memcpy/LargestSphereBytes";
+// The interleaved comparison's copies of the same bytes: one core, and every
+// thread of the core's pool.
+inline constexpr const char* kOneCoreCopyName = kLargestSphereMemcpyName;
+inline constexpr const char* kAllCoreCopyName = "Baseline/memcpyAllCores/LargestSphereBytes";
 inline constexpr const char* kGenerateAllName = "Texture/GenerateAll/Library32";
 
 // Preview frames of the largest stack at 800 x 600, the same triangles and

@@ -13,7 +13,6 @@ namespace vorpel::bench {
 namespace {
 
 // The targets the performance work is held to.
-constexpr double kLargestSphereMemcpyTarget = 3.0;
 constexpr double kPeakRatioTarget = 1.20;
 constexpr double kFilter2DTarget = 1.0;
 constexpr double kGenerateAllTargetMs = 500.0;
@@ -63,8 +62,6 @@ void printFigure(std::ostream& out, const std::string& label, double value, cons
     out << line;
 }
 
-double sumOrMissing(double a, double b) { return a < 0.0 || b < 0.0 ? -1.0 : a + b; }
-
 double ratio(double numerator, double denominator) {
     return numerator < 0.0 || denominator <= 0.0 ? -1.0 : numerator / denominator;
 }
@@ -111,21 +108,12 @@ double RatioSummary::counter(const std::string& name, const std::string& counter
     return value == found->second.counters.end() ? -1.0 : value->second;
 }
 
+// The ratios the targets are judged on come from the interleaved
+// comparisons that follow; these are the figures of this table alone.
 void RatioSummary::print(std::ostream& out) const {
-    out << "\nRatios of medians, this run (baselines measured in the same process):\n";
-    printLine(out, "case 1 largest sphere",
-              ratio(medianNs(kLargestSphereStackName), medianNs(kLargestSphereMemcpyName)),
-              "x memcpy", kLargestSphereMemcpyTarget, 1);
+    out << "\nFigures of this table (medians of its repetitions):\n";
     printLine(out, "case 1 peak memory", counter(kLargestSphereStackName, kPeakRatioCounter),
               "x geometry", kPeakRatioTarget, 2);
-    for (const TextureOp& op : filterOps()) {
-        if (!isConvolutionFilter(op.kind)) continue;
-        const char* name = textureOpKindName(op.kind);
-        printLine(out, std::string(name) + " " + std::to_string(kFilterBaselineSize),
-                  ratio(medianNs(filterBenchName(name, kFilterBaselineSize)),
-                        medianNs(filter2DBenchName(name, kFilterBaselineSize))),
-                  "x filter2D", kFilter2DTarget, 2);
-    }
     const double generateAllNs = medianNs(kGenerateAllName);
     printLine(out, "GenerateAll 32 textures", generateAllNs < 0.0 ? -1.0 : generateAllNs / 1e6,
               "ms", kGenerateAllTargetMs, 1);
@@ -134,15 +122,9 @@ void RatioSummary::print(std::ostream& out) const {
 
 void RatioSummary::printPreviewLines(std::ostream& out) const {
     const double bufferFrameNs = medianNs(kLargestStackBufferFrameName);
-    printLine(out, "preview frame 499x499", ratio(medianNs(kLargestStackFrameName), bufferFrameNs),
-              "x DrawElements", kPreviewFrameTarget, 2);
     printFigure(out, "immediate-mode frame",
                 ratio(medianNs(kLargestStackImmediateFrameName), bufferFrameNs), "x DrawElements",
                 2);
-    printLine(out, "parameter step 499x499",
-              ratio(medianNs(kLargestStackParameterChangeName),
-                    sumOrMissing(medianNs(kLargestSphereStackName), bufferFrameNs)),
-              "x (eval+frame)", kPreviewFrameTarget, 2);
     for (const auto& [label, name] : {std::pair{"start-up object 800x600", kStartUpFrameName},
                                       std::pair{"rock example 800x600", kRockExampleFrameName}}) {
         const double frameNs = medianNs(name);

@@ -17,6 +17,8 @@
 #include "bench/bench_names.h"
 #include "bench/bench_objects.h"
 #include "bench/bench_registry.h"
+#include "bench/comparisons.h"
+#include "bench/interleaved_comparison.h"
 #include "fileio/object_file.h"
 #include "model/stack_evaluation.h"
 #include "render/offscreen/offscreen_context.h"
@@ -397,7 +399,46 @@ void referenceFrame(benchmark::State& state, void (*draw)(const ReferenceScene&)
     state.counters["covered_pixels"] = coveredPixels(*scene.context);
 }
 
+bool referenceFrames(int iterations) {
+    ReferenceScene& scene = referenceScene();
+    if (!scene.error.empty()) return false;
+    scene.context->makeCurrent();
+    for (int i = 0; i < iterations; ++i) drawBufferFrame(scene);
+    return true;
+}
+
+bool previewFrames(int iterations) {
+    RendererScene& scene = largestStackScene();
+    if (!scene.error.empty()) return false;
+    scene.context->makeCurrent();
+    for (int i = 0; i < iterations; ++i) scene.renderer.drawFrame(scene.object);
+    return true;
+}
+
+bool parameterSteps(int iterations) {
+    RendererScene& scene = largestStackScene();
+    if (!scene.error.empty()) return false;
+    scene.context->makeCurrent();
+    MeshEntry& displace = scene.object.meshStack[1];
+    for (int i = 0; i < iterations; ++i) {
+        displace.displace.amount ^= 1;  // a real change every step, as a slider makes
+        regenerateAll(scene.object);
+        scene.renderer.meshChanged();
+        scene.renderer.drawFrame(scene.object);
+    }
+    return true;
+}
+
 }  // namespace
+
+void addRenderBaselineCase(InterleavedGroup& group) {
+    group.add({kLargestStackBufferFrameName, referenceFrames, referenceScene().error});
+}
+
+void addRenderCases(InterleavedGroup& group) {
+    group.add({kLargestStackFrameName, previewFrames, largestStackScene().error});
+    group.add({kLargestStackParameterChangeName, parameterSteps, largestStackScene().error});
+}
 
 // A frame of the largest stack takes a few hundred milliseconds in a
 // software rasteriser: half a second a repetition gives each median several.

@@ -336,8 +336,9 @@ int drawFrame(std::vector<uint8_t>& frame, CModelObject& object, const RenderReq
     renderer.meshChanged();
     // Each frame starts from the GL state the one before left (texturing that
     // the uploads left enabled, the last layer's modes). The preview is seen
-    // after many frames, so the frame read is the second one.
-    renderer.drawFrame(object);
+    // after many frames, so the frame read is the second one; the first only
+    // sets the state it would leave.
+    renderer.setStateOfFrame(object);
     renderer.drawFrame(object);
     frame = context->readPixels(OffscreenContext::RowOrder::BottomFirst);
     return kExitOk;
@@ -354,7 +355,7 @@ int writeImage(const std::vector<uint8_t>& frame, const RenderRequest& request) 
         image.height = static_cast<uint16_t>(request.height);
         image.pixels = frame;
         std::string reason;
-        if (!encodePng(bytes, image, reason)) {
+        if (!encodePng(bytes, image, reason, PngRowOrder::LastRowOnTop, PngEffort::Fastest)) {
             reportError(kName, reason);
             return kExitCannotWrite;
         }

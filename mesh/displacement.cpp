@@ -1,6 +1,8 @@
 #include "mesh/displacement.h"
 
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "mesh/mesh_math.h"
 #include "base/parallel_for.h"
@@ -49,17 +51,29 @@ void pushAlongNormal(Vertex& vertex, float m, bool subtract) {
     }
 }
 
+// The displaced position of one vertex, per the texel under its u, v.
+struct Displacement {
+    const TextureImage& image;
+    float scale;
+    bool subtract;
+
+    Displacement(const TextureImage& texture, const DisplaceParams& params)
+        : image(texture),
+          scale(static_cast<float>(params.amount) * kAmountStep),
+          subtract(params.operation != 0) {}
+
+    void apply(Vertex& vertex) const {
+        const uint32_t x = texelIndex(vertex.u, image.width);
+        const uint32_t y = texelIndex(vertex.v, image.height);
+        const float m = texelBrightness(image, x, y) * scale;
+        pushAlongNormal(vertex, m, subtract);
+    }
+};
+
 void displaceVertices(Mesh& mesh, const TextureImage& image, const DisplaceParams& params) {
-    const float scale = static_cast<float>(params.amount) * kAmountStep;
-    const bool subtract = params.operation != 0;
+    const Displacement displacement(image, params);
     parallelFor(mesh.liveVertexCount(), kGrainVertices, [&](size_t, size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) {
-            Vertex& vertex = mesh.vertices[k];
-            const uint32_t x = texelIndex(vertex.u, image.width);
-            const uint32_t y = texelIndex(vertex.v, image.height);
-            const float m = texelBrightness(image, x, y) * scale;
-            pushAlongNormal(vertex, m, subtract);
-        }
+        for (size_t k = begin; k < end; ++k) displacement.apply(mesh.vertices[k]);
     });
 }
 
@@ -75,6 +89,30 @@ float wrapUnit(float t) {
 void displaceMesh(Mesh& mesh, const TextureImage* image, const DisplaceParams& params) {
     if (hasRgbTexels(image)) displaceVertices(mesh, *image, params);
     updateBounds(mesh);
+}
+
+bool copyDisplaced(Mesh& destination, const Mesh& source, const TextureImage* image,
+                   const DisplaceParams& params) {
+    if (!copyGeometryButVertices(destination, source)) return false;
+    const std::optional<Displacement> displacement =
+        hasRgbTexels(image) ? std::optional<Displacement>(std::in_place, *image, params)
+                            : std::nullopt;
+    // On the stack, as in updateBounds: nothing may fail once the arrays exist.
+    std::array<RunBounds, kMaxParallelChunks> runs;
+    const uint32_t count = destination.vertexCount;
+    const size_t chunkCount = parallelChunkCount(count, kGrainVertices);
+    parallelFor(count, kGrainVertices, [&](size_t chunk, size_t begin, size_t end) {
+        RunBounds bounds;
+        for (size_t k = begin; k < end; ++k) {
+            Vertex vertex = source.vertices[k];
+            if (displacement) displacement->apply(vertex);
+            destination.vertices[k] = vertex;
+            bounds.add(vertex.position);
+        }
+        runs[chunk] = bounds;
+    });
+    setBoundsFromRuns(destination, runs.data(), chunkCount);
+    return true;
 }
 
 }  // namespace vorpel

@@ -18,4 +18,11 @@ float wrapUnit(float t);
 // updated). Normals and u, v are not changed.
 void displaceMesh(Mesh& mesh, const TextureImage* image, const DisplaceParams& params);
 
+// copyGeometry of source into destination, then displaceMesh of destination,
+// in one pass over the vertices that also finds the bounds: the same values.
+// False when the destination's arrays could not be allocated (it is then
+// left empty). destination must not be source.
+bool copyDisplaced(Mesh& destination, const Mesh& source, const TextureImage* image,
+                   const DisplaceParams& params);
+
 }  // namespace vorpel

@@ -1,16 +1,29 @@
 #include "mesh/generator_steps.h"
 
+#include <memory>
+
 #include "mesh/normal_recalculation.h"
 #include "mesh/texture_mapping.h"
 
 namespace vorpel {
 
+bool allocateGeneratedMesh(Mesh& mesh, uint64_t key, uint32_t vertexCount, uint32_t faceCount) {
+    std::shared_ptr<const VertexFaces> kept;
+    if (mesh.topologyKey == key) kept = std::move(mesh.vertexFaces);
+    if (!mesh.allocateForOverwrite(vertexCount, faceCount)) return false;
+    mesh.topologyKey = key;
+    mesh.vertexFaces = std::move(kept);
+    return true;
+}
+
+// Sphere mapping reads the final normals, linear mapping the bounds: either
+// can be computed the moment a vertex's normal is done.
 void finishGeneratedMesh(Mesh& mesh, uint8_t mappingType) {
-    recalculateNormals(mesh);
     mesh.mappingType = mappingType;
     mesh.uOffset = kNoOffset;
     mesh.vOffset = kNoOffset;
-    applyMapping(mesh);
+    const VertexMapping mapping(mesh);
+    sumVertexNormals(mesh, mapping.changesCoordinates() ? &mapping : nullptr);
 }
 
 }  // namespace vorpel

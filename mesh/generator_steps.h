@@ -26,8 +26,22 @@ inline Face makeFace(uint32_t first, uint32_t second, uint32_t third) {
     return face;
 }
 
-// The last steps of every generator once positions, bounds and faces are
-// written: vertex normals, then the mapping state (no offsets) and u, v.
+// Topology keys: the generator in the top bits, then the two counts that fix
+// every corner it writes.
+inline uint64_t topologyKeyOf(uint64_t generator, uint32_t first, uint32_t second) {
+    return generator << 60 | uint64_t{first} << 30 | second;
+}
+inline constexpr uint64_t kSphereTopology = 1;
+inline constexpr uint64_t kQuadTopology = 2;
+
+// Mesh::allocateForOverwrite for a generator about to write the corners of
+// `key`: the faces around each vertex the mesh kept for that same key stay
+// with it. False when the arrays could not be had (the mesh is then empty).
+bool allocateGeneratedMesh(Mesh& mesh, uint64_t key, uint32_t vertexCount, uint32_t faceCount);
+
+// The last steps of every generator once positions, bounds, faces and face
+// normals are written: the mapping state (no offsets), then vertex normals
+// and u, v in one pass.
 void finishGeneratedMesh(Mesh& mesh, uint8_t mappingType);
 
 }  // namespace vorpel

@@ -78,53 +78,27 @@ Vec3 faceNormal(const Vec3& p0, const Vec3& p1, const Vec3& p2) {
     return n;
 }
 
-namespace {
-
-struct Bounds {
-    Vec3 maximum = {kBoundsMaxStart, kBoundsMaxStart, kBoundsMaxStart};
-    Vec3 minimum = {kBoundsMinStart, kBoundsMinStart, kBoundsMinStart};
-};
-
-// Strict comparisons: a NaN coordinate never becomes a bound, and among equal
-// values (+0 and -0) the first one met stays.
-void raiseMaximum(Vec3& maximum, const Vec3& p) {
-    if (p.x > maximum.x) maximum.x = p.x;
-    if (p.y > maximum.y) maximum.y = p.y;
-    if (p.z > maximum.z) maximum.z = p.z;
-}
-
-void lowerMinimum(Vec3& minimum, const Vec3& p) {
-    if (p.x < minimum.x) minimum.x = p.x;
-    if (p.y < minimum.y) minimum.y = p.y;
-    if (p.z < minimum.z) minimum.z = p.z;
-}
-
-}  // namespace
-
 // Each chunk keeps the first of its extreme values; merging the chunks in
-// index order with the same strict comparisons keeps the first of the whole
-// mesh, so the bits equal those of one pass in vertex order.
+// index order keeps the first of the whole mesh, so the bits equal those of
+// one pass in vertex order.
 void updateBounds(Mesh& mesh) {
     constexpr size_t kGrainVertices = 16384;
     const uint32_t count = mesh.liveVertexCount();
     // On the stack: bounds are updated after every allocation has succeeded
     // and must not fail themselves.
-    std::array<Bounds, kMaxParallelChunks> chunkBounds;
+    std::array<RunBounds, kMaxParallelChunks> chunkBounds;
     const size_t chunkCount = parallelChunkCount(count, kGrainVertices);
     parallelFor(count, kGrainVertices, [&](size_t chunk, size_t begin, size_t end) {
-        Bounds bounds;
-        for (size_t k = begin; k < end; ++k) {
-            raiseMaximum(bounds.maximum, mesh.vertices[k].position);
-            lowerMinimum(bounds.minimum, mesh.vertices[k].position);
-        }
+        RunBounds bounds;
+        for (size_t k = begin; k < end; ++k) bounds.add(mesh.vertices[k].position);
         chunkBounds[chunk] = bounds;
     });
-    Bounds total;
-    for (size_t chunk = 0; chunk < chunkCount; ++chunk) {
-        const Bounds& bounds = chunkBounds[chunk];
-        raiseMaximum(total.maximum, bounds.maximum);
-        lowerMinimum(total.minimum, bounds.minimum);
-    }
+    setBoundsFromRuns(mesh, chunkBounds.data(), chunkCount);
+}
+
+void setBoundsFromRuns(Mesh& mesh, const RunBounds* runs, size_t count) {
+    RunBounds total;
+    for (size_t run = 0; run < count; ++run) total.merge(runs[run]);
     mesh.boundsMax = total.maximum;
     mesh.boundsMin = total.minimum;
 }

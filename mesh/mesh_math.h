@@ -28,4 +28,39 @@ Vec3 faceNormal(const Vec3& p0, const Vec3& p1, const Vec3& p2);
 // the start values (-9999999 and 9999999 on every axis).
 void updateBounds(Mesh& mesh);
 
+struct RunBounds;
+// Sets the mesh's bounds from the bounds of consecutive runs of its
+// positions, first run first.
+void setBoundsFromRuns(Mesh& mesh, const RunBounds* runs, size_t count);
+
+// The bounds of a run of positions, for passes that compute them while they
+// write the positions. Strict comparisons: a NaN coordinate never becomes a
+// bound, and among equal values (+0 and -0) the first one met stays; merging
+// the runs of a split in index order therefore gives the bits of one pass in
+// vertex order, whatever the split.
+struct RunBounds {
+    Vec3 maximum = {kBoundsMaxStart, kBoundsMaxStart, kBoundsMaxStart};
+    Vec3 minimum = {kBoundsMinStart, kBoundsMinStart, kBoundsMinStart};
+
+    void add(const Vec3& p) {
+        raise(p);
+        lower(p);
+    }
+    // later: the bounds of the run that follows this one.
+    void merge(const RunBounds& later) {
+        raise(later.maximum);
+        lower(later.minimum);
+    }
+    void raise(const Vec3& p) {
+        if (p.x > maximum.x) maximum.x = p.x;
+        if (p.y > maximum.y) maximum.y = p.y;
+        if (p.z > maximum.z) maximum.z = p.z;
+    }
+    void lower(const Vec3& p) {
+        if (p.x < minimum.x) minimum.x = p.x;
+        if (p.y < minimum.y) minimum.y = p.y;
+        if (p.z < minimum.z) minimum.z = p.z;
+    }
+};
+
 }  // namespace vorpel

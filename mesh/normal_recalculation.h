@@ -7,14 +7,35 @@
 
 namespace vorpel {
 
+class VertexMapping;
+
 // Recomputes every face normal from its corners, then every vertex normal as
 // the normalized sum of the normals of the faces using it (in face order,
 // corners first to third). Positions, u, v and bounds are not touched.
 void recalculateNormals(Mesh& mesh);
 
-// The most recalculateNormals allocates for a mesh of faceCount faces on
-// `threads` threads (parallelThreadCount() in this process), freed before it
-// returns: the per-chunk lists of shared corners when it sums in parallel.
-uint64_t normalRecalculationScratchBytes(uint32_t faceCount, size_t threads);
+// recalculateNormals followed by applyMapping with the mesh's mapping state,
+// in one pass over the vertices: each vertex's u, v are computed as soon as
+// its normal is final. The same values as the two steps one after the other.
+void recalculateNormalsAndMap(Mesh& mesh);
+
+// The face normals of faces [begin, end) from their corners: for generators,
+// which compute them while the faces they have just written are in cache.
+void computeFaceNormals(Mesh& mesh, size_t begin, size_t end);
+
+// The second half of recalculateNormals (the face normals are already
+// current), and, when mapping is not null, its u, v of every vertex in the
+// same pass. mapping: made from this mesh.
+void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping);
+
+// What recalculateNormals allocates for a mesh of these counts: the faces
+// around each vertex, which a generated mesh then keeps while its topology
+// stays (see Mesh::vertexFaces), and what building them needs in passing.
+// Both 0 for meshes small enough to be summed in one pass.
+struct NormalIndexBytes {
+    uint64_t held = 0;
+    uint64_t passing = 0;
+};
+NormalIndexBytes normalRecalculationBytes(uint32_t vertexCount, uint32_t faceCount);
 
 }  // namespace vorpel

@@ -4,6 +4,7 @@
 
 #include "mesh/generator_steps.h"
 #include "mesh/mesh_math.h"
+#include "mesh/normal_recalculation.h"
 #include "base/parallel_for.h"
 
 namespace vorpel {
@@ -64,6 +65,8 @@ void writeFaces(Mesh& mesh, const QuadShape& shape) {
                 *out++ = makeFace(a, a - 1, b - 1);
                 *out++ = makeFace(b - 1, b, a);
             }
+            // The band's normals while its faces are in cache.
+            computeFaceNormals(mesh, i * facesPerBand, (i + 1) * facesPerBand);
         }
     });
 }
@@ -81,7 +84,8 @@ bool generateQuad(Mesh& mesh, const QuadParams& params) {
     uint32_t vertexCount = 0;
     uint32_t faceCount = 0;
     quadMeshCounts(params, vertexCount, faceCount);
-    if (!mesh.allocateForOverwrite(vertexCount, faceCount)) return false;
+    const uint64_t key = topologyKeyOf(kQuadTopology, shape.columns, shape.rows);
+    if (!allocateGeneratedMesh(mesh, key, vertexCount, faceCount)) return false;
     writeVertices(mesh, shape);
     updateBounds(mesh);
     writeFaces(mesh, shape);

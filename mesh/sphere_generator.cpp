@@ -9,6 +9,7 @@
 
 #include "mesh/generator_steps.h"
 #include "mesh/mesh_math.h"
+#include "mesh/normal_recalculation.h"
 #include "base/parallel_for.h"
 
 namespace vorpel {
@@ -159,12 +160,18 @@ void writeFaces(Mesh& mesh, const SphereShape& shape) {
     if (R < 2) return;
     Face* faces = mesh.faces.get();
     writeFirstCap(faces, S);
+    computeFaceNormals(mesh, 0, S);
+    // Each band's normals while its faces are in cache.
     parallelFor(R - 2, rowGrain(2 * size_t{S}), [&](size_t, size_t begin, size_t end) {
         for (size_t j = begin; j < end; ++j) {
-            writeBand(faces + S + 2 * j * S, S, static_cast<uint32_t>(j));
+            const size_t first = S + 2 * j * S;
+            writeBand(faces + first, S, static_cast<uint32_t>(j));
+            computeFaceNormals(mesh, first, first + 2 * size_t{S});
         }
     });
-    writeSecondCap(faces + S + 2 * size_t{R - 2} * S, S, R, mesh.vertexCount - 1);
+    const size_t secondCap = S + 2 * size_t{R - 2} * S;
+    writeSecondCap(faces + secondCap, S, R, mesh.vertexCount - 1);
+    computeFaceNormals(mesh, secondCap, secondCap + S);
 }
 
 // S x (R - 1) + 2 vertices and 2 x S x (R - 1) faces; false when the counts
@@ -207,7 +214,8 @@ bool generateSphere(Mesh& mesh, const SphereParams& params) {
         return false;
     }
     const std::unique_ptr<LongitudeTerms[]> longitudes = longitudeTable(shape);
-    if (!longitudes || !mesh.allocateForOverwrite(vertexCount, faceCount)) {
+    const uint64_t key = topologyKeyOf(kSphereTopology, shape.segments, shape.rings);
+    if (!longitudes || !allocateGeneratedMesh(mesh, key, vertexCount, faceCount)) {
         leaveEmpty(mesh);
         return false;
     }

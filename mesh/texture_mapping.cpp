@@ -46,42 +46,43 @@ constexpr LinearAxes kLinearAxes[] = {
     {LinearZ, 2, 0},
 };
 
-void applySphereMapping(Mesh& mesh, float uo, float vo) {
-    parallelFor(mesh.liveVertexCount(), kGrainVertices, [&](size_t, size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) {
-            Vertex& vertex = mesh.vertices[k];
-            vertex.u = sphereCoordinate(vertex.normal.x, uo);
-            vertex.v = sphereCoordinate(vertex.normal.z, vo);
-        }
-    });
-}
-
-void applyLinearMapping(Mesh& mesh, const LinearAxes& axes, float uo, float vo) {
-    const float uMin = axisOf(mesh.boundsMin, axes.uAxis);
-    const float uMax = axisOf(mesh.boundsMax, axes.uAxis);
-    const float vMin = axisOf(mesh.boundsMin, axes.vAxis);
-    const float vMax = axisOf(mesh.boundsMax, axes.vAxis);
-    parallelFor(mesh.liveVertexCount(), kGrainVertices, [&](size_t, size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) {
-            Vertex& vertex = mesh.vertices[k];
-            vertex.u = linearCoordinate(axisOf(vertex.position, axes.uAxis), uMin, uMax, uo);
-            vertex.v = linearCoordinate(axisOf(vertex.position, axes.vAxis), vMin, vMax, vo);
-        }
-    });
-}
-
 }  // namespace
 
-void applyMapping(Mesh& mesh) {
-    const float uo = mappingOffset(mesh.uOffset);
-    const float vo = mappingOffset(mesh.vOffset);
+VertexMapping::VertexMapping(const Mesh& mesh) {
+    uo_ = mappingOffset(mesh.uOffset);
+    vo_ = mappingOffset(mesh.vOffset);
     if (mesh.mappingType == SphereMapping) {
-        applySphereMapping(mesh, uo, vo);
+        sphere_ = true;
         return;
     }
     for (const LinearAxes& axes : kLinearAxes) {
-        if (axes.mappingType == mesh.mappingType) applyLinearMapping(mesh, axes, uo, vo);
+        if (axes.mappingType != mesh.mappingType) continue;
+        linear_ = true;
+        uAxis_ = axes.uAxis;
+        vAxis_ = axes.vAxis;
+        uMin_ = axisOf(mesh.boundsMin, uAxis_);
+        uMax_ = axisOf(mesh.boundsMax, uAxis_);
+        vMin_ = axisOf(mesh.boundsMin, vAxis_);
+        vMax_ = axisOf(mesh.boundsMax, vAxis_);
     }
+}
+
+void VertexMapping::applySphere(Vertex& vertex) const {
+    vertex.u = sphereCoordinate(vertex.normal.x, uo_);
+    vertex.v = sphereCoordinate(vertex.normal.z, vo_);
+}
+
+void VertexMapping::applyLinear(Vertex& vertex) const {
+    vertex.u = linearCoordinate(axisOf(vertex.position, uAxis_), uMin_, uMax_, uo_);
+    vertex.v = linearCoordinate(axisOf(vertex.position, vAxis_), vMin_, vMax_, vo_);
+}
+
+void applyMapping(Mesh& mesh) {
+    const VertexMapping mapping(mesh);
+    if (!mapping.changesCoordinates()) return;
+    parallelFor(mesh.liveVertexCount(), kGrainVertices, [&](size_t, size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) mapping.apply(mesh.vertices[k]);
+    });
 }
 
 }  // namespace vorpel

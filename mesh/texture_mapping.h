@@ -11,4 +11,36 @@ namespace vorpel {
 // Offsets: 0..250, 125 adds nothing, 0 subtracts 1, 250 adds 1.
 void applyMapping(Mesh& mesh);
 
+// applyMapping of one vertex at a time, for passes that finish each vertex
+// in one go (the normal sums): the mesh's mapping state and bounds are read
+// once, when it is made, and must not change while it is used.
+class VertexMapping {
+public:
+    explicit VertexMapping(const Mesh& mesh);
+
+    // False for mapping types that leave u, v as they are.
+    bool changesCoordinates() const { return sphere_ || linear_; }
+
+    // u, v of the vertex from its position or its (final) normal.
+    void apply(Vertex& vertex) const {
+        if (sphere_) {
+            applySphere(vertex);
+        } else if (linear_) {
+            applyLinear(vertex);
+        }
+    }
+
+private:
+    void applySphere(Vertex& vertex) const;
+    void applyLinear(Vertex& vertex) const;
+
+    bool sphere_ = false;
+    bool linear_ = false;
+    int uAxis_ = 0;
+    int vAxis_ = 0;
+    float uo_ = 0.0f;
+    float vo_ = 0.0f;
+    float uMin_ = 0.0f, uMax_ = 0.0f, vMin_ = 0.0f, vMax_ = 0.0f;
+};
+
 }  // namespace vorpel

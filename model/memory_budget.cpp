@@ -25,7 +25,6 @@ uint64_t meshBytes(const StageCounts& counts) {
 // keeping the largest total it reaches.
 class EvaluationReplay {
 public:
-    explicit EvaluationReplay(size_t threads) : threads_(threads) {}
 
     // A buffer that lives only while a step runs.
     void passing(uint64_t bytes) { peak_ = std::max(peak_, held_ + bytes); }
@@ -34,13 +33,16 @@ public:
         held_ += bytes;
     }
     void release(uint64_t bytes) { held_ -= std::min(bytes, held_); }
-    uint64_t normalsScratch(const StageCounts& counts) const {
-        return normalRecalculationScratchBytes(counts.faces, threads_);
+    // The faces around each vertex, built for the generator's normals, then
+    // kept and shared by every later stage of the same topology.
+    void buildNormalsIndex(const StageCounts& counts) {
+        const NormalIndexBytes index = normalRecalculationBytes(counts.vertices, counts.faces);
+        passing(index.held + index.passing);
+        allocate(index.held);
     }
     uint64_t peak() const { return peak_; }
 
 private:
-    size_t threads_;
     uint64_t held_ = 0;
     uint64_t peak_ = 0;
 };
@@ -61,21 +63,21 @@ bool replayGenerator(EvaluationReplay& replay, const MeshEntry& entry, StageCoun
     }
     replay.release(meshBytes(counts));
     replay.allocate(meshBytes(generated));
-    replay.passing(tables + replay.normalsScratch(generated));
+    replay.passing(tables);
+    replay.buildNormalsIndex(generated);
     counts = generated;
     return true;
 }
 
 }  // namespace
 
-uint64_t stackEvaluationBytes(const std::deque<MeshEntry>& stack, size_t threads) {
-    EvaluationReplay replay(threads);
+// No allocation of the evaluation depends on the thread count any more; the
+// parameter stays for the callers that pass it.
+uint64_t stackEvaluationBytes(const std::deque<MeshEntry>& stack, [[maybe_unused]] size_t threads) {
+    EvaluationReplay replay;
     StageCounts counts;  // of the mesh the current entry holds
     for (const MeshEntry& entry : stack) {
         if (isBaseKind(entry.kind) && !replayGenerator(replay, entry, counts)) break;
-        for (const MeshModifier& modifier : entry.modifiers) {
-            if (modifier.kind == NormalRecalculation) replay.passing(replay.normalsScratch(counts));
-        }
         replay.allocate(meshBytes(counts));  // the copy into the next entry, or into result
     }
     return replay.peak();

@@ -56,8 +56,9 @@ std::optional<BudgetError> readMemoryBudget(MemoryBudget& budget, uint64_t recla
 
 // The most regenerateAll holds evaluating stack from empty meshes: the mesh of
 // every stage up to the first that cannot be generated, result's copy, and
-// the generators' and normal recalculation's working buffers while they run.
-// threads: as parallelThreadCount().
+// the generators' working buffers while they run, and the faces around each
+// vertex that a large generated mesh keeps for its normals.
+// threads: as parallelThreadCount(); no figure depends on it.
 uint64_t stackEvaluationBytes(const std::deque<MeshEntry>& stack,
                               size_t threads = parallelThreadCount());
 

@@ -13,6 +13,8 @@ namespace vorpel {
 void Mesh::release() {
     vertices.reset();
     faces.reset();
+    topologyKey = 0;
+    vertexFaces.reset();
 }
 
 void Mesh::reset() {
@@ -50,6 +52,14 @@ void constructNewFaces(Face* faces, uint32_t count) {
 }  // namespace
 
 bool Mesh::allocateForOverwrite(uint32_t newVertexCount, uint32_t newFaceCount) {
+    // Arrays of the same counts are written again where they are: a new
+    // allocation of this size comes from the system afresh, and faulting its
+    // pages in on every evaluation costs more than the evaluation's own work.
+    if (vertices && faces && vertexCount == newVertexCount && faceCount == newFaceCount) {
+        topologyKey = 0;
+        vertexFaces.reset();
+        return true;
+    }
     release();
     vertexCount = 0;
     faceCount = 0;
@@ -78,8 +88,7 @@ static void copyBytesInParallel(void* destination, const void* source, size_t by
     });
 }
 
-bool copyGeometry(Mesh& destination, const Mesh& source) {
-    if (&destination == &source) return true;
+bool copyGeometryButVertices(Mesh& destination, const Mesh& source) {
     if (!destination.allocateForOverwrite(source.liveVertexCount(), source.liveFaceCount())) {
         return false;
     }
@@ -88,11 +97,19 @@ bool copyGeometry(Mesh& destination, const Mesh& source) {
     destination.mappingType = source.mappingType;
     destination.uOffset = source.uOffset;
     destination.vOffset = source.vOffset;
+    destination.topologyKey = source.topologyKey;
+    destination.vertexFaces = source.vertexFaces;
     static_assert(std::is_trivially_copyable_v<Vertex> && std::is_trivially_copyable_v<Face>);
-    copyBytesInParallel(destination.vertices.get(), source.vertices.get(),
-                        sizeof(Vertex) * destination.vertexCount);
     copyBytesInParallel(destination.faces.get(), source.faces.get(),
                         sizeof(Face) * destination.faceCount);
+    return true;
+}
+
+bool copyGeometry(Mesh& destination, const Mesh& source) {
+    if (&destination == &source) return true;
+    if (!copyGeometryButVertices(destination, source)) return false;
+    copyBytesInParallel(destination.vertices.get(), source.vertices.get(),
+                        sizeof(Vertex) * destination.vertexCount);
     return true;
 }
 

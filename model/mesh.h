@@ -45,6 +45,10 @@ enum MappingType : uint8_t {
 
 inline constexpr uint8_t kNoOffset = 125;
 
+// The faces around each vertex, derived from the corners alone (see
+// mesh/vertex_faces.h).
+class VertexFaces;
+
 // Owns its vertex and face arrays exclusively; not copyable (see copyGeometry).
 class Mesh {
 public:
@@ -53,7 +57,8 @@ public:
     Mesh& operator=(const Mesh&) = delete;
     virtual ~Mesh() = default;
 
-    // Frees both arrays; counts, bounds and mapping bytes stay as they were.
+    // Frees both arrays and the derived faces around each vertex; counts,
+    // bounds and mapping bytes stay as they were.
     void release();
 
     // Frees both arrays and gives every field the value of a new mesh: counts
@@ -66,7 +71,8 @@ public:
     bool allocate(uint32_t newVertexCount, uint32_t newFaceCount);
 
     // As allocate, but the faces are left uninitialised too: for callers that
-    // then write every vertex and every face in full.
+    // then write every vertex and every face in full. Arrays that already
+    // have these counts are kept (their old values count as uninitialised).
     bool allocateForOverwrite(uint32_t newVertexCount, uint32_t newFaceCount);
 
     // Vertices and faces that really exist: 0 when the arrays were released.
@@ -82,12 +88,23 @@ public:
     uint8_t vOffset = kNoOffset;
     GeometryArray<Vertex> vertices;
     GeometryArray<Face> faces;
+    // Which corners the faces hold: a generator's key for the shape it wrote
+    // (0 when no generator vouches for them), and the faces around each
+    // vertex derived from them once, shared by the copies of this mesh while
+    // its faces keep those corners. New arrays clear both.
+    uint64_t topologyKey = 0;
+    std::shared_ptr<const VertexFaces> vertexFaces;
 };
 
 // Deep copy of counts, bounds, mapping state and both arrays into destination.
 // A source whose arrays were released copies as counts 0. On allocation
 // failure the destination is left empty and false is returned.
 bool copyGeometry(Mesh& destination, const Mesh& source);
+
+// copyGeometry but for the vertex values: the vertex array is allocated and
+// left for the caller to write in full (a copy that changes the vertices on
+// the way, in one pass). Same failure as copyGeometry.
+bool copyGeometryButVertices(Mesh& destination, const Mesh& source);
 
 // Blends the eight vertex values and the six bounds of a and b into destination:
 // value = a + t * (b - a), single precision. Faces, counts and mapping bytes of

@@ -1,5 +1,7 @@
 #include "model/stack_evaluation.h"
 
+#include <deque>
+
 #include "mesh/displacement.h"
 #include "mesh/normal_recalculation.h"
 #include "mesh/quad_generator.h"
@@ -33,21 +35,48 @@ bool runOperation(MeshEntry& entry) {
     }
 }
 
-void runModifier(Mesh& mesh, const MeshModifier& modifier) {
+void setMappingState(Mesh& mesh, const MeshModifier& modifier) {
+    // The mapping state stays in the mesh and travels on with it.
+    mesh.mappingType = modifier.mappingType;
+    mesh.uOffset = modifier.uOffset;
+    mesh.vOffset = modifier.vOffset;
+}
+
+// A normal recalculation followed by a mapping runs as one pass over the
+// vertices (each vertex mapped as its normal is finished): the same values
+// as the two one after the other. Returns the modifiers it ran.
+size_t runModifier(Mesh& mesh, const std::deque<MeshModifier>& modifiers, size_t m) {
+    const MeshModifier& modifier = modifiers[m];
     switch (modifier.kind) {
         case NormalRecalculation:
+            if (m + 1 < modifiers.size() && modifiers[m + 1].kind == TextureMapping) {
+                setMappingState(mesh, modifiers[m + 1]);
+                recalculateNormalsAndMap(mesh);
+                return 2;
+            }
             recalculateNormals(mesh);
-            break;
+            return 1;
         case TextureMapping:
-            // The mapping state stays in the mesh and travels on with it.
-            mesh.mappingType = modifier.mappingType;
-            mesh.uOffset = modifier.uOffset;
-            mesh.vOffset = modifier.vOffset;
+            setMappingState(mesh, modifier);
             applyMapping(mesh);
-            break;
+            return 1;
         default:
-            break;
+            return 1;
     }
+}
+
+void runModifiers(MeshEntry& entry) {
+    for (size_t m = 0; m < entry.modifiers.size();) m += runModifier(entry.mesh, entry.modifiers, m);
+}
+
+// The previous stage's output into entry's mesh; a displacement moves the
+// vertices on the way, so that its operation is done when this returns true.
+bool copyInto(MeshEntry& entry, const Mesh& previous, bool& operationDone) {
+    operationDone = entry.kind == Displace;
+    if (operationDone) {
+        return copyDisplaced(entry.mesh, previous, displacementImage(entry), entry.displace);
+    }
+    return copyGeometry(entry.mesh, previous);
 }
 
 bool isBaseKind(int8_t kind) { return kind == BaseSphere || kind == BaseQuad; }
@@ -63,7 +92,7 @@ void emptyFrom(CModelObject& object, uint32_t from) {
 
 bool evaluateEntry(MeshEntry& entry) {
     if (!runOperation(entry)) return false;
-    for (const MeshModifier& modifier : entry.modifiers) runModifier(entry.mesh, modifier);
+    runModifiers(entry);
     return true;
 }
 
@@ -73,14 +102,18 @@ bool regenerateAll(CModelObject& object) {
     // left in place, its own previous output would be displaced once more on
     // every evaluation. A base entry keeps its arrays for the generator.
     if (count > 0 && !isBaseKind(object.meshStack[0].kind)) object.meshStack[0].mesh.reset();
+    bool operationDone = false;  // entry i's operation ran while its input was copied
     for (uint32_t i = 0; i < count; ++i) {
         MeshEntry& entry = object.meshStack[i];
-        if (!evaluateEntry(entry)) {
+        if (!operationDone && !runOperation(entry)) {
             emptyFrom(object, i);
             return false;
         }
-        Mesh& next = i + 1 < count ? object.meshStack[i + 1].mesh : object.result;
-        if (!copyGeometry(next, entry.mesh)) {
+        runModifiers(entry);
+        const bool copied = i + 1 < count
+                                ? copyInto(object.meshStack[i + 1], entry.mesh, operationDone)
+                                : copyGeometry(object.result, entry.mesh);
+        if (!copied) {
             emptyFrom(object, i + 1);
             return false;
         }

@@ -6,6 +6,7 @@
 
 #include "base/parallel_for.h"
 #include "model/mesh.h"
+#include "render/stream_end_state.h"
 
 namespace vorpel {
 
@@ -45,10 +46,7 @@ struct ChunkFlags {
     }
 };
 
-bool cornersExist(const Face& face, uint32_t vertexCount) {
-    return face.corners[0] < vertexCount && face.corners[1] < vertexCount &&
-           face.corners[2] < vertexCount;
-}
+bool cornersExist(const Face& face, uint32_t vertexCount) { return FaceCornersExist(face, vertexCount); }
 
 // Fills three corners a face, writeCorner(corner, face, k) for corner k;
 // a face naming a missing vertex clears its chunk's flag and writes nothing.
@@ -278,7 +276,7 @@ void MeshArrays::draw(const Mesh& mesh, MeshStream stream) {
             glDisableClientState(GL_NORMAL_ARRAY);
             glDisableClientState(GL_VERTEX_ARRAY);
             unbind();
-            glNormal3f(lastFace->normal.x, lastFace->normal.y, lastFace->normal.z);
+            LeaveStreamEndState(mesh, stream, gl_);
             return;
         }
         case MeshStream::ShadedVertexNormals: {
@@ -295,8 +293,7 @@ void MeshArrays::draw(const Mesh& mesh, MeshStream stream) {
             glDisableClientState(GL_NORMAL_ARRAY);
             glDisableClientState(GL_VERTEX_ARRAY);
             unbind();
-            const Vec3& n = mesh.vertices[lastFace->corners[2]].normal;
-            glNormal3f(n.x, n.y, n.z);
+            LeaveStreamEndState(mesh, stream, gl_);
             return;
         }
         case MeshStream::Points: {
@@ -368,10 +365,7 @@ void MeshArrays::drawTextured(const Mesh& mesh, GLsizei cornerCount, const Face*
     unbind();
     gl_.clientActiveTexture(static_cast<GLenum>(clientUnit));
 
-    const Vertex& last = mesh.vertices[lastFace->corners[2]];
-    glColor4fv(lastFace->colour);
-    gl_.multiTexCoord2f(GL_TEXTURE0_ARB, last.u, last.v);
-    glNormal3f(last.normal.x, last.normal.y, last.normal.z);
+    LeaveStreamEndState(mesh, MeshStream::Textured, gl_);
 }
 
 }  // namespace vorpel

@@ -10,6 +10,7 @@
 #include "render/layer_pass.h"
 #include "render/light_gl.h"
 #include "render/mesh_arrays.h"
+#include "render/stream_end_state.h"
 #include "render/vertex_program_compiler.h"
 #include "texture/gpu/texture_upload.h"
 
@@ -144,6 +145,11 @@ void PreviewRenderer::drawFrameWith(const CModelObject& object, MeshDrawer& draw
     const auto elapsed = std::chrono::steady_clock::now() - start;
     settings.renderTimeMs = static_cast<int32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void PreviewRenderer::setStateOfFrame(const CModelObject& object) {
+    StateOnlyDrawer stateOnly(impl_->gl);
+    drawFrameWith(object, stateOnly);
 }
 
 const ScreenshotResult& PreviewRenderer::lastScreenshot() const { return impl_->lastScreenshot; }

@@ -71,6 +71,12 @@ class PreviewRenderer {
     // immediate-mode definition, a benchmark's baseline).
     void drawFrameWith(const CModelObject& object, MeshDrawer& drawer);
 
+    // Leaves GL, the camera and the settings as drawFrame would, drawing no
+    // mesh stream: the state a first frame hands to the next (texturing the
+    // uploads left enabled, the last layer's modes), for a caller that shows
+    // only the frame after it.
+    void setStateOfFrame(const CModelObject& object);
+
     // What the last requested screenshot did.
     const ScreenshotResult& lastScreenshot() const;
 

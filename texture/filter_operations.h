@@ -5,6 +5,7 @@
 // throw std::bad_alloc before touching the pixels when it cannot be had.
 
 #include <cstdint>
+#include <vector>
 
 namespace vorpel {
 
@@ -23,6 +24,20 @@ void ApplyPolar(uint16_t rows, uint16_t columns, uint8_t* pixels);
 // k: odd, 1 or more. divisor 0 gives an all-black result, whatever the bias.
 void ConvolveWrapped(const int8_t* kernel, int k, uint8_t divisor, uint8_t bias, uint16_t rows,
                      uint16_t columns, uint8_t* pixels);
+
+// The instruction sets ConvolveWrapped has code for. Each gives the same
+// bytes; ConvolveWrapped runs the widest one the processor has.
+enum class ConvolutionPath : uint8_t { Baseline, Avx2, Avx512 };
+
+// The paths this processor can run, narrowest (Baseline) first.
+std::vector<ConvolutionPath> supportedConvolutionPaths();
+
+// "baseline", "AVX2", "AVX-512": for test names and reports.
+const char* convolutionPathName(ConvolutionPath path);
+
+// ConvolveWrapped on the given path, one of supportedConvolutionPaths().
+void ConvolveWrappedOn(ConvolutionPath path, const int8_t* kernel, int k, uint8_t divisor,
+                       uint8_t bias, uint16_t rows, uint16_t columns, uint8_t* pixels);
 
 // The scratch memory one ConvolveWrapped call allocates and frees, in bytes:
 // the padded copy of the input, the row of sums and the small tables.

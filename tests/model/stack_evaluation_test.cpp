@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
 
+#include "mesh/displacement.h"
 #include "mesh/normal_recalculation.h"
 #include "mesh/quad_generator.h"
 #include "mesh/sphere_generator.h"
@@ -125,6 +127,44 @@ TEST(RegenerateAll, SphereDisplaceCloneWithNormalRecalculation) {
     expectSameMesh(recalculated, expected);
     EXPECT_FALSE(sameBits(recalculated.vertices[20].normal, displaced.vertices[20].normal));
     expectSameMesh(object.result, recalculated);
+}
+
+// The stack's fused passes (displacement during the copy, mapping as each
+// normal is finished) and the faces around each vertex that a large mesh
+// keeps while its segments and rings stay: every stage equals the separate
+// steps on fresh meshes, after a change of topology and back again too.
+TEST(RegenerateAll, FusedPassesAndKeptTopologyGiveTheStepByStepValues) {
+    CModelObject object;
+    addRampTexture(object);
+    object.addEntry(sphereEntry(200, 200));  // 79 600 faces: summed by gathering
+    object.addEntry(displaceEntry(0, 255));
+    MeshEntry clone = cloneEntry();
+    clone.addModifier(kNormRec);
+    clone.addModifier({TextureMapping, SphereMapping, 140, 110});
+    object.addEntry(clone);
+    for (uint16_t segments : {200, 199, 200}) {
+        SCOPED_TRACE("segments " + std::to_string(segments));
+        object.meshStack[0].sphere.segments = segments;
+        ASSERT_TRUE(regenerateAll(object));
+
+        Mesh sphere;
+        ASSERT_TRUE(generateSphere(sphere, object.meshStack[0].sphere));
+        Mesh displaced;
+        ASSERT_TRUE(copyGeometry(displaced, sphere));
+        displaceMesh(displaced, &object.textures.textures[0].image, object.meshStack[1].displace);
+        Mesh recalculated;
+        ASSERT_TRUE(copyGeometry(recalculated, displaced));
+        recalculateNormals(recalculated);
+        recalculated.mappingType = SphereMapping;
+        recalculated.uOffset = 140;
+        recalculated.vOffset = 110;
+        applyMapping(recalculated);
+
+        expectSameMesh(object.meshStack[0].mesh, sphere);
+        expectSameMesh(object.meshStack[1].mesh, displaced);
+        expectSameMesh(object.meshStack[2].mesh, recalculated);
+        expectSameMesh(object.result, recalculated);
+    }
 }
 
 TEST(RegenerateAll, EmptyStackLeavesResult) {

@@ -92,12 +92,19 @@ void addTextures(TextureLibrary& library) {
     env.image.linearFilter = 1;
 }
 
+// The meshes drawn: a sphere with an odd face count, the same sphere pressed
+// flat (its front and back faces in one plane), and the sphere beside a copy
+// of itself with other texture coordinates (faces coinciding in pairs, as a
+// clone re-mapped over its original).
+enum class Shape { OddSphere, FlatSphere, RemappedClone };
+
 struct LayerSet {
     const char* name;
     std::vector<Layer> layers;
     bool vertexProgram = false;
     bool mixedFaceColours = false;
     bool clientArrays = false;  // a driver without buffer objects
+    Shape shape = Shape::OddSphere;
 };
 
 void PrintTo(const LayerSet& set, std::ostream* out) { *out << set.name; }
@@ -152,18 +159,63 @@ std::vector<LayerSet> layerSets() {
          false,
          true,
          true},
+        // Passes over coinciding surfaces agree on depth only when every pass
+        // computes it the same way.
+        {"FlatSphereShadedTexturedShaded",
+         {layerOf(ShadedVN), layerOf(Textured, gl::kOne, gl::kOne), layerOf(ShadedVN, gl::kOne, gl::kOne)},
+         false,
+         false,
+         false,
+         Shape::FlatSphere},
+        {"RemappedCloneShadedTexturedShaded",
+         {layerOf(ShadedVN), layerOf(Textured, gl::kOne, gl::kOne), layerOf(ShadedFN, gl::kOne, gl::kOne),
+          layerOf(ShadedVN, gl::kOne, gl::kOne)},
+         false,
+         false,
+         false,
+         Shape::RemappedClone},
     };
+}
+
+// Every vertex pressed onto z = 0: the two hemispheres' faces coincide.
+void pressFlat(Mesh& mesh) {
+    for (uint32_t k = 0; k < mesh.vertexCount; ++k) mesh.vertices[k].position.z = 0.0f;
+}
+
+// The mesh followed by a copy of its vertices with u, v moved and a copy of
+// its faces naming them.
+void addRemappedCopy(Mesh& mesh) {
+    Mesh doubled;
+    ASSERT_TRUE(doubled.allocate(2 * mesh.vertexCount, 2 * mesh.faceCount));
+    for (uint32_t k = 0; k < mesh.vertexCount; ++k) {
+        doubled.vertices[k] = mesh.vertices[k];
+        Vertex moved = mesh.vertices[k];
+        moved.u = moved.u * 0.5f + 0.25f;
+        moved.v = 1.0f - moved.v;
+        doubled.vertices[mesh.vertexCount + k] = moved;
+    }
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        doubled.faces[f] = mesh.faces[f];
+        Face copy = mesh.faces[f];
+        for (uint32_t& corner : copy.corners) corner += mesh.vertexCount;
+        doubled.faces[mesh.faceCount + f] = copy;
+    }
+    doubled.boundsMax = mesh.boundsMax;
+    doubled.boundsMin = mesh.boundsMin;
+    ASSERT_TRUE(copyGeometry(mesh, doubled));
 }
 
 // A sphere with an odd face count (the wireframe's last vertex unpaired) and
 // the camera turned so that every side is seen.
-void buildObject(CModelObject& object, bool mixedFaceColours) {
+void buildObject(CModelObject& object, bool mixedFaceColours, Shape shape) {
     SphereParams sphere;
     sphere.segments = 9;
     sphere.rings = 7;
     ASSERT_TRUE(generateSphere(object.result, sphere));
     object.result.faceCount -= 1;
     ASSERT_EQ(object.result.faceCount % 2, 1u);
+    if (shape == Shape::FlatSphere) pressFlat(object.result);
+    if (shape == Shape::RemappedClone) addRemappedCopy(object.result);
     if (mixedFaceColours) {
         for (uint32_t f = 0; f < object.result.faceCount; ++f) {
             float* colour = object.result.faces[f].colour;
@@ -181,7 +233,7 @@ std::vector<uint8_t> renderTwoFrames(const LayerSet& set, bool immediate) {
     EXPECT_NE(context, nullptr) << error;
     if (!context) return {};
     CModelObject object;
-    buildObject(object, set.mixedFaceColours);
+    buildObject(object, set.mixedFaceColours, set.shape);
     object.layers.assign(set.layers.begin(), set.layers.end());
     std::vector<uint8_t> frames;
     {

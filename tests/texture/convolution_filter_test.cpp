@@ -134,7 +134,8 @@ struct Size {
     uint16_t rows, columns;
 };
 // Sizes below k/2 wrap several times around; non-square in both directions.
-const Size kSizes[] = {{1, 1}, {3, 5}, {5, 3}, {17, 9}, {2, 2}, {1, 7}, {8, 1}, {32, 24}};
+// 70 x 37 puts 111 bytes in a row: every vector width's main loop and its tail.
+const Size kSizes[] = {{1, 1}, {3, 5}, {5, 3}, {17, 9}, {2, 2}, {1, 7}, {8, 1}, {32, 24}, {70, 37}};
 
 std::string sizeName(Size size) {
     return std::to_string(size.rows) + "x" + std::to_string(size.columns);
@@ -202,11 +203,19 @@ TEST(ConvolutionFilters, ConvolveWrappedMatchesTheFormulaForRandomKernelsOfEvery
             const uint8_t divisor = round < 2 ? 0 : (round < 4 ? 1 : random.byte());
             const uint8_t bias = random.byte();
             for (Size size : kSizes) {
-                SCOPED_TRACE("k " + std::to_string(k) + " round " + std::to_string(round) + " " +
-                             sizeName(size));
-                Image image = randomImage(size.rows, size.columns, seed++);
+                const Image input = randomImage(size.rows, size.columns, seed++);
                 const std::vector<uint8_t> expected =
-                    referenceConvolve(weights, k, divisor, bias, image);
+                    referenceConvolve(weights, k, divisor, bias, input);
+                // Every instruction set this processor has, and the default choice.
+                for (ConvolutionPath path : supportedConvolutionPaths()) {
+                    SCOPED_TRACE("k " + std::to_string(k) + " round " + std::to_string(round) +
+                                 " " + sizeName(size) + " " + convolutionPathName(path));
+                    Image image = input;
+                    ConvolveWrappedOn(path, kernel.data(), k, divisor, bias, image.rows,
+                                      image.columns, image.pixels.data());
+                    EXPECT_EQ(image.pixels, expected);
+                }
+                Image image = input;
                 ConvolveWrapped(kernel.data(), k, divisor, bias, image.rows, image.columns,
                                 image.pixels.data());
                 EXPECT_EQ(image.pixels, expected);
@@ -248,9 +257,13 @@ TEST(ConvolutionFilters, SumsAtTheEdgesOfTheSixteenBitRange) {
             if (n == 1) image.pixels[3 * (4 * 11 + 5)] = 255;
             const std::vector<uint8_t> expected =
                 referenceConvolve(weights, 9, c.divisor, c.bias, image);
-            ConvolveWrapped(kernel.data(), 9, c.divisor, c.bias, image.rows, image.columns,
-                            image.pixels.data());
-            EXPECT_EQ(image.pixels, expected);
+            for (ConvolutionPath path : supportedConvolutionPaths()) {
+                SCOPED_TRACE(convolutionPathName(path));
+                Image filtered = image;
+                ConvolveWrappedOn(path, kernel.data(), 9, c.divisor, c.bias, filtered.rows,
+                                  filtered.columns, filtered.pixels.data());
+                EXPECT_EQ(filtered.pixels, expected);
+            }
         }
     }
 }

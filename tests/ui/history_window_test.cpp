@@ -327,20 +327,33 @@ TEST_F(HistoryWindowTest, DroppedFilesOpenAndRecentFilesSurviveARestart) {
 }
 
 TEST_F(HistoryWindowTest, MeshExportedFromTheWindowEqualsTheToolsOutput) {
-    chooser_.answers = {kExamples + "/rock.qdo"};
-    frame_->action(CommandId::LoadObject)->trigger();
-    const QString exported = folder_.filePath("window.obj");
-    chooser_.answers = {exported};
-    find<QAction>("exportMeshAction")->trigger();
-    const QString tool = QStringLiteral(VORPEL_CLI_PATH);
-    const QString fromTool = folder_.filePath("tool.obj");
-    QProcess cli;
-    cli.start(tool, {"mesh", kExamples + "/rock.qdo", "--format", "obj", "--out", fromTool});
-    ASSERT_TRUE(cli.waitForFinished(60000));
-    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
-    const Bytes windowBytes = fileBytes(exported);
-    ASSERT_FALSE(windowBytes.empty());
-    EXPECT_TRUE(windowBytes == fileBytes(fromTool));
+    struct MeshExport {
+        const char* action;
+        const char* example;
+        const char* format;  // vorpel-cli mesh --format, also the file's extension
+    };
+    const MeshExport exports[] = {
+        {"exportMeshAction", "/rock.qdo", "obj"},
+        {"exportGltfAction", "/morph.qdo", "glb"},
+        {"exportGltfAction", "/planet.qdo", "gltf"},
+    };
+    for (const MeshExport& row : exports) {
+        SCOPED_TRACE(row.action + std::string(" ") + row.example);
+        chooser_.answers = {kExamples + row.example};
+        frame_->action(CommandId::LoadObject)->trigger();
+        const QString exported = folder_.filePath(QString("window.") + row.format);
+        chooser_.answers = {exported};
+        find<QAction>(row.action)->trigger();
+        const QString tool = QStringLiteral(VORPEL_CLI_PATH);
+        const QString fromTool = folder_.filePath(QString("tool.") + row.format);
+        QProcess cli;
+        cli.start(tool, {"mesh", kExamples + row.example, "--format", row.format, "--out", fromTool});
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        const Bytes windowBytes = fileBytes(exported);
+        ASSERT_FALSE(windowBytes.empty());
+        EXPECT_TRUE(windowBytes == fileBytes(fromTool));
+    }
 }
 
 TEST_F(HistoryWindowTest, ObjectInformationBreaksTheBytesDown) {

@@ -1,0 +1,211 @@
+#include "bench/comparisons.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "base/parallel_for.h"
+#include "bench/bench_names.h"
+#include "bench/bench_objects.h"
+#include "bench/bench_textures.h"
+#include "bench/filter2d_baseline.h"
+#include "bench/interleaved_comparison.h"
+#include "model/stack_evaluation.h"
+#include "texture/texture_filters.h"
+
+namespace vorpel::bench {
+
+namespace {
+
+// The targets the performance work is held to.
+constexpr double kStackAllCoreCopyTarget = 1.5;
+constexpr double kCpuOverWallThreadsTarget = 1.5;
+constexpr double kFilter2DTarget = 1.0;
+constexpr double kPreviewFrameTarget = 1.2;
+constexpr uint16_t kFilterSizes[] = {256, 512};
+
+// ---- Copies of the largest stack's bytes, from one warm buffer into another.
+
+struct CopyBuffers {
+    std::vector<uint8_t> source = std::vector<uint8_t>(kLargestStackBytes, 1);
+    std::vector<uint8_t> destination = std::vector<uint8_t>(kLargestStackBytes, 0);
+};
+
+CopyBuffers& copyBuffers() {
+    static CopyBuffers buffers;
+    return buffers;
+}
+
+bool copyOnOneCore(int iterations) {
+    CopyBuffers& buffers = copyBuffers();
+    for (int i = 0; i < iterations; ++i) {
+        std::memcpy(buffers.destination.data(), buffers.source.data(), kLargestStackBytes);
+        benchmark::ClobberMemory();
+    }
+    return true;
+}
+
+// The same copy on every thread of the core's pool, in the 256 KiB pieces the
+// stack's own copies use: what the machine can move with the cores the
+// evaluation has.
+bool copyOnAllCores(int iterations) {
+    CopyBuffers& buffers = copyBuffers();
+    constexpr size_t kGrainBytes = size_t{256} * 1024;
+    for (int i = 0; i < iterations; ++i) {
+        parallelFor(kLargestStackBytes, kGrainBytes, [&](size_t, size_t begin, size_t end) {
+            std::memcpy(buffers.destination.data() + begin, buffers.source.data() + begin,
+                        end - begin);
+        });
+        benchmark::ClobberMemory();
+    }
+    return true;
+}
+
+CModelObject& largestStack() {
+    static const std::unique_ptr<CModelObject> object = [] {
+        auto built = std::make_unique<CModelObject>();
+        buildLargestSphereStack(*built);
+        regenerateAll(*built);
+        return built;
+    }();
+    return *object;
+}
+
+bool evaluateLargestStack(int iterations) {
+    CModelObject& object = largestStack();
+    for (int i = 0; i < iterations; ++i) {
+        if (!regenerateAll(object)) return false;
+    }
+    return true;
+}
+
+// ---- Filters against filter2D on the same clouds image.
+
+InterleavedCase filterCase(const TextureOp& op, uint16_t size) {
+    auto texture = std::make_shared<Texture>(makeCloudsTexture(size));
+    return {filterBenchName(textureOpKindName(op.kind), size),
+            [op, size, texture](int iterations) {
+                for (int i = 0; i < iterations; ++i) {
+                    if (!RunFilter(op, size, size, texture->image.pixels.data())) return false;
+                    benchmark::ClobberMemory();
+                }
+                return true;
+            },
+            ""};
+}
+
+InterleavedCase filter2DCase(const TextureOp& op, uint16_t size) {
+    auto baseline = std::make_shared<Filter2DBaseline>(op, size);
+    return {filter2DBenchName(textureOpKindName(op.kind), size),
+            [baseline](int iterations) {
+                for (int i = 0; i < iterations; ++i) baseline->run();
+                return true;
+            },
+            ""};
+}
+
+// ---- The lines against the targets.
+
+double medianOf(const InterleavedGroup& group, const std::string& name) {
+    const CaseFigures* figures = group.find(name);
+    return figures ? figures->median() : -1.0;
+}
+
+double ratio(double numerator, double denominator) {
+    return numerator < 0.0 || denominator <= 0.0 ? -1.0 : numerator / denominator;
+}
+
+void printTarget(std::ostream& out, const std::string& label, double value, const char* unit,
+                 double target) {
+    char figure[64] = "(missing)";
+    if (value >= 0.0) std::snprintf(figure, sizeof figure, "%.2f %s", value, unit);
+    char goal[64] = "";
+    if (target > 0.0) std::snprintf(goal, sizeof goal, "target <= %.2f", target);
+    const char* verdict = target <= 0.0 ? "" : value < 0.0 ? "not run" : value <= target ? "met" : "NOT MET";
+    char line[256];
+    std::snprintf(line, sizeof line, "  %-34s = %-26s %-16s %s\n", label.c_str(), figure, goal, verdict);
+    out << line;
+}
+
+void printStackTargets(std::ostream& out, const InterleavedGroup& group) {
+    const double stack = medianOf(group, kLargestSphereStackName);
+    printTarget(out, "largest stack / one-core copy", ratio(stack, medianOf(group, kOneCoreCopyName)),
+                "x one-core copy", 0.0);
+    printTarget(out, "largest stack / all-core copy", ratio(stack, medianOf(group, kAllCoreCopyName)),
+                "x all-core copy", kStackAllCoreCopyTarget);
+    if (const CaseFigures* figures = group.find(kLargestSphereStackName)) {
+        printTarget(out, "stack CPU / (wall x threads)",
+                    ratio(figures->cpuOverWall, figures->workingThreads), "", kCpuOverWallThreadsTarget);
+    }
+}
+
+void printFilterTargets(std::ostream& out, const InterleavedGroup& group) {
+    for (uint16_t size : kFilterSizes) {
+        for (const TextureOp& op : filterOps()) {
+            if (!isConvolutionFilter(op.kind)) continue;
+            const char* name = textureOpKindName(op.kind);
+            printTarget(out, std::string(name) + " " + std::to_string(size),
+                        ratio(medianOf(group, filterBenchName(name, size)),
+                              medianOf(group, filter2DBenchName(name, size))),
+                        "x filter2D", kFilter2DTarget);
+        }
+    }
+}
+
+void printRenderTargets(std::ostream& out, const InterleavedGroup& group) {
+    const double bufferFrame = medianOf(group, kLargestStackBufferFrameName);
+    const double evaluation = medianOf(group, kLargestSphereStackName);
+    printTarget(out, "preview frame / DrawElements",
+                ratio(medianOf(group, kLargestStackFrameName), bufferFrame), "x DrawElements",
+                kPreviewFrameTarget);
+    printTarget(out, "parameter step / (eval + frame)",
+                ratio(medianOf(group, kLargestStackParameterChangeName),
+                      evaluation < 0.0 || bufferFrame < 0.0 ? -1.0 : evaluation + bufferFrame),
+                "x (eval+DrawElements)", kPreviewFrameTarget);
+}
+
+}  // namespace
+
+void runComparisons(std::ostream& out, const ComparisonOptions& options) {
+    out << "\nInterleaved comparisons on " << parallelThreadCount() << " threads ("
+        << usableCoreCount() << " usable cores)\n";
+
+    InterleavedGroup stack("Largest stack against copies of its bytes");
+    stack.add({kOneCoreCopyName, copyOnOneCore, ""});
+    stack.add({kAllCoreCopyName, copyOnAllCores, ""});
+    stack.add({kLargestSphereStackName, evaluateLargestStack, ""});
+    stack.run(options.rounds, options.sampleSeconds);
+    stack.print(out);
+
+    InterleavedGroup filters("Convolution filters against filter2D");
+    for (uint16_t size : kFilterSizes) {
+        for (const TextureOp& op : filterOps()) {
+            if (!isConvolutionFilter(op.kind)) continue;
+            filters.add(filter2DCase(op, size));
+            filters.add(filterCase(op, size));
+        }
+    }
+    filters.run(options.rounds, options.sampleSeconds);
+    filters.print(out);
+
+    InterleavedGroup render("Preview frames of the largest stack");
+    addRenderBaselineCase(render);
+    render.add({kLargestSphereStackName, evaluateLargestStack, ""});
+    addRenderCases(render);
+    // Frames take a sizeable part of a second in a software rasteriser: one
+    // call a sample, fewer rounds.
+    render.run(std::max(3, options.rounds / 2), 0.0);
+    render.print(out);
+
+    out << "\nAgainst the targets (ratios of the interleaved medians above):\n";
+    printStackTargets(out, stack);
+    printFilterTargets(out, filters);
+    printRenderTargets(out, render);
+}
+
+}  // namespace vorpel::bench
