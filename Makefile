@@ -34,17 +34,30 @@ run: run-build
 # Installs the modeler, vorpel-cli, the desktop entry, MIME types, icons,
 # thumbnailer, man pages and examples under PREFIX (DESTDIR is honoured).
 PREFIX ?= /usr/local
+# Outside a DESTDIR the desktop's caches are refreshed, so that the menu
+# entry, the file types and the icon show at once (a package leaves that to
+# Debian's triggers).
 install: run-build
 	cmake --install $(RUN_DIR) --prefix $(PREFIX)
+	@if [ -z "$(DESTDIR)" ]; then \
+	  ! command -v update-mime-database >/dev/null || update-mime-database $(PREFIX)/share/mime; \
+	  ! command -v update-desktop-database >/dev/null || update-desktop-database $(PREFIX)/share/applications; \
+	  ! command -v gtk-update-icon-cache >/dev/null || gtk-update-icon-cache -qtf $(PREFIX)/share/icons/hicolor || true; \
+	fi
 
 # The Debian package, build/release/vorpel_<version>_<arch>.deb.
 package: run-build
 	cd $(RUN_DIR) && cpack -G DEB
 
+# intercept_tls_get_addr=0: the sanitizer's own record of dynamically loaded
+# libraries' thread-local blocks goes stale in this C library once the GL driver
+# has loaded and unloaded its modules, and the exit-time leak check then crashes
+# reading it ("Tracer caught signal 11"). The blocks themselves are ordinary
+# heap memory that the check still sees.
 test: deps
 	@cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVORPEL_SANITIZE=ON -DVORPEL_WERROR=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  xvfb-run -a ctest --output-on-failure -j $(JOBS)
 	@if command -v emcc >/dev/null 2>&1 && [ -x /usr/bin/chromium ]; then \
 	  $(MAKE) --no-print-directory web-test WEB_CLI_DIR=$(TEST_DIR); \
