@@ -22,6 +22,22 @@ constexpr size_t kBlockVertices = 256;
 // Below this many faces one pass on one core is quicker than the set-up.
 constexpr size_t kParallelSumFaces = 32768;
 
+// The cross products of a block of faces, then their normalization while
+// they are still in cache.
+void faceNormalsFrom(Face* faces, const Vertex* vertices, size_t begin, size_t end) {
+    constexpr size_t kBlockFaces = 256;
+    for (size_t block = begin; block < end; block += kBlockFaces) {
+        const size_t blockEnd = std::min(end, block + kBlockFaces);
+        for (size_t f = block; f < blockEnd; ++f) {
+            Face& face = faces[f];
+            face.normal = faceCross(vertices[face.corners[0]].position,
+                                    vertices[face.corners[1]].position,
+                                    vertices[face.corners[2]].position);
+        }
+        normalizeEach(&faces[block].normal, blockEnd - block, sizeof(Face));
+    }
+}
+
 void addNormal(Vec3& sum, const Vec3& n) {
     sum.x += n.x;
     sum.y += n.y;
@@ -60,8 +76,10 @@ void sumInFaceOrder(Mesh& mesh, const VertexMapping* mapping) {
 
 // Each vertex gathers the normals of its faces from the faces around it, in
 // face order: the additions of the single pass, in its order, so the same
-// bits, with every vertex on any core.
-void gatherInFaceOrder(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping) {
+// bits, with every vertex on any core. With a source, each vertex is first
+// copied from it (the copy and the sums in one pass).
+void gatherInFaceOrder(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
+                       const Mesh* source = nullptr) {
     const Face* faces = mesh.faces.get();
     const uint32_t* lists = around.faces();
     parallelFor(mesh.liveVertexCount(), kGrainVertices, [&](size_t, size_t begin, size_t end) {
@@ -72,6 +90,7 @@ void gatherInFaceOrder(Mesh& mesh, const VertexFaces& around, const VertexMappin
                 for (uint32_t i = around.first(static_cast<uint32_t>(k)); i < last; ++i) {
                     addNormal(sum, faces[lists[i]].normal);
                 }
+                if (source) mesh.vertices[k] = source->vertices[k];
                 mesh.vertices[k].normal = sum;
             }
         });
@@ -101,21 +120,8 @@ void computeAllFaceNormals(Mesh& mesh) {
 
 }  // namespace
 
-// The cross products of a block of faces, then their normalization while
-// they are still in cache.
 void computeFaceNormals(Mesh& mesh, size_t begin, size_t end) {
-    constexpr size_t kBlockFaces = 256;
-    const Vertex* vertices = mesh.vertices.get();
-    for (size_t block = begin; block < end; block += kBlockFaces) {
-        const size_t blockEnd = std::min(end, block + kBlockFaces);
-        for (size_t f = block; f < blockEnd; ++f) {
-            Face& face = mesh.faces[f];
-            face.normal = faceCross(vertices[face.corners[0]].position,
-                                    vertices[face.corners[1]].position,
-                                    vertices[face.corners[2]].position);
-        }
-        normalizeEach(&mesh.faces[block].normal, blockEnd - block, sizeof(Face));
-    }
+    faceNormalsFrom(mesh.faces.get(), mesh.vertices.get(), begin, end);
 }
 
 void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping) {
@@ -134,6 +140,69 @@ void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping) {
         }
     }
     sumInFaceOrder(mesh, mapping);
+}
+
+namespace {
+
+// The faces copied with their new normals, from the source's positions
+// (which the copy shares).
+void copyFacesWithNormals(Mesh& destination, const Mesh& source) {
+    parallelFor(destination.faceCount, kGrainFaces, [&](size_t, size_t begin, size_t end) {
+        std::copy(source.faces.get() + begin, source.faces.get() + end,
+                  destination.faces.get() + begin);
+        faceNormalsFrom(destination.faces.get(), source.vertices.get(), begin, end);
+    });
+}
+
+void copyVertices(Mesh& destination, const Mesh& source) {
+    parallelFor(destination.vertexCount, kGrainVertices, [&](size_t, size_t begin, size_t end) {
+        std::copy(source.vertices.get() + begin, source.vertices.get() + end,
+                  destination.vertices.get() + begin);
+    });
+}
+
+void setMappingState(Mesh& mesh, const MeshModifier* mapping) {
+    if (!mapping) return;
+    mesh.mappingType = mapping->mappingType;
+    mesh.uOffset = mapping->uOffset;
+    mesh.vOffset = mapping->vOffset;
+}
+
+}  // namespace
+
+bool copyWithRecalculatedNormals(Mesh& destination, const Mesh& source,
+                                 const MeshModifier* mapping) {
+    assert(cornersInRange(source) && "face corner outside the vertex array");
+    // Small meshes take the single pass, which needs the vertices first.
+    if (!suitsGather(source.liveFaceCount())) {
+        if (!copyGeometry(destination, source)) return false;
+        setMappingState(destination, mapping);
+        if (mapping) {
+            recalculateNormalsAndMap(destination);
+        } else {
+            recalculateNormals(destination);
+        }
+        return true;
+    }
+    if (!copyGeometryButArrays(destination, source)) return false;
+    setMappingState(destination, mapping);
+    copyFacesWithNormals(destination, source);
+    std::shared_ptr<const VertexFaces> around;
+    try {
+        around = vertexFacesOf(destination);
+    } catch (const std::bad_alloc&) {
+        // Short of memory: the copy, then the single pass.
+    }
+    const VertexMapping vertexMapping(destination);
+    if (!around) {
+        copyVertices(destination, source);
+        sumInFaceOrder(destination, mapping ? &vertexMapping : nullptr);
+        return true;
+    }
+    gatherInFaceOrder(destination, *around,
+                      mapping && vertexMapping.changesCoordinates() ? &vertexMapping : nullptr,
+                      &source);
+    return true;
 }
 
 void recalculateNormals(Mesh& mesh) {

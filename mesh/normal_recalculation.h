@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "model/mesh.h"
+#include "model/mesh_entry.h"
 
 namespace vorpel {
 
@@ -18,6 +19,15 @@ void recalculateNormals(Mesh& mesh);
 // in one pass over the vertices: each vertex's u, v are computed as soon as
 // its normal is final. The same values as the two steps one after the other.
 void recalculateNormalsAndMap(Mesh& mesh);
+
+// copyGeometry of source into destination followed by recalculateNormals
+// of destination and, when mapping is not null, by that TextureMapping
+// modifier (its state copied into destination, then applyMapping): the same
+// values, in passes that read source once and write destination once.
+// False when destination's arrays could not be allocated (it is then left
+// empty). destination must not be source.
+bool copyWithRecalculatedNormals(Mesh& destination, const Mesh& source,
+                                 const MeshModifier* mapping);
 
 // The face normals of faces [begin, end) from their corners: for generators,
 // which compute them while the faces they have just written are in cache.

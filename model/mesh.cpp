@@ -88,7 +88,7 @@ static void copyBytesInParallel(void* destination, const void* source, size_t by
     });
 }
 
-bool copyGeometryButVertices(Mesh& destination, const Mesh& source) {
+bool copyGeometryButArrays(Mesh& destination, const Mesh& source) {
     if (!destination.allocateForOverwrite(source.liveVertexCount(), source.liveFaceCount())) {
         return false;
     }
@@ -99,6 +99,11 @@ bool copyGeometryButVertices(Mesh& destination, const Mesh& source) {
     destination.vOffset = source.vOffset;
     destination.topologyKey = source.topologyKey;
     destination.vertexFaces = source.vertexFaces;
+    return true;
+}
+
+bool copyGeometryButVertices(Mesh& destination, const Mesh& source) {
+    if (!copyGeometryButArrays(destination, source)) return false;
     static_assert(std::is_trivially_copyable_v<Vertex> && std::is_trivially_copyable_v<Face>);
     copyBytesInParallel(destination.faces.get(), source.faces.get(),
                         sizeof(Face) * destination.faceCount);

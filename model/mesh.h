@@ -101,6 +101,10 @@ public:
 // failure the destination is left empty and false is returned.
 bool copyGeometry(Mesh& destination, const Mesh& source);
 
+// copyGeometry but for both arrays' values: both are allocated and left for
+// the caller to write in full. Same failure as copyGeometry.
+bool copyGeometryButArrays(Mesh& destination, const Mesh& source);
+
 // copyGeometry but for the vertex values: the vertex array is allocated and
 // left for the caller to write in full (a copy that changes the vertices on
 // the way, in one pass). Same failure as copyGeometry.

@@ -65,18 +65,39 @@ size_t runModifier(Mesh& mesh, const std::deque<MeshModifier>& modifiers, size_t
     }
 }
 
-void runModifiers(MeshEntry& entry) {
-    for (size_t m = 0; m < entry.modifiers.size();) m += runModifier(entry.mesh, entry.modifiers, m);
+// Modifiers from `first` on.
+void runModifiers(MeshEntry& entry, size_t first) {
+    for (size_t m = first; m < entry.modifiers.size();) {
+        m += runModifier(entry.mesh, entry.modifiers, m);
+    }
 }
 
-// The previous stage's output into entry's mesh; a displacement moves the
-// vertices on the way, so that its operation is done when this returns true.
-bool copyInto(MeshEntry& entry, const Mesh& previous, bool& operationDone) {
-    operationDone = entry.kind == Displace;
-    if (operationDone) {
-        return copyDisplaced(entry.mesh, previous, displacementImage(entry), entry.displace);
+// What the copy into an entry did of that entry's own work.
+struct CopiedInto {
+    bool ok = true;
+    bool operationDone = false;
+    size_t modifiersDone = 0;
+};
+
+// The previous stage's output into entry's mesh. A displacement moves the
+// vertices on the way; a clone whose first modifier recalculates the normals
+// (and maps, if a mapping follows) gets them in the copy's own passes.
+CopiedInto copyInto(MeshEntry& entry, const Mesh& previous) {
+    CopiedInto done;
+    const std::deque<MeshModifier>& modifiers = entry.modifiers;
+    if (entry.kind == Displace) {
+        done.operationDone = true;
+        done.ok = copyDisplaced(entry.mesh, previous, displacementImage(entry), entry.displace);
+    } else if (entry.kind == CloneMesh && !modifiers.empty() &&
+               modifiers[0].kind == NormalRecalculation) {
+        const bool maps = modifiers.size() > 1 && modifiers[1].kind == TextureMapping;
+        done.operationDone = true;
+        done.modifiersDone = maps ? 2 : 1;
+        done.ok = copyWithRecalculatedNormals(entry.mesh, previous, maps ? &modifiers[1] : nullptr);
+    } else {
+        done.ok = copyGeometry(entry.mesh, previous);
     }
-    return copyGeometry(entry.mesh, previous);
+    return done;
 }
 
 bool isBaseKind(int8_t kind) { return kind == BaseSphere || kind == BaseQuad; }
@@ -92,7 +113,7 @@ void emptyFrom(CModelObject& object, uint32_t from) {
 
 bool evaluateEntry(MeshEntry& entry) {
     if (!runOperation(entry)) return false;
-    runModifiers(entry);
+    runModifiers(entry, 0);
     return true;
 }
 
@@ -102,18 +123,20 @@ bool regenerateAll(CModelObject& object) {
     // left in place, its own previous output would be displaced once more on
     // every evaluation. A base entry keeps its arrays for the generator.
     if (count > 0 && !isBaseKind(object.meshStack[0].kind)) object.meshStack[0].mesh.reset();
-    bool operationDone = false;  // entry i's operation ran while its input was copied
+    CopiedInto copied;  // what the copy into entry i did of its work
     for (uint32_t i = 0; i < count; ++i) {
         MeshEntry& entry = object.meshStack[i];
-        if (!operationDone && !runOperation(entry)) {
+        if (!copied.operationDone && !runOperation(entry)) {
             emptyFrom(object, i);
             return false;
         }
-        runModifiers(entry);
-        const bool copied = i + 1 < count
-                                ? copyInto(object.meshStack[i + 1], entry.mesh, operationDone)
-                                : copyGeometry(object.result, entry.mesh);
-        if (!copied) {
+        runModifiers(entry, copied.modifiersDone);
+        if (i + 1 < count) {
+            copied = copyInto(object.meshStack[i + 1], entry.mesh);
+        } else {
+            copied.ok = copyGeometry(object.result, entry.mesh);
+        }
+        if (!copied.ok) {
             emptyFrom(object, i + 1);
             return false;
         }

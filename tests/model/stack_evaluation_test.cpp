@@ -129,8 +129,8 @@ TEST(RegenerateAll, SphereDisplaceCloneWithNormalRecalculation) {
     expectSameMesh(object.result, recalculated);
 }
 
-// The stack's fused passes (displacement during the copy, mapping as each
-// normal is finished) and the faces around each vertex that a large mesh
+// The stack's fused passes (displacement during the copy, a clone's normals
+// and mapping in the copy's own passes, mapping as each normal is finished) and the faces around each vertex that a large mesh
 // keeps while its segments and rings stay: every stage equals the separate
 // steps on fresh meshes, after a change of topology and back again too.
 TEST(RegenerateAll, FusedPassesAndKeptTopologyGiveTheStepByStepValues) {
@@ -142,6 +142,11 @@ TEST(RegenerateAll, FusedPassesAndKeptTopologyGiveTheStepByStepValues) {
     clone.addModifier(kNormRec);
     clone.addModifier({TextureMapping, SphereMapping, 140, 110});
     object.addEntry(clone);
+    MeshEntry displaceAgain = displaceEntry(0, 90);
+    object.addEntry(displaceAgain);
+    MeshEntry cloneRecalculating = cloneEntry();
+    cloneRecalculating.addModifier(kNormRec);
+    object.addEntry(cloneRecalculating);
     for (uint16_t segments : {200, 199, 200}) {
         SCOPED_TRACE("segments " + std::to_string(segments));
         object.meshStack[0].sphere.segments = segments;
@@ -160,10 +165,20 @@ TEST(RegenerateAll, FusedPassesAndKeptTopologyGiveTheStepByStepValues) {
         recalculated.vOffset = 110;
         applyMapping(recalculated);
 
+        Mesh displacedAgain;
+        ASSERT_TRUE(copyGeometry(displacedAgain, recalculated));
+        displaceMesh(displacedAgain, &object.textures.textures[0].image,
+                     object.meshStack[3].displace);
+        Mesh recalculatedAgain;
+        ASSERT_TRUE(copyGeometry(recalculatedAgain, displacedAgain));
+        recalculateNormals(recalculatedAgain);
+
         expectSameMesh(object.meshStack[0].mesh, sphere);
         expectSameMesh(object.meshStack[1].mesh, displaced);
         expectSameMesh(object.meshStack[2].mesh, recalculated);
-        expectSameMesh(object.result, recalculated);
+        expectSameMesh(object.meshStack[3].mesh, displacedAgain);
+        expectSameMesh(object.meshStack[4].mesh, recalculatedAgain);
+        expectSameMesh(object.result, recalculatedAgain);
     }
 }
 
