@@ -99,6 +99,28 @@ InterleavedCase filterCase(const TextureOp& op, uint16_t size) {
             ""};
 }
 
+// The same filter on the calling thread alone: a parallel loop started from
+// inside another one's body runs there, one chunk after the other. Shows the
+// vector code against filter2D's without the threads.
+InterleavedCase oneThreadFilterCase(const TextureOp& op, uint16_t size) {
+    auto texture = std::make_shared<Texture>(makeCloudsTexture(size));
+    return {filterBenchName(textureOpKindName(op.kind), size) + "/OneThread",
+            [op, size, texture](int iterations) {
+                bool ok = true;
+                // Two chunks, so that the loop is handed to the pool; only
+                // chunk 0 works, and its filter runs on its thread alone.
+                parallelFor(2, 1, [&](size_t chunk, size_t, size_t) {
+                    if (chunk != 0) return;
+                    for (int i = 0; i < iterations && ok; ++i) {
+                        ok = RunFilter(op, size, size, texture->image.pixels.data());
+                        benchmark::ClobberMemory();
+                    }
+                });
+                return ok;
+            },
+            ""};
+}
+
 InterleavedCase filter2DCase(const TextureOp& op, uint16_t size) {
     auto baseline = std::make_shared<Filter2DBaseline>(op, size);
     return {filter2DBenchName(textureOpKindName(op.kind), size),
@@ -149,10 +171,13 @@ void printFilterTargets(std::ostream& out, const InterleavedGroup& group) {
         for (const TextureOp& op : filterOps()) {
             if (!isConvolutionFilter(op.kind)) continue;
             const char* name = textureOpKindName(op.kind);
-            printTarget(out, std::string(name) + " " + std::to_string(size),
-                        ratio(medianOf(group, filterBenchName(name, size)),
-                              medianOf(group, filter2DBenchName(name, size))),
+            const double baseline = medianOf(group, filter2DBenchName(name, size));
+            const std::string label = std::string(name) + " " + std::to_string(size);
+            printTarget(out, label, ratio(medianOf(group, filterBenchName(name, size)), baseline),
                         "x filter2D", kFilter2DTarget);
+            printTarget(out, label + " one thread",
+                        ratio(medianOf(group, filterBenchName(name, size) + "/OneThread"), baseline),
+                        "x filter2D", 0.0);
         }
     }
 }
@@ -188,6 +213,7 @@ void runComparisons(std::ostream& out, const ComparisonOptions& options) {
             if (!isConvolutionFilter(op.kind)) continue;
             filters.add(filter2DCase(op, size));
             filters.add(filterCase(op, size));
+            filters.add(oneThreadFilterCase(op, size));
         }
     }
     filters.run(options.rounds, options.sampleSeconds);

@@ -1,6 +1,7 @@
 #include "mesh/sphere_generator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -108,19 +109,32 @@ std::vector<LatitudeTerms> latitudeTable(const SphereShape& shape) {
 }
 
 // Pole, R - 1 rings of S vertices, pole. Ring row n starts at 1 + (n - 1) x S.
-void writeVertices(Mesh& mesh, const SphereShape& shape, const LongitudeTerms* longitudes,
-                   const LatitudeTerms* latitudes) {
+// The bounds are found as the positions are written: the first pole, each
+// chunk of rings and the second pole are runs in vertex order.
+void writeVerticesAndBounds(Mesh& mesh, const SphereShape& shape, const LongitudeTerms* longitudes,
+                            const LatitudeTerms* latitudes) {
     const uint32_t S = shape.segments;
     const uint32_t R = shape.rings;
     Vertex* vertices = mesh.vertices.get();
     vertices[0].position = surfacePoint(longitudes[0], latitudes[0]);
     vertices[mesh.vertexCount - 1].position = surfacePoint(longitudes[0], latitudes[R]);
-    parallelFor(R - 1, rowGrain(S), [&](size_t, size_t begin, size_t end) {
+    // On the stack, as updateBounds keeps them: nothing may fail from here.
+    std::array<RunBounds, kMaxParallelChunks + 2> runs;
+    runs[0].add(vertices[0].position);
+    const size_t chunks = parallelChunkCount(R - 1, rowGrain(S));
+    parallelFor(R - 1, rowGrain(S), [&](size_t chunk, size_t begin, size_t end) {
+        RunBounds bounds;
         for (size_t ring = begin; ring < end; ++ring) {
             Vertex* out = vertices + 1 + ring * S;
-            for (uint32_t k = 0; k < S; ++k) out[k].position = surfacePoint(longitudes[k], latitudes[ring + 1]);
+            for (uint32_t k = 0; k < S; ++k) {
+                out[k].position = surfacePoint(longitudes[k], latitudes[ring + 1]);
+                bounds.add(out[k].position);
+            }
         }
+        runs[1 + chunk] = bounds;
     });
+    runs[1 + chunks].add(vertices[mesh.vertexCount - 1].position);
+    setBoundsFromRuns(mesh, runs.data(), chunks + 2);
 }
 
 void writeFirstCap(Face* out, uint32_t S) {
@@ -226,8 +240,7 @@ bool generateSphere(Mesh& mesh, const SphereParams& params) {
         leaveEmpty(mesh);
         return false;
     }
-    writeVertices(mesh, shape, longitudes.get(), latitudes.data());
-    updateBounds(mesh);
+    writeVerticesAndBounds(mesh, shape, longitudes.get(), latitudes.data());
     writeFaces(mesh, shape);
     finishGeneratedMesh(mesh, SphereMapping);
     return true;
