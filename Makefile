@@ -11,7 +11,7 @@ FUZZ_JOBS   ?= $(JOBS)
 FUZZ_TARGETS := qdo qdl qdo_fast qdl_fast render
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps run test bench fuzz gallery clean web web-serve web-test install package
+.PHONY: all deps run test bench fuzz gallery clean format format-check install package web web-serve web-test
 
 all: run-build
 
@@ -103,6 +103,17 @@ web-serve: web
 WEB_SCREENSHOTS ?= build/web-test/screens
 web-test: web
 	node tests/web/browser_test.mjs $(WEB_DIR) $(WEB_CLI_DIR)/cli/vorpel-cli examples $(WEB_SCREENSHOTS)
+
+# The C and C++ sources git knows, formatted with the project's .clang-format
+# by the clang-format that scripts/install-deps.sh installs (Debian 12: 14).
+FORMAT_SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h')
+
+format: deps
+	@clang-format -i --style=file $(FORMAT_SOURCES)
+
+# Fails, naming each file and line, where a source differs from its formatted form.
+format-check: deps
+	@clang-format --dry-run --Werror --style=file $(FORMAT_SOURCES)
 
 clean:
 	rm -rf build

@@ -11,7 +11,7 @@ namespace vorpel {
 
 namespace {
 
-constexpr float kAmountStep = 0.003921569f;       // single-precision 1/255, bits 0x3B808081
+constexpr float kAmountStep = kDisplaceAmount.factor;
 constexpr float kBrightnessStep = 0.0026041667f;  // single-precision 1/384, bits 0x3B2AAAAB
 constexpr size_t kBytesPerTexel = 3;
 constexpr size_t kGrainVertices = 8192;

@@ -11,7 +11,7 @@ namespace vorpel {
 
 namespace {
 
-constexpr float kSizeStep = 0.007874016f;  // single-precision 1/127, bits 0x3C010204
+constexpr float kSizeStep = kQuadSize.factor;
 
 struct QuadShape {
     uint32_t columns;  // C

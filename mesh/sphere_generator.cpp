@@ -17,8 +17,8 @@ namespace vorpel {
 
 namespace {
 
-constexpr float kExponentStep = 0.02f;    // bits 0x3CA3D70A
-constexpr float kPeriodStep = 0.0001f;    // bits 0x38D1B717
+constexpr float kExponentStep = kSphereExponent.factor;
+constexpr float kPeriodStep = kSpherePeriod.factor;
 constexpr float kPi = 3.1415927f;         // bits 0x40490FDB
 constexpr float kTwoPi = 6.2831855f;      // bits 0x40C90FDB
 constexpr float kHalfPi = 1.5707964f;

@@ -3,12 +3,13 @@
 #include <cmath>
 
 #include "base/parallel_for.h"
+#include "model/mesh_entry.h"
 
 namespace vorpel {
 
 namespace {
 
-constexpr float kOffsetStep = 0.008f;              // bits 0x3C03126F
+constexpr float kOffsetStep = kMappingOffset.factor;
 constexpr float kInversePi = 0.31830987f;          // bits 0x3EA2F983
 constexpr size_t kGrainVertices = 8192;
 

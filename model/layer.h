@@ -20,6 +20,8 @@ enum RenderMode : uint8_t {
     LightsEnable = 8,
     LightsDisable = 9,
 };
+// Render modes 0 .. kRenderModeCount - 1 have a label and a render pass.
+inline constexpr int kRenderModeCount = 10;
 
 // OpenGL blend factors and cull faces as stored in layers and files.
 namespace gl {

@@ -24,38 +24,64 @@ enum ModifierKind : uint8_t {
     TextureMapping = 2,
 };
 
-// Parameter ranges are those the dialogs accept; the generators guard
-// against values outside them read from foreign files.
+// One stored parameter, described once: the values the dialogs accept
+// (both ends included), the value of a new record, and the single-precision
+// factor that turns the stored integer into the float the mesh code uses
+// (0 for a count used as it is). The generators guard against values outside
+// the range read from foreign files.
+struct ParameterField {
+    int minimum;
+    int maximum;
+    int defaultValue;
+    float factor;
+};
+
+// Sphere: vertices per ring and latitude bands; the exponents N1 and N2
+// (exponent = value * 0.02f, bits 0x3CA3D70A); the sine and cosine periods
+// (period = value * 0.0001f, bits 0x38D1B717).
+inline constexpr ParameterField kSphereSubdivision = {1, 499, 50, 0.0f};
+inline constexpr ParameterField kSphereExponent = {1, 200, 50, 0.02f};
+inline constexpr ParameterField kSpherePeriod = {1, 60000, 10000, 0.0001f};
+// Quad: X and Y extent = value * 0.007874016f (single-precision 1/127, bits
+// 0x3C010204); vertices along X and along Y.
+inline constexpr ParameterField kQuadSize = {1, 255, 127, 0.007874016f};
+inline constexpr ParameterField kQuadSubdivision = {2, 200, 10, 0.0f};
+// Displacement scale = value * 0.003921569f (single-precision 1/255, bits 0x3B808081).
+inline constexpr ParameterField kDisplaceAmount = {0, 255, 0, 0.003921569f};
+// Texture mapping offset = value * 0.008f - 1 (bits 0x3C03126F): 0..250 is
+// -1..+1, and the default 125 no offset.
+inline constexpr ParameterField kMappingOffset = {0, 250, kNoOffset, 0.008f};
+
 struct SphereParams {
-    uint16_t segments = 50;     // 1..499, vertices per ring
-    uint16_t rings = 50;        // 1..499, latitude bands
-    uint8_t N1 = 50;            // 1..200, latitude exponent = N1 * 0.02
-    uint8_t N2 = 50;            // 1..200, longitude exponent = N2 * 0.02
-    uint16_t sinPeriod = 10000; // 1..60000, sine period = value * 0.0001
-    uint16_t cosPeriod = 10000; // 1..60000, cosine period = value * 0.0001
+    uint16_t segments = kSphereSubdivision.defaultValue;
+    uint16_t rings = kSphereSubdivision.defaultValue;
+    uint8_t N1 = kSphereExponent.defaultValue;  // latitude exponent
+    uint8_t N2 = kSphereExponent.defaultValue;  // longitude exponent
+    uint16_t sinPeriod = kSpherePeriod.defaultValue;
+    uint16_t cosPeriod = kSpherePeriod.defaultValue;
     bool operator==(const SphereParams&) const = default;
 };
 
 struct QuadParams {
-    uint8_t sizeX = 127;  // 1..255, X extent = value * 0.007874016
-    uint8_t sizeY = 127;  // 1..255
-    uint8_t columns = 10; // 2..200, vertices along X
-    uint8_t rows = 10;    // 2..200, vertices along Y
+    uint8_t sizeX = kQuadSize.defaultValue;
+    uint8_t sizeY = kQuadSize.defaultValue;
+    uint8_t columns = kQuadSubdivision.defaultValue;
+    uint8_t rows = kQuadSubdivision.defaultValue;
     bool operator==(const QuadParams&) const = default;
 };
 
 struct DisplaceParams {
     uint8_t operation = 0;  // 0 add, anything else subtracts
     uint8_t textureId = 0;  // index into the texture library
-    uint8_t amount = 0;     // 0..255, scale = value * 0.003921569
+    uint8_t amount = kDisplaceAmount.defaultValue;
     bool operator==(const DisplaceParams&) const = default;
 };
 
 struct MeshModifier {
     uint8_t kind = NormalRecalculation;
-    uint8_t mappingType = SphereMapping;  // TextureMapping only
-    uint8_t uOffset = kNoOffset;          // 0..250, TextureMapping only
-    uint8_t vOffset = kNoOffset;          // 0..250, TextureMapping only
+    uint8_t mappingType = SphereMapping;                // TextureMapping only
+    uint8_t uOffset = kMappingOffset.defaultValue;      // TextureMapping only
+    uint8_t vOffset = kMappingOffset.defaultValue;      // TextureMapping only
     bool operator==(const MeshModifier&) const = default;
 };
 

@@ -8,7 +8,7 @@ namespace vorpel {
 StageBlend StageBlendAt(int position, uint32_t entryCount) {
     // Single precision and this order of operations, so that a stage's
     // weight is the same on every machine.
-    const float t = static_cast<float>(position) * 0.0001f;
+    const float t = static_cast<float>(position) * kStageSliderStep;
     const float e = static_cast<float>(entryCount - 1);
     const uint32_t i = static_cast<uint32_t>(t * e);
     const float g = static_cast<float>(i);

@@ -10,6 +10,8 @@ namespace vorpel {
 class CModelObject;
 
 inline constexpr int kStageSliderMaximum = 10000;
+// Stage position t = position * 0.0001f: the slider's full travel is 1.
+inline constexpr float kStageSliderStep = 0.0001f;
 
 // Which two entries a slider position blends, and by how much of the second.
 struct StageBlend {

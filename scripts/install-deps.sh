@@ -10,7 +10,7 @@ packages=(
   libpng-dev zlib1g-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   xvfb xauth
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libtinygltf-dev
   dpkg-dev lintian desktop-file-utils shared-mime-info
   nodejs

@@ -36,8 +36,6 @@
 namespace vorpel {
 namespace {
 
-constexpr int kRenderModeCount = 10;
-
 QPushButton* makeButton(const QString& text, const char* objectName) {
     auto* button = new QPushButton(text);
     button->setObjectName(QLatin1String(objectName));

@@ -17,11 +17,12 @@
 #include "model/model_object.h"
 #include "ui/mesh_dialog_controls.h"
 #include "ui/panel_hooks.h"
+#include "ui/texture_picture.h"
 
 namespace vorpel {
 namespace {
 
-constexpr ParameterRange kAmountRange = {0, 255};
+constexpr ParameterRange kAmountRange = rangeOf(kDisplaceAmount);
 // Undo merge keys: the id of the slider, so one drag is one step; each
 // choice in a list is a step of its own.
 constexpr int kOwnUndoStep = -1;
@@ -30,22 +31,6 @@ constexpr int kAmountSliderId = 1117;
 constexpr int kPictureBox = 256;
 
 }  // namespace
-
-QImage TexturePicture(const TextureImage& image) {
-    if (!image.hasPixels() || image.components < 3) return {};
-    const int width = image.width;
-    const int height = image.height;
-    QImage picture(width, height, QImage::Format_RGB888);
-    for (int row = 0; row < height; ++row) {
-        // The texture's row 0 is the picture's bottom row.
-        const uint8_t* texel = image.pixels.data() + size_t{image.components} * width * row;
-        uchar* out = picture.scanLine(height - 1 - row);
-        for (int column = 0; column < width; ++column, texel += image.components, out += 3) {
-            std::memcpy(out, texel, 3);
-        }
-    }
-    return picture;
-}
 
 CDisplaceDlg::CDisplaceDlg(PanelHooks& hooks, uint32_t entryIndex, QWidget* parent)
     : QDialog(parent), hooks_(hooks), entryIndex_(entryIndex) {
@@ -151,7 +136,7 @@ void CDisplaceDlg::applyEdit(const QString& what, int mergeKey) {
 }
 
 void CDisplaceDlg::showPicture(const TextureImage* image) {
-    picture_ = image ? TexturePicture(*image) : QImage();
+    picture_ = image ? texturePicture(*image) : QImage();
     if (picture_.isNull()) {
         pictureLabel_->clear();
         return;

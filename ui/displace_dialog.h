@@ -50,8 +50,5 @@ class CDisplaceDlg : public QDialog {
     bool evaluatingAmount_ = false;
 };
 
-// The picture of a texture image: width x height RGB, the image's row 0 as
-// the bottom row. Null when the image holds no pixels.
-QImage TexturePicture(const TextureImage& image);
 
 }  // namespace vorpel

@@ -63,7 +63,6 @@ constexpr std::array<NamedValue, 3> kCullFaces{{
 }};
 constexpr std::array<const char*, 5> kTextureModes{
     "GL_MODULATE", "GL_DECAL", "GL_BLEND", "GL_REPLACE", "GL_ADD"};
-constexpr int kRenderModeCount = 10;
 constexpr int kSizeEntries = 250;  // "0" .. "249"
 constexpr const char* kNoLayerText = "No Layer Selected";
 
@@ -125,39 +124,39 @@ const ListField kListFields[] = {
 }  // namespace
 
 CLayerPropertiesDlg::CLayerPropertiesDlg(PanelHooks& panelHooks, QWidget* parent)
-    : QDialog(parent), hooks(panelHooks), ui(std::make_unique<Ui::LayerPropertiesDialog>()) {
+    : QDialog(parent), hooks_(panelHooks), ui_(std::make_unique<Ui::LayerPropertiesDialog>()) {
     setObjectName(QStringLiteral("layerPropertiesDialog"));
-    ui->setupUi(this);
+    ui_->setupUi(this);
     for (int mode = 0; mode < kRenderModeCount; ++mode)
-        ui->layerTypeList->addItem(QString::fromLatin1(renderModeLabel(static_cast<uint8_t>(mode))));
-    for (QComboBox* list : {ui->textureModeList, ui->envTextureModeList})
+        ui_->layerTypeList->addItem(QString::fromLatin1(renderModeLabel(static_cast<uint8_t>(mode))));
+    for (QComboBox* list : {ui_->textureModeList, ui_->envTextureModeList})
         for (const char* label : kTextureModes) list->addItem(QString::fromLatin1(label));
-    fillList(ui->cullFaceList, kCullFaces);
-    fillList(ui->blendSrcList, kBlendSources);
-    fillList(ui->blendDstList, kBlendDestinations);
-    for (QComboBox* list : {ui->pointSizeList, ui->wireSizeList, ui->outlineSizeList})
+    fillList(ui_->cullFaceList, kCullFaces);
+    fillList(ui_->blendSrcList, kBlendSources);
+    fillList(ui_->blendDstList, kBlendDestinations);
+    for (QComboBox* list : {ui_->pointSizeList, ui_->wireSizeList, ui_->outlineSizeList})
         for (int size = 0; size < kSizeEntries; ++size) list->addItem(QString::number(size));
 
-    ui->layerTypeList->setCurrentIndex(ShadedVN);
-    ui->textureModeList->setCurrentIndex(-1);
-    ui->envTextureModeList->setCurrentIndex(-1);
-    ui->cullFaceList->setCurrentIndex(0);
-    ui->blendSrcList->setCurrentIndex(1);
-    ui->blendDstList->setCurrentIndex(0);
+    ui_->layerTypeList->setCurrentIndex(ShadedVN);
+    ui_->textureModeList->setCurrentIndex(-1);
+    ui_->envTextureModeList->setCurrentIndex(-1);
+    ui_->cullFaceList->setCurrentIndex(0);
+    ui_->blendSrcList->setCurrentIndex(1);
+    ui_->blendDstList->setCurrentIndex(0);
     setEditable(false);  // nothing to edit until a layer is attached
 
     connectLists();
-    connect(ui->colorButton, &QPushButton::clicked, this, &CLayerPropertiesDlg::colourClicked);
-    connect(ui->closeButton, &QPushButton::clicked, this, &QDialog::hide);
+    connect(ui_->colorButton, &QPushButton::clicked, this, &CLayerPropertiesDlg::colourClicked);
+    connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::hide);
 }
 
 CLayerPropertiesDlg::~CLayerPropertiesDlg() = default;
 
 void CLayerPropertiesDlg::connectLists() {
-    connect(ui->layerTypeList, &QComboBox::currentIndexChanged, this,
+    connect(ui_->layerTypeList, &QComboBox::currentIndexChanged, this,
             &CLayerPropertiesDlg::renderModeChosen);
     for (const ListField& field : kListFields) {
-        connect(ui.get()->*field.list, &QComboBox::currentIndexChanged, this,
+        connect(ui_.get()->*field.list, &QComboBox::currentIndexChanged, this,
                 [this, &field](int position) {
                     Layer* layer = attached();
                     if (!layer || position < 0) return;
@@ -168,8 +167,8 @@ void CLayerPropertiesDlg::connectLists() {
 }
 
 void CLayerPropertiesDlg::showForLayer(uint32_t index) {
-    if (index >= hooks.object().layerCount()) return;
-    layerIndex = index;
+    if (index >= hooks_.object().layerCount()) return;
+    layerIndex_ = index;
     refresh();
     show();
     raise();
@@ -177,25 +176,25 @@ void CLayerPropertiesDlg::showForLayer(uint32_t index) {
 }
 
 void CLayerPropertiesDlg::layerDeleted(uint32_t index) {
-    if (!layerIndex) return;
-    if (*layerIndex == index) {
+    if (!layerIndex_) return;
+    if (*layerIndex_ == index) {
         detach();
         hide();
-    } else if (*layerIndex > index) {
-        --*layerIndex;
+    } else if (*layerIndex_ > index) {
+        --*layerIndex_;
     }
 }
 
 void CLayerPropertiesDlg::layerMoved(uint32_t from, uint32_t to) {
-    if (!layerIndex) return;
-    if (*layerIndex == from)
-        layerIndex = to;
-    else if (*layerIndex == to)
-        layerIndex = from;
+    if (!layerIndex_) return;
+    if (*layerIndex_ == from)
+        layerIndex_ = to;
+    else if (*layerIndex_ == to)
+        layerIndex_ = from;
 }
 
 void CLayerPropertiesDlg::objectChanged() {
-    if (!layerIndex) return;
+    if (!layerIndex_) return;
     if (attached()) {
         refresh();
     } else {
@@ -205,23 +204,23 @@ void CLayerPropertiesDlg::objectChanged() {
 }
 
 Layer* CLayerPropertiesDlg::attached() {
-    CModelObject& object = hooks.object();
-    if (!layerIndex || *layerIndex >= object.layerCount()) return nullptr;
-    return &object.layers[*layerIndex];
+    CModelObject& object = hooks_.object();
+    if (!layerIndex_ || *layerIndex_ >= object.layerCount()) return nullptr;
+    return &object.layers[*layerIndex_];
 }
 
 // Without a layer nothing can be edited: every list and the Color button are
 // disabled, and the name field says why (it is empty before the first layer).
 void CLayerPropertiesDlg::detach() {
-    layerIndex.reset();
-    ui->layerIdText->clear();
-    ui->layerNameText->setText(QString::fromLatin1(kNoLayerText));
+    layerIndex_.reset();
+    ui_->layerIdText->clear();
+    ui_->layerNameText->setText(QString::fromLatin1(kNoLayerText));
     setEditable(false);
 }
 
 void CLayerPropertiesDlg::setEditable(bool editable) {
-    ui->layerTypeList->setEnabled(editable);
-    for (QGroupBox* group : {ui->textureGroup, ui->blendingGroup, ui->cullGroup, ui->sizesGroup})
+    ui_->layerTypeList->setEnabled(editable);
+    for (QGroupBox* group : {ui_->textureGroup, ui_->blendingGroup, ui_->cullGroup, ui_->sizesGroup})
         group->setEnabled(editable);
 }
 
@@ -229,34 +228,34 @@ void CLayerPropertiesDlg::refresh() {
     Layer* layer = attached();
     if (!layer) return;
     const QSignalBlocker blockers[] = {
-        QSignalBlocker(ui->layerTypeList),    QSignalBlocker(ui->textureIdList),
-        QSignalBlocker(ui->envTextureIdList), QSignalBlocker(ui->textureModeList),
-        QSignalBlocker(ui->envTextureModeList), QSignalBlocker(ui->blendSrcList),
-        QSignalBlocker(ui->blendDstList),     QSignalBlocker(ui->cullFaceList),
-        QSignalBlocker(ui->pointSizeList),    QSignalBlocker(ui->wireSizeList),
-        QSignalBlocker(ui->outlineSizeList)};
+        QSignalBlocker(ui_->layerTypeList),    QSignalBlocker(ui_->textureIdList),
+        QSignalBlocker(ui_->envTextureIdList), QSignalBlocker(ui_->textureModeList),
+        QSignalBlocker(ui_->envTextureModeList), QSignalBlocker(ui_->blendSrcList),
+        QSignalBlocker(ui_->blendDstList),     QSignalBlocker(ui_->cullFaceList),
+        QSignalBlocker(ui_->pointSizeList),    QSignalBlocker(ui_->wireSizeList),
+        QSignalBlocker(ui_->outlineSizeList)};
 
-    ui->layerIdText->setText(QString::number(static_cast<int8_t>(layer->renderMode)));
-    selectByte(ui->layerTypeList, layer->renderMode);
-    ui->layerNameText->setText(QString::fromStdString(layer->name));
+    ui_->layerIdText->setText(QString::number(static_cast<int8_t>(layer->renderMode)));
+    selectByte(ui_->layerTypeList, layer->renderMode);
+    ui_->layerNameText->setText(QString::fromStdString(layer->name));
     setEditable(true);
-    selectByte(ui->textureModeList, layer->textureMode);
-    selectByte(ui->envTextureModeList, layer->envTextureMode);
-    selectKnown(ui->cullFaceList, positionOf(kCullFaces, layer->cullFace));
-    selectKnown(ui->blendSrcList, positionOf(kBlendSources, layer->blendSrc));
-    selectKnown(ui->blendDstList, positionOf(kBlendDestinations, layer->blendDst));
+    selectByte(ui_->textureModeList, layer->textureMode);
+    selectByte(ui_->envTextureModeList, layer->envTextureMode);
+    selectKnown(ui_->cullFaceList, positionOf(kCullFaces, layer->cullFace));
+    selectKnown(ui_->blendSrcList, positionOf(kBlendSources, layer->blendSrc));
+    selectKnown(ui_->blendDstList, positionOf(kBlendDestinations, layer->blendDst));
     refreshTextureLists();
-    selectByte(ui->textureIdList, layer->textureId);
-    selectByte(ui->envTextureIdList, layer->envTextureId);
-    selectByte(ui->wireSizeList, layer->wireSize);
-    selectByte(ui->pointSizeList, layer->pointSize);
-    selectByte(ui->outlineSizeList, layer->outlineSize);
+    selectByte(ui_->textureIdList, layer->textureId);
+    selectByte(ui_->envTextureIdList, layer->envTextureId);
+    selectByte(ui_->wireSizeList, layer->wireSize);
+    selectByte(ui_->pointSizeList, layer->pointSize);
+    selectByte(ui_->outlineSizeList, layer->outlineSize);
 }
 
 // Both texture lists name every texture of the object's library.
 void CLayerPropertiesDlg::refreshTextureLists() {
-    const uint32_t count = hooks.object().textures.count();
-    for (QComboBox* list : {ui->textureIdList, ui->envTextureIdList}) {
+    const uint32_t count = hooks_.object().textures.count();
+    for (QComboBox* list : {ui_->textureIdList, ui_->envTextureIdList}) {
         list->clear();
         for (uint32_t id = 0; id < count; ++id) list->addItem(QStringLiteral("Texture %1").arg(id));
     }
@@ -268,8 +267,8 @@ void CLayerPropertiesDlg::renderModeChosen(int position) {
     Layer* layer = attached();
     if (!layer || position < 0) return;
     layer->renderMode = static_cast<uint8_t>(position);
-    RefreshDescriptions(hooks.object());
-    hooks.RefreshLists();
+    RefreshDescriptions(hooks_.object());
+    hooks_.RefreshLists();
     refresh();
     edited("Layer type", kLayerTypeId);
 }
@@ -278,7 +277,7 @@ void CLayerPropertiesDlg::colourClicked() {
     Layer* layer = attached();
     if (!layer) return;
     const QColor initial(layer->color[0], layer->color[1], layer->color[2]);
-    const std::optional<QColor> picked = chooseColour(this, initial, ui->colorButton->text());
+    const std::optional<QColor> picked = chooseColour(this, initial, ui_->colorButton->text());
     if (!picked) return;
     layer = attached();  // the picker ran an event loop
     if (!layer) return;
@@ -289,8 +288,8 @@ void CLayerPropertiesDlg::colourClicked() {
 }
 
 void CLayerPropertiesDlg::edited(const char* what, int controlId) {
-    hooks.ObjectEdited(QString::fromLatin1(what), controlId);
-    hooks.RepaintPreview();
+    hooks_.ObjectEdited(QString::fromLatin1(what), controlId);
+    hooks_.RepaintPreview();
 }
 
 }  // namespace vorpel

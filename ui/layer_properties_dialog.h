@@ -40,7 +40,7 @@ public:
 
     // The attached layer's index, none before the first double-click or after
     // the layer was deleted.
-    std::optional<uint32_t> attachedLayer() const { return layerIndex; }
+    std::optional<uint32_t> attachedLayer() const { return layerIndex_; }
 
 private:
     Layer* attached();
@@ -53,9 +53,9 @@ private:
     void colourClicked();
     void edited(const char* what, int controlId);
 
-    PanelHooks& hooks;
-    std::unique_ptr<Ui::LayerPropertiesDialog> ui;
-    std::optional<uint32_t> layerIndex;
+    PanelHooks& hooks_;
+    std::unique_ptr<Ui::LayerPropertiesDialog> ui_;
+    std::optional<uint32_t> layerIndex_;
 };
 
 }  // namespace vorpel

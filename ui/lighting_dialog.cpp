@@ -61,9 +61,9 @@ float componentOf(int byte) { return static_cast<float>(byte) * (1.0f / 255.0f);
 }  // namespace
 
 CLightingDlg::CLightingDlg(PanelHooks& panelHooks, QWidget* parent)
-    : QDialog(parent), hooks(panelHooks), ui(std::make_unique<Ui::LightingDialog>()), range(kStartRange) {
+    : QDialog(parent), hooks_(panelHooks), ui_(std::make_unique<Ui::LightingDialog>()), range(kStartRange) {
     setObjectName(QStringLiteral("lightingDialog"));
-    ui->setupUi(this);
+    ui_->setupUi(this);
     for (int axis = 0; axis < 3; ++axis) {
         QSlider* s = slider(axis);
         s->setRange(0, kSliderMax);
@@ -72,53 +72,53 @@ CLightingDlg::CLightingDlg(PanelHooks& panelHooks, QWidget* parent)
         s->setValue(kSliderStart);
         connect(s, &QSlider::valueChanged, this, [this, axis](int position) { sliderMoved(axis, position); });
     }
-    ui->maxRangeEdit->setMaxLength(kRangeDigits);
-    ui->maxRangeEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ui->maxRangeEdit));
-    ui->maxRangeEdit->setText(QString::number(range));
+    ui_->maxRangeEdit->setMaxLength(kRangeDigits);
+    ui_->maxRangeEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ui_->maxRangeEdit));
+    ui_->maxRangeEdit->setText(QString::number(range));
 
-    connect(ui->maxRangeEdit, &QLineEdit::textChanged, this, &CLightingDlg::rangeEdited);
-    connect(ui->enableCheck, &QCheckBox::toggled, this, [this](bool on) {
+    connect(ui_->maxRangeEdit, &QLineEdit::textChanged, this, &CLightingDlg::rangeEdited);
+    connect(ui_->enableCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (light) light->enabled = on ? 1 : 0;
     });
-    connect(ui->diffuseColorButton, &QPushButton::clicked, this, [this] {
+    connect(ui_->diffuseColorButton, &QPushButton::clicked, this, [this] {
         if (light)
-            pickColour(light->diffuse, ui->diffuseColorButton->text(),
+            pickColour(light->diffuse, ui_->diffuseColorButton->text(),
                        [](PanelHooks& h) { h.renderer().giveLightDiffuse(); });
     });
-    connect(ui->ambientColorButton, &QPushButton::clicked, this, [this] {
+    connect(ui_->ambientColorButton, &QPushButton::clicked, this, [this] {
         if (light)
-            pickColour(light->ambient, ui->ambientColorButton->text(),
+            pickColour(light->ambient, ui_->ambientColorButton->text(),
                        [](PanelHooks& h) { h.renderer().giveLightAmbient(); });
     });
-    connect(ui->resetColorsButton, &QPushButton::clicked, this, &CLightingDlg::resetColours);
-    connect(ui->closeButton, &QPushButton::clicked, this, &QDialog::hide);
+    connect(ui_->resetColorsButton, &QPushButton::clicked, this, &CLightingDlg::resetColours);
+    connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::hide);
 }
 
 CLightingDlg::~CLightingDlg() = default;
 
 QSlider* CLightingDlg::slider(int axis) const {
-    QSlider* const sliders[] = {ui->xSlider, ui->ySlider, ui->zSlider};
+    QSlider* const sliders[] = {ui_->xSlider, ui_->ySlider, ui_->zSlider};
     return sliders[axis];
 }
 
 // The coordinates snap to the slider grid of the current range: setting the
 // sliders from the light and then the light from the sliders.
 void CLightingDlg::showDialog() {
-    light = &hooks.renderer().light;
+    light = &hooks_.renderer().light;
     for (int axis = 0; axis < 3; ++axis) {
         QSlider* s = slider(axis);
         const QSignalBlocker blocker(s);
         s->setValue(positionOf(light->position[axis], range, s->value()));
     }
     {
-        const QSignalBlocker blocker(ui->maxRangeEdit);
-        ui->maxRangeEdit->setText(QString::number(range));
+        const QSignalBlocker blocker(ui_->maxRangeEdit);
+        ui_->maxRangeEdit->setText(QString::number(range));
     }
-    rangeEdited(ui->maxRangeEdit->text());
+    rangeEdited(ui_->maxRangeEdit->text());
     {
-        const QSignalBlocker blocker(ui->enableCheck);
-        ui->enableCheck->setChecked(light->enabled != 0);
+        const QSignalBlocker blocker(ui_->enableCheck);
+        ui_->enableCheck->setChecked(light->enabled != 0);
     }
     show();
     raise();
@@ -143,9 +143,9 @@ void CLightingDlg::recomputePosition() {
 }
 
 void CLightingDlg::givePosition() {
-    hooks.MakePreviewCurrent();
-    hooks.renderer().giveLightPosition();
-    hooks.RepaintPreview();
+    hooks_.MakePreviewCurrent();
+    hooks_.renderer().giveLightPosition();
+    hooks_.RepaintPreview();
 }
 
 // A cancelled picker changes nothing; alpha is never edited.
@@ -156,9 +156,9 @@ void CLightingDlg::pickColour(float (&colour)[4], const QString& title, void (*g
     colour[0] = componentOf(picked->red());
     colour[1] = componentOf(picked->green());
     colour[2] = componentOf(picked->blue());
-    hooks.MakePreviewCurrent();
-    give(hooks);
-    hooks.RepaintPreview();
+    hooks_.MakePreviewCurrent();
+    give(hooks_);
+    hooks_.RepaintPreview();
 }
 
 void CLightingDlg::resetColours() {
@@ -167,10 +167,10 @@ void CLightingDlg::resetColours() {
     const float black[4] = {0, 0, 0, 1};
     std::copy(std::begin(white), std::end(white), light->diffuse);
     std::copy(std::begin(black), std::end(black), light->ambient);
-    hooks.MakePreviewCurrent();
-    hooks.renderer().giveLightDiffuse();
-    hooks.renderer().giveLightAmbient();
-    hooks.RepaintPreview();
+    hooks_.MakePreviewCurrent();
+    hooks_.renderer().giveLightDiffuse();
+    hooks_.renderer().giveLightAmbient();
+    hooks_.RepaintPreview();
 }
 
 }  // namespace vorpel

@@ -24,7 +24,7 @@ public:
     CLightingDlg(PanelHooks& hooks, QWidget* parent);
     ~CLightingDlg() override;
 
-    // Attaches the preview's light (hooks.renderer().light), sets the sliders
+    // Attaches the preview's light (hooks_.renderer().light), sets the sliders
     // and the Enable box from it, snaps its coordinates to the slider grid
     // and shows the dialog.
     void showDialog();
@@ -41,8 +41,8 @@ private:
     void givePosition();
     QSlider* slider(int axis) const;
 
-    PanelHooks& hooks;
-    std::unique_ptr<Ui::LightingDialog> ui;
+    PanelHooks& hooks_;
+    std::unique_ptr<Ui::LightingDialog> ui_;
     LightSettings* light = nullptr;
     int32_t range = 8;
 };

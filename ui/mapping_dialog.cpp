@@ -17,7 +17,7 @@
 namespace vorpel {
 namespace {
 
-constexpr ParameterRange kOffsetRange = {0, 250};
+constexpr ParameterRange kOffsetRange = rangeOf(kMappingOffset);
 // Undo merge keys: the ids of the sliders, so one drag is one step; each
 // choice of a mapping is a step of its own.
 constexpr int kOwnUndoStep = -1;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "model/mesh_entry.h"
+
 class QBoxLayout;
 class QDialog;
 class QGridLayout;
@@ -16,7 +18,6 @@ class QWidget;
 
 namespace vorpel {
 
-class MeshEntry;
 class PanelHooks;
 
 // The values a parameter accepts, both ends included.
@@ -24,6 +25,7 @@ struct ParameterRange {
     int minimum;
     int maximum;
 };
+constexpr ParameterRange rangeOf(const ParameterField& field) { return {field.minimum, field.maximum}; }
 
 // Adds, in row `row` of `grid`: the label `caption` (column 0), a horizontal
 // slider over `range` at `value` (column 1) and a read-out of its value (column 2).

@@ -12,8 +12,8 @@
 namespace vorpel {
 namespace {
 
-constexpr ParameterRange kSubdivisionRange = {2, 200};
-constexpr ParameterRange kSizeRange = {1, 255};
+constexpr ParameterRange kSubdivisionRange = rangeOf(kQuadSubdivision);
+constexpr ParameterRange kSizeRange = rangeOf(kQuadSize);
 
 }  // namespace
 

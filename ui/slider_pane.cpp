@@ -26,7 +26,7 @@ CDlgAnim::CDlgAnim(CModelObject& object, QWidget* parent) : QWidget(parent), obj
 void CDlgAnim::blendAndRedraw() {
     const int position = slider_->value();
     if (preview_ != nullptr) {
-        preview_->renderer().settings.morphFactor = static_cast<float>(position) * 0.0001f;
+        preview_->renderer().settings.morphFactor = static_cast<float>(position) * kStageSliderStep;
     }
     if (object_.entryCount() == 0) return;
     blendStackAt(object_, position);

@@ -16,10 +16,10 @@ namespace vorpel {
 namespace {
 
 // The values the dialog accepts; the generator itself copes with more.
-constexpr ParameterRange kSegmentsRange = {1, 499};
-constexpr ParameterRange kRingsRange = {1, 499};
-constexpr ParameterRange kExponentRange = {1, 200};
-constexpr ParameterRange kPeriodRange = {1, 60000};
+constexpr ParameterRange kSegmentsRange = rangeOf(kSphereSubdivision);
+constexpr ParameterRange kRingsRange = rangeOf(kSphereSubdivision);
+constexpr ParameterRange kExponentRange = rangeOf(kSphereExponent);
+constexpr ParameterRange kPeriodRange = rangeOf(kSpherePeriod);
 constexpr int kCountEditLength = 7;
 
 // The edits read as C's atoi does: leading blanks, an optional sign, then

@@ -12,31 +12,19 @@
 #include "texture/gpu/texture_upload.h"
 #include "texture/texture_library.h"
 #include "ui/panel_hooks.h"
+#include "ui/texture_picture.h"
 #include "ui_texture_viewer_dialog.h"
 
 namespace vorpel {
 
-QImage texturePreviewImage(const TextureImage& image) {
-    if (!image.hasPixels() || image.components != 3) return QImage();
-    const int width = image.width;
-    const int height = image.height;
-    QImage picture(width, height, QImage::Format_RGB888);
-    const size_t rowBytes = size_t{3} * static_cast<size_t>(width);
-    for (int line = 0; line < height; ++line) {
-        const size_t row = static_cast<size_t>(height - 1 - line);
-        std::memcpy(picture.scanLine(line), image.pixels.data() + row * rowBytes, rowBytes);
-    }
-    return picture;
-}
-
 CTextureViewerDlg::CTextureViewerDlg(PanelHooks& panelHooks, QWidget* parent)
-    : QDialog(parent), hooks(panelHooks), ui(std::make_unique<Ui::TextureViewerDialog>()) {
+    : QDialog(parent), hooks_(panelHooks), ui_(std::make_unique<Ui::TextureViewerDialog>()) {
     setObjectName(QStringLiteral("textureViewerDialog"));
-    ui->setupUi(this);
-    connect(ui->textureList, &QComboBox::currentIndexChanged, this, &CTextureViewerDlg::ShowSelectedTexture);
-    connect(ui->filterCheck, &QCheckBox::clicked, this, &CTextureViewerDlg::filterClicked);
-    connect(ui->reloadButton, &QPushButton::clicked, this, &CTextureViewerDlg::RefreshTextureList);
-    connect(ui->closeButton, &QPushButton::clicked, this, &QDialog::hide);
+    ui_->setupUi(this);
+    connect(ui_->textureList, &QComboBox::currentIndexChanged, this, &CTextureViewerDlg::ShowSelectedTexture);
+    connect(ui_->filterCheck, &QCheckBox::clicked, this, &CTextureViewerDlg::filterClicked);
+    connect(ui_->reloadButton, &QPushButton::clicked, this, &CTextureViewerDlg::RefreshTextureList);
+    connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::hide);
     RefreshTextureList();
 }
 
@@ -44,8 +32,8 @@ CTextureViewerDlg::~CTextureViewerDlg() = default;
 
 // The first show centres the dialog on the mouse pointer, within the screen.
 void CTextureViewerDlg::showDialog() {
-    if (!shownBefore) {
-        shownBefore = true;
+    if (!shownBefore_) {
+        shownBefore_ = true;
         adjustSize();
         QRect frame(QPoint(0, 0), size());
         frame.moveCenter(QCursor::pos());
@@ -62,43 +50,43 @@ void CTextureViewerDlg::showDialog() {
 }
 
 void CTextureViewerDlg::setLibraryState(int state) {
-    ui->libraryStateText->setText(QString::fromLatin1(LibraryStateText(state)));
+    ui_->libraryStateText->setText(QString::fromLatin1(LibraryStateText(state)));
 }
 
 // Texture 0 is selected whenever there is one, so that a library of a single
 // texture shows it too.
 void CTextureViewerDlg::RefreshTextureList() {
-    const uint32_t count = hooks.object().textures.count();
+    const uint32_t count = hooks_.object().textures.count();
     {
-        const QSignalBlocker blocker(ui->textureList);
-        ui->textureList->clear();
-        for (uint32_t id = 0; id < count; ++id) ui->textureList->addItem(QStringLiteral("Texture %1").arg(id));
-        ui->textureList->setCurrentIndex(count > 0 ? 0 : -1);
+        const QSignalBlocker blocker(ui_->textureList);
+        ui_->textureList->clear();
+        for (uint32_t id = 0; id < count; ++id) ui_->textureList->addItem(QStringLiteral("Texture %1").arg(id));
+        ui_->textureList->setCurrentIndex(count > 0 ? 0 : -1);
     }
     ShowSelectedTexture();
 }
 
 void CTextureViewerDlg::ShowSelectedTexture() {
-    previewImage = QImage();
-    ui->previewPicture->clear();
-    const int selected = ui->textureList->currentIndex();
-    TextureLibrary& library = hooks.object().textures;
+    previewImage_ = QImage();
+    ui_->previewPicture->clear();
+    const int selected = ui_->textureList->currentIndex();
+    TextureLibrary& library = hooks_.object().textures;
     if (selected < 0 || static_cast<uint32_t>(selected) >= library.count()) return;
     const TextureImage& image = library.texture(static_cast<uint32_t>(selected)).image;
-    ui->filterCheck->setChecked(image.linearFilter == 1);
-    previewImage = texturePreviewImage(image);
-    if (!previewImage.isNull()) ui->previewPicture->setPixmap(QPixmap::fromImage(previewImage));
+    ui_->filterCheck->setChecked(image.linearFilter == 1);
+    previewImage_ = texturePicture(image);
+    if (!previewImage_.isNull()) ui_->previewPicture->setPixmap(QPixmap::fromImage(previewImage_));
 }
 
 void CTextureViewerDlg::filterClicked(bool checked) {
-    const int selected = ui->textureList->currentIndex();
-    TextureLibrary& library = hooks.object().textures;
+    const int selected = ui_->textureList->currentIndex();
+    TextureLibrary& library = hooks_.object().textures;
     if (selected < 0 || static_cast<uint32_t>(selected) >= library.count()) return;
     TextureImage& image = library.texture(static_cast<uint32_t>(selected)).image;
     image.linearFilter = checked ? 1 : 0;
-    hooks.MakePreviewCurrent();
-    hooks.renderer().applyTextureFilter(image);
-    hooks.RepaintPreview();
+    hooks_.MakePreviewCurrent();
+    hooks_.renderer().applyTextureFilter(image);
+    hooks_.RepaintPreview();
 }
 
 }  // namespace vorpel

@@ -33,21 +33,17 @@ public:
     void RefreshTextureList();
 
     // The preview of the selected texture; null when nothing is shown.
-    const QImage& preview() const { return previewImage; }
+    const QImage& preview() const { return previewImage_; }
 
 private:
     void ShowSelectedTexture();
     void filterClicked(bool checked);
 
-    PanelHooks& hooks;
-    std::unique_ptr<Ui::TextureViewerDialog> ui;
-    QImage previewImage;
-    bool shownBefore = false;
+    PanelHooks& hooks_;
+    std::unique_ptr<Ui::TextureViewerDialog> ui_;
+    QImage previewImage_;
+    bool shownBefore_ = false;
 };
 
-// The upright picture of a texture's pixels: image line 0 shows the last row,
-// the bottom line shows row 0, as OpenGL draws the texture. Null for a
-// texture without pixels.
-QImage texturePreviewImage(const TextureImage& image);
 
 }  // namespace vorpel

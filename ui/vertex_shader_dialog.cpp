@@ -37,39 +37,39 @@ QString toLf(const std::string& text) {
 }  // namespace
 
 CVertexShaderDlg::CVertexShaderDlg(PanelHooks& panelHooks, QWidget* parent)
-    : QDialog(parent), hooks(panelHooks), ui(std::make_unique<Ui::VertexShaderDialog>()) {
+    : QDialog(parent), hooks_(panelHooks), ui_(std::make_unique<Ui::VertexShaderDialog>()) {
     setObjectName(QStringLiteral("vertexShaderDialog"));
-    ui->setupUi(this);
+    ui_->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
     QFont font(QStringLiteral("Courier"), 10);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    ui->programEdit->setFont(font);
-    ui->programEdit->setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')) * kTabColumns);
-    ui->programEdit->setMinimumSize(560, 420);
+    ui_->programEdit->setFont(font);
+    ui_->programEdit->setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')) * kTabColumns);
+    ui_->programEdit->setMinimumSize(560, 420);
 
-    connect(ui->compileButton, &QPushButton::clicked, this, &CVertexShaderDlg::compileClicked);
-    connect(ui->saveButton, &QPushButton::clicked, this, &CVertexShaderDlg::saveClicked);
-    connect(ui->openButton, &QPushButton::clicked, this, &CVertexShaderDlg::openClicked);
-    connect(ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->compileButton, &QPushButton::clicked, this, &CVertexShaderDlg::compileClicked);
+    connect(ui_->saveButton, &QPushButton::clicked, this, &CVertexShaderDlg::saveClicked);
+    connect(ui_->openButton, &QPushButton::clicked, this, &CVertexShaderDlg::openClicked);
+    connect(ui_->okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 CVertexShaderDlg::~CVertexShaderDlg() = default;
 
-QString CVertexShaderDlg::programText() const { return ui->programEdit->toPlainText(); }
+QString CVertexShaderDlg::programText() const { return ui_->programEdit->toPlainText(); }
 
 // Every opening starts from the default program, whatever was compiled or
 // opened before; the compiled program stays in use.
 void CVertexShaderDlg::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) ui->programEdit->setPlainText(toLf(std::string(kDefaultVertexProgram)));
+    if (!event->spontaneous()) ui_->programEdit->setPlainText(toLf(std::string(kDefaultVertexProgram)));
     QDialog::showEvent(event);
 }
 
 void CVertexShaderDlg::compileClicked() {
-    hooks.MakePreviewCurrent();
-    const VertexProgramCompile compiled = hooks.renderer().compileVertexProgram(toCrLf(programText()));
+    hooks_.MakePreviewCurrent();
+    const VertexProgramCompile compiled = hooks_.renderer().compileVertexProgram(toCrLf(programText()));
     showMessage(this, compiled.ok ? MessageIcon::Information : MessageIcon::Error,
                 QString::fromStdString(compiled.caption), QString::fromStdString(compiled.text));
 }
@@ -94,7 +94,7 @@ void CVertexShaderDlg::openClicked() {
                     QString::fromStdString(read.error));
         return;
     }
-    ui->programEdit->setPlainText(toLf(read.text));
+    ui_->programEdit->setPlainText(toLf(read.text));
 }
 
 }  // namespace vorpel

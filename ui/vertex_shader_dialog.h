@@ -32,8 +32,8 @@ private:
     void saveClicked();
     void openClicked();
 
-    PanelHooks& hooks;
-    std::unique_ptr<Ui::VertexShaderDialog> ui;
+    PanelHooks& hooks_;
+    std::unique_ptr<Ui::VertexShaderDialog> ui_;
 };
 
 }  // namespace vorpel
