@@ -6,10 +6,9 @@
  * other call reads what the player built; the script reads the arrays
  * straight from the module's memory (the layouts of vorpel_player.h).
  */
+#include <emscripten.h>
 #include <stdlib.h>
 #include <string.h>
-
-#include <emscripten.h>
 
 #include "vorpel_player.h"
 
@@ -18,9 +17,8 @@ static void* shownBlock;
 static uint64_t shownBytes;
 
 /* Text in the browser: the page draws the cell with the canvas's own fonts. */
-EM_JS(void, vpw_draw_text, (uint8_t* canvas, int32_t side, const vp_text* text), {
-    Module.drawText(canvas, side, text);
-});
+EM_JS(void, vpw_draw_text, (uint8_t * canvas, int32_t side, const vp_text* text),
+      { Module.drawText(canvas, side, text); });
 
 static void drawGlyphs(void* user, uint8_t* canvas, int32_t side, const vp_text* text) {
     (void)user;
@@ -28,7 +26,9 @@ static void drawGlyphs(void* user, uint8_t* canvas, int32_t side, const vp_text*
 }
 
 /* Scratch for the page to copy a file into: freed by the page after the load. */
-EMSCRIPTEN_KEEPALIVE uint8_t* vpw_alloc(uint32_t bytes) { return (uint8_t*)malloc(bytes ? bytes : 1); }
+EMSCRIPTEN_KEEPALIVE uint8_t* vpw_alloc(uint32_t bytes) {
+    return (uint8_t*)malloc(bytes ? bytes : 1);
+}
 EMSCRIPTEN_KEEPALIVE void vpw_free(void* bytes) { free(bytes); }
 
 /* Builds the object (a whole QDO image or the bytes of its C array), with
@@ -64,7 +64,9 @@ EMSCRIPTEN_KEEPALIVE int vpw_load(const uint8_t* object, uint32_t objectLength,
 
 EMSCRIPTEN_KEEPALIVE double vpw_block_bytes(void) { return (double)shownBytes; }
 
-EMSCRIPTEN_KEEPALIVE uint32_t vpw_texture_count(void) { return shown ? vp_texture_count(shown) : 0; }
+EMSCRIPTEN_KEEPALIVE uint32_t vpw_texture_count(void) {
+    return shown ? vp_texture_count(shown) : 0;
+}
 
 /* The texture's width, height and pixels, in out[0..2]; 0 when none. */
 EMSCRIPTEN_KEEPALIVE int vpw_texture(uint32_t id, uint32_t* out) {
@@ -84,10 +86,10 @@ EMSCRIPTEN_KEEPALIVE uint32_t vpw_layer_count(void) { return shown ? vp_layer_co
 EMSCRIPTEN_KEEPALIVE int vpw_layer(uint32_t index, int32_t* out) {
     const vp_layer* layer = shown ? vp_layer_at(shown, index) : NULL;
     if (!layer) return 0;
-    const int32_t fields[15] = {layer->renderMode, layer->color[0], layer->color[1],
-                                layer->color[2], layer->color[3], layer->blendSrc,
-                                layer->blendDst, layer->cullFace, layer->wireSize,
-                                layer->pointSize, layer->textureId, layer->textureMode,
+    const int32_t fields[15] = {layer->renderMode,   layer->color[0],       layer->color[1],
+                                layer->color[2],     layer->color[3],       layer->blendSrc,
+                                layer->blendDst,     layer->cullFace,       layer->wireSize,
+                                layer->pointSize,    layer->textureId,      layer->textureMode,
                                 layer->envTextureId, layer->envTextureMode, layer->outlineSize};
     memcpy(out, fields, sizeof fields);
     return 1;
