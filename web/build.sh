@@ -30,10 +30,10 @@ cp "$here"/index.html "$here"/style.css "$here"/page.js "$here"/layer_pass.js "$
 "$here"/pack_files.sh VORPEL_EXAMPLES "$root"/examples/rock.qdo $(ls "$root"/examples/*.qdo | grep -v /rock.qdo) > "$out/examples.js"
 
 # Without vectors the self-test has nothing to pass, and says so.
+vectors="$out/conformance"
+rm -rf "$vectors"
 echo "window.VORPEL_CONFORMANCE = [];" > "$out/conformance.js"
 if [[ -n "$cli" ]] && "$cli" conformance --help >/dev/null 2>&1; then
-  vectors="$out/conformance"
-  rm -rf "$vectors"
   "$cli" conformance "$vectors" >/dev/null
   "$here"/pack_files.sh VORPEL_CONFORMANCE "$vectors"/* > "$out/conformance.js"
 fi
