@@ -8,10 +8,10 @@ BENCH_DIR   := build/bench
 FUZZ_DIR    := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS   ?= $(JOBS)
-FUZZ_TARGETS := qdo qdl qdo_fast qdl_fast render
+FUZZ_TARGETS := qdo qdl qdo_fast qdl_fast render player
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps run test bench fuzz gallery clean format format-check install package web web-serve web-test
+.PHONY: all deps run test bench fuzz gallery clean format format-check install package player-size web web-serve web-test
 
 all: run-build
 
@@ -71,6 +71,7 @@ bench: deps
 	$(BENCH_DIR)/bench/vorpel-history-bench
 	# The window's slider drag needs a display: a virtual one, so that it runs anywhere.
 	xvfb-run -a -s "-screen 0 1280x1024x24" $(BENCH_DIR)/bench/vorpel-window-bench
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(BENCH_DIR)/bench/vorpel-texture-editor-bench
 
 # Runs every fuzz target in turn on FUZZ_JOBS cores (all of them by default)
 # for FUZZ_SECONDS seconds each, keeping the corpora under build/fuzz, and
@@ -103,6 +104,14 @@ web-serve: web
 WEB_SCREENSHOTS ?= build/web-test/screens
 web-test: web
 	node tests/web/browser_test.mjs $(WEB_DIR) $(WEB_CLI_DIR)/cli/vorpel-cli examples $(WEB_SCREENSHOTS)
+
+# The run-time player's size table: code and read-only data of each part, of
+# the whole player and of the player built for each example (its feature
+# header from vorpel-cli features), each also packed with xz -9e.
+player-size: deps
+	@cmake -S . -B $(RUN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVORPEL_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(RUN_DIR) -j $(JOBS) --target vorpel-cli
+	@scripts/player_size.sh $(RUN_DIR)/cli/vorpel-cli examples
 
 # The C and C++ sources git knows, formatted with the project's .clang-format
 # by the clang-format that scripts/install-deps.sh installs (Debian 12: 14).

@@ -20,5 +20,7 @@ extern const Command kMeshCommand;
 extern const Command kCarrayCommand;
 extern const Command kQdlCommand;
 extern const Command kRenderCommand;
+extern const Command kFeaturesCommand;
+extern const Command kConformanceCommand;
 
 }  // namespace vorpel::cli

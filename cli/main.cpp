@@ -12,7 +12,8 @@ namespace vorpel::cli {
 namespace {
 
 const Command* const kCommands[] = {&kInfoCommand, &kTexturesCommand, &kMeshCommand,
-                                    &kCarrayCommand, &kQdlCommand, &kRenderCommand};
+                                    &kCarrayCommand, &kQdlCommand, &kRenderCommand,
+                                    &kFeaturesCommand, &kConformanceCommand};
 
 void printToolHelp(std::FILE* out) {
     std::fprintf(out, "usage: %s COMMAND [ARGUMENTS]\n       %s --version\n\nCommands:\n",

@@ -1,4 +1,5 @@
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "cli/cli_support.h"
@@ -9,6 +10,7 @@
 #include "fileio/gltf_export.h"
 #include "fileio/obj_writer.h"
 #include "model/stack_evaluation.h"
+#include "model/stage_blend.h"
 
 namespace vorpel::cli {
 namespace {
@@ -17,10 +19,13 @@ constexpr const char* kName = "mesh";
 
 constexpr const char* kHelp =
     "usage: vorpel-cli mesh FILE.QDO --out FILE [--format obj|vmesh|gltf|glb]\n"
-    "                       [--stage N] [--library LIB.QDL]\n"
+    "                       [--stage N | --morph T] [--library LIB.QDL]\n"
     "\n"
     "Evaluates the object's mesh stack and writes the result mesh, or with\n"
-    "--stage N the mesh of stack entry N (0 is the base entry).\n"
+    "--stage N the mesh of stack entry N (0 is the base entry), or with\n"
+    "--morph T the bottom slider's blend of the stack at T, from 0 (the base\n"
+    "entry) to 1 (the finished object), taken at the slider's nearest step\n"
+    "(T x 10000, rounded), as render --morph draws it.\n"
     "  --library LIB.QDL  read and generate this texture library first; an\n"
     "                     object without a texture section uses it, as Load QDO\n"
     "                     does in the editor\n"
@@ -40,7 +45,7 @@ constexpr const char* kHelp =
     "                     end) to 1 s (right end), and a material per Textured\n"
     "                     or Textured+Env layer with its textures as PNG;\n"
     "                     what it leaves out or approximates is printed as\n"
-    "                     warnings. Not with --stage.\n"
+    "                     warnings. Not with --stage or --morph.\n"
     "The default format follows the --out extension (.obj, .vmesh, .gltf, .glb),\n"
     "else obj.\n"
     "\n"
@@ -95,6 +100,12 @@ bool encodeGltf(std::vector<uint8_t>& bytes, const CModelObject& object, MeshFor
     return true;
 }
 
+bool parseMorph(float& morph, const std::string& text) {
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, morph);
+    return error == std::errc() && last == end && !text.empty() && morph >= 0.0f && morph <= 1.0f;
+}
+
 bool parseStage(uint32_t& stage, const std::string& text) {
     const char* end = text.data() + text.size();
     const auto [last, error] = std::from_chars(text.data(), end, stage);
@@ -123,7 +134,7 @@ void releaseAllBut(CModelObject& object, const Mesh& kept) {
 
 int runMesh(const std::vector<std::string>& args) {
     Arguments parsed;
-    if (!parseArguments(parsed, args, {"--out", "--format", "--stage", "--library"}, kName)) {
+    if (!parseArguments(parsed, args, {"--out", "--format", "--stage", "--morph", "--library"}, kName)) {
         return kExitUsage;
     }
     if (parsed.help) {
@@ -146,7 +157,15 @@ int runMesh(const std::vector<std::string>& args) {
     if (staged && isGltf(format)) {
         return usageError(kName, "--stage does not go with glTF, which holds every stage");
     }
-
+    if (staged && parsed.has("--morph")) return usageError(kName, "--stage and --morph exclude each other");
+    float morph = 0.0f;
+    const bool morphed = parsed.has("--morph");
+    if (morphed && !parseMorph(morph, parsed.value("--morph"))) {
+        return usageError(kName, "--morph needs a number from 0 to 1");
+    }
+    if (morphed && isGltf(format)) {
+        return usageError(kName, "--morph does not go with glTF, which holds every stage");
+    }
     const std::string out = parsed.value("--out");
     for (const std::string& input : {parsed.positionals[0], parsed.value("--library")}) {
         if (!input.empty() && sameFile(out, input)) {
@@ -170,6 +189,7 @@ int runMesh(const std::vector<std::string>& args) {
         return kExitUnreadable;
     }
     if (object.entryCount() == 0) reportWarning(parsed.positionals[0] + " has an empty mesh stack");
+    if (morphed) blendStackAt(object, static_cast<int>(std::lround(double{morph} * kStageSliderMaximum)));
 
     std::vector<uint8_t> bytes;
     if (isGltf(format)) {

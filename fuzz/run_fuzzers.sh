@@ -3,7 +3,7 @@
 # the executions of every target and the crash files the run left.
 #   fuzz/run_fuzzers.sh BUILD_DIR SECONDS JOBS TARGET...
 # A target's corpus is BUILD_DIR/corpus-TARGET (kept between runs), seeded
-# from fuzz/seeds-qdo or fuzz/seeds-qdl and the hostile test files; its logs
+# from fuzz/seeds-qdo, fuzz/seeds-qdl or fuzz/seeds-player (C array bytes) and the hostile test files; its logs
 # go to BUILD_DIR/logs/TARGET and its crash files to BUILD_DIR/artifacts/TARGET.
 # Exits 1 when any target left a crash, leak, timeout or out-of-memory file.
 set -euo pipefail
@@ -17,6 +17,7 @@ source_dir=$(pwd)
 seeds_of() {
     case "$1" in
         qdl*) echo "$source_dir/fuzz/seeds-qdl" ;;
+        player) echo "$source_dir/fuzz/seeds-player" ;;
         *) echo "$source_dir/fuzz/seeds-qdo" ;;
     esac
 }

@@ -11,6 +11,11 @@
 #ifndef VP_FEATURES_H
 #define VP_FEATURES_H
 
+/* The header `vorpel-cli features` printed: -DVP_FEATURES_HEADER='"rock.h"'. */
+#ifdef VP_FEATURES_HEADER
+#include VP_FEATURES_HEADER
+#endif
+
 #ifndef VP_ONLY_FEATURES
 #define VP_USE_GENERATOR_SOLID 1
 #define VP_USE_GENERATOR_NOISE 1

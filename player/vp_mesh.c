@@ -146,6 +146,8 @@ void vp_apply_mapping(vp_mesh* mesh) {
 #endif
     (void)type;
     (void)k;
+    (void)uo;
+    (void)vo;
 }
 
 #if defined(VP_USE_ENTRY_SPHERE) || defined(VP_USE_ENTRY_QUAD)
@@ -191,6 +193,11 @@ static float vp_signed_power(float t, float e) {
     return (float)(t < 0.0f ? -magnitude : magnitude);
 }
 
+/* Vertex k of row n: row 0 and row R are the poles, rows between rings. */
+static uint32_t vp_ring_vertex(uint32_t n, uint32_t k, uint32_t S, uint32_t last) {
+    return n == 0 ? 0 : 1 + (n - 1) * S + k > last ? last : 1 + (n - 1) * S + k;
+}
+
 /* A superellipsoid: pole, R - 1 rings of S vertices (theta from -pi by
  * repeated single-precision addition), pole; phi from -pi/2 likewise. */
 void vp_generate_sphere(vp_mesh* mesh, const uint8_t* block) {
@@ -204,7 +211,7 @@ void vp_generate_sphere(vp_mesh* mesh, const uint8_t* block) {
     vp_vertex* out = mesh->vertices;
     vp_face* face = mesh->faces;
     float phi = -1.5707964f;
-    uint32_t n, k, j;
+    uint32_t n, k;
     for (n = 0; n <= R; ++n, phi += latitudeStep) {
         const float r = vp_signed_power((float)cos((double)(phi / pc)), e1);
         const float z = vp_signed_power((float)sin((double)(phi / ps)), e1);
@@ -217,23 +224,19 @@ void vp_generate_sphere(vp_mesh* mesh, const uint8_t* block) {
         }
     }
     vp_update_bounds(mesh);
-    if (R >= 2) {
-        for (k = 0; k < S; ++k) vp_face_set(face++, 0, k + 1, k + 1 < S ? k + 2 : 1);
-        for (j = 0; j + 2 < R; ++j) {
-            for (k = 0; k < S; ++k) {
-                const uint32_t a = 1 + j * S + k;
-                if (k + 1 < S) {
-                    vp_face_set(face++, a, a + S, a + S + 1);
-                    vp_face_set(face++, a, a + S + 1, a + 1);
-                } else {
-                    vp_face_set(face++, a, a + S, a + 1);
-                    vp_face_set(face++, a, a + 1, a + 1 - S);
-                }
-            }
-        }
+    /* Band n lies between vertex rows n and n + 1: a fan from the first
+     * pole, two faces a quad, a fan to the second pole. */
+    for (n = 0; R >= 2 && n < R; ++n) {
         for (k = 0; k < S; ++k) {
-            const uint32_t a = 1 + (R - 2) * S + k;
-            vp_face_set(face++, k + 1 < S ? a + 1 : a + 1 - S, a, last);
+            const uint32_t next = k + 1 < S ? k + 1 : 0;
+            const uint32_t a = vp_ring_vertex(n, k, S, last), b = vp_ring_vertex(n, next, S, last);
+            const uint32_t c = vp_ring_vertex(n + 1, k, S, last), d = vp_ring_vertex(n + 1, next, S, last);
+            if (n + 1 == R) {
+                vp_face_set(face++, b, a, c);
+            } else {
+                vp_face_set(face++, a, c, d);
+                if (n > 0) vp_face_set(face++, a, d, b);
+            }
         }
     }
     vp_finish_generated(mesh, 10);

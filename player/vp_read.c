@@ -9,6 +9,8 @@
  * textures and their pixels, and then either the engine's scratch (while the
  * textures are generated) or the stages' geometry (afterwards), whichever is
  * larger. */
+#include <stddef.h>
+
 #include "vp_internal.h"
 
 #define VP_MAX_IMAGE_BYTES (16u * 1024u * 1024u) /* what the modeler reads at most */
@@ -87,69 +89,61 @@ static uint16_t vp_texture_side(uint8_t code) {
 
 enum { VP_LIBRARY_CHECK, VP_LIBRARY_USE };
 
+/* A library stream ends at byte 65535 at the latest, whatever follows. */
+static vp_reader vp_library_reader(const uint8_t* bytes, size_t length) {
+    vp_reader r;
+    r.at = bytes;
+    r.end = bytes + (length < VP_MAX_LIBRARY_BYTES ? length : VP_MAX_LIBRARY_BYTES);
+    r.bad = 0;
+    return r;
+}
+
 /* Reads a library stream from r. With VP_LIBRARY_USE its textures become the
- * player's: each claimed with its pixels, then (with a block) generated.
- * failure: the code for a stream that does not read. */
+ * player's, each claimed with its pixels and (with a block) generated as its
+ * ops are read. failure: the code for a stream that does not read. */
 static int vp_read_library(vp_builder* b, vp_reader* r, vp_player* player, int use, int failure) {
-    vp_reader records;
-    uint64_t scratch = 0, mark;
     uint32_t count, t, k;
     vp_texture* textures;
     if (vp_byte(r) != 76 || vp_byte(r) != 15) return failure;
     count = vp_byte(r);
     if (r->bad) return failure;
-    records = *r;
     textures = use ? (vp_texture*)vp_claim(b, count * (uint64_t)sizeof(vp_texture)) : 0;
+    if (textures) {
+        player->textures = textures;
+        player->textureCount = count;
+    }
     for (t = 0; t < count; ++t) {
+        vp_texture* texture = textures ? textures + t : 0;
         const uint16_t width = vp_texture_side(vp_byte(r));
         const uint16_t height = vp_texture_side(vp_byte(r));
-        const uint32_t ops = vp_byte(r);
-        int hasText = 0;
-        uint64_t need;
-        uint8_t* pixels = use ? (uint8_t*)vp_claim(b, 3ull * width * height) : 0;
+        const uint32_t ops = vp_byte(r), size = 3u * width * height;
+        uint8_t* scratch = 0;
+        if (use) {
+            uint8_t* pixels = (uint8_t*)vp_claim(b, size);
+            /* The engine's scratch is given back once the texture is made:
+             * the next texture's pixels, and at last the geometry, take its
+             * place. */
+            const uint64_t mark = b->at;
+            scratch = (uint8_t*)vp_claim(b, vp_texture_scratch_bytes(width, height, 1));
+            b->at = mark;
+            if (texture) {
+                texture->width = width;
+                texture->height = height;
+                texture->glName = 0;
+                texture->pixels = pixels;
+                for (k = 0; k < size; ++k) pixels[k] = 0;
+            }
+        }
         for (k = 0; k < ops && !r->bad; ++k) {
             vp_op op;
             vp_read_op(r, &op);
             if (r->bad || !use) continue;
             if (!vp_op_supported(&op)) return VP_ERR_FEATURE;
-            if (vp_op_draws_text(&op)) {
-                if (!b->input->glyphs) return VP_ERR_NO_GLYPHS;
-                hasText = 1;
-            }
+            if (vp_op_draws_text(&op) && !b->input->glyphs) return VP_ERR_NO_GLYPHS;
+            if (texture) vp_run_op(texture, &op, scratch, b->input);
         }
         if (r->bad) return failure;
-        need = vp_texture_scratch_bytes(width, height, hasText);
-        if (need > scratch) scratch = need;
-        if (textures) {
-            textures[t].width = width;
-            textures[t].height = height;
-            textures[t].glName = 0;
-            textures[t].pixels = pixels;
-        }
     }
-    if (!use) return VP_OK;
-    if (player) {
-        player->textures = textures;
-        player->textureCount = count;
-    }
-    /* The scratch is given back once the textures are made: the geometry
-     * claimed next takes its place. */
-    mark = b->at;
-    {
-        uint8_t* area = (uint8_t*)vp_claim(b, scratch);
-        for (t = 0; area && t < count; ++t) {
-            vp_texture* texture = textures + t;
-            const uint32_t size = 3u * texture->width * texture->height;
-            const uint32_t ops = (vp_byte(&records), vp_byte(&records), vp_byte(&records));
-            for (k = 0; k < size; ++k) texture->pixels[k] = 0;
-            for (k = 0; k < ops; ++k) {
-                vp_op op;
-                vp_read_op(&records, &op);
-                vp_run_op(texture, &op, area, b->input);
-            }
-        }
-    }
-    b->at = mark;
     return VP_OK;
 }
 
@@ -171,12 +165,14 @@ static int vp_entry_compiled(uint8_t kind) {
 #ifdef VP_USE_ENTRY_CLONE
         case VP_CLONE:
 #endif
+        case 4: /* the first unknown kind */
             return 1;
         default: return kind > 3; /* unknown kinds do nothing, in every build */
     }
 }
 
 static int vp_modifier_compiled(uint8_t kind, uint8_t mappingType) {
+    (void)mappingType;
     switch (kind) {
 #ifdef VP_USE_MODIFIER_NORMALS
         case 1: return 1;
@@ -196,6 +192,7 @@ static int vp_modifier_compiled(uint8_t kind, uint8_t mappingType) {
 #ifdef VP_USE_MAPPING_LINEAR_Z
                 case 13:
 #endif
+                case 14: /* the first unknown type */
                     return 1;
                 default: return mappingType < 10 || mappingType > 13;
             }
@@ -323,16 +320,22 @@ static int vp_render_compiled(uint8_t mode) {
 #ifdef VP_USE_RENDER_LIGHTS_DISABLE
         case 9:
 #endif
+        case 10: /* the first unknown mode */
             return 1;
         default: return mode > 9; /* unknown modes draw nothing, in every build */
     }
 }
 
-/* 11 fixed bytes, then what the render mode stores; the rest keeps the
+/* 11 fixed bytes, then what the render mode stores: the wire size (2, 7),
+ * the point size (3), or the texture's five bytes (5) and the environment
+ * texture's two (6), which the record keeps side by side. The rest keeps the
  * values of a new layer (the outline size is never stored: 5). */
 static int vp_read_layer(vp_reader* r, vp_layer* layer) {
-    vp_layer read = {1, {200, 200, 200, 255}, 1, 0, 0, 2, 2, 0, 3, {0, 0, 0}, 0, 4, 5};
-    int c;
+    static const vp_layer kNewLayer = {1, {200, 200, 200, 255}, 1, 0, 0, 2, 2, 0, 3, {0, 0, 0}, 0, 4, 5};
+    vp_layer read = kNewLayer;
+    /* The record's bytes, so that the tail may run across its fields. */
+    uint8_t* tail = (uint8_t*)&read + offsetof(vp_layer, textureId);
+    int c, count = 0;
     read.renderMode = vp_byte(r);
     for (c = 0; c < 4; ++c) read.color[c] = vp_byte(r);
     read.blendSrc = (uint16_t)vp_u16_at(r);
@@ -340,20 +343,13 @@ static int vp_read_layer(vp_reader* r, vp_layer* layer) {
     read.cullFace = (uint16_t)vp_u16_at(r);
     switch (read.renderMode) {
         case 2:
-        case 7: read.wireSize = vp_byte(r); break;
-        case 3: read.pointSize = vp_byte(r); break;
-        case 5:
-        case 6:
-            read.textureId = vp_byte(r);
-            read.textureMode = vp_byte(r);
-            for (c = 0; c < 3; ++c) read.textureExtra[c] = vp_byte(r);
-            if (read.renderMode == 6) {
-                read.envTextureId = vp_byte(r);
-                read.envTextureMode = vp_byte(r);
-            }
-            break;
+        case 7: tail = (uint8_t*)&read + offsetof(vp_layer, wireSize); count = 1; break;
+        case 3: tail = (uint8_t*)&read + offsetof(vp_layer, pointSize); count = 1; break;
+        case 5: count = 5; break;
+        case 6: count = 7; break;
         default: break;
     }
+    for (c = 0; c < count; ++c) tail[c] = vp_byte(r);
     if (r->bad) return VP_ERR_TRUNCATED;
     if (!vp_render_compiled(read.renderMode)) return VP_ERR_FEATURE;
     if (layer) *layer = read;
@@ -364,7 +360,7 @@ static int vp_read_layer(vp_reader* r, vp_layer* layer) {
 
 static int vp_walk(vp_builder* b, vp_player** built) {
     const vp_input* in = b->input;
-    vp_reader r, library;
+    vp_reader r;
     vp_player* player;
     vp_layer* layers;
     vp_mesh* stages;
@@ -375,16 +371,6 @@ static int vp_walk(vp_builder* b, vp_player** built) {
         return VP_ERR_ARGUMENT;
     }
     if (!in->object) return VP_ERR_TRUNCATED;
-    /* A separate library is read first, as the modeler imports it before it
-     * loads the object; it must read even when the object has its own. */
-    library.at = library.end = in->library;
-    library.bad = 0;
-    if (in->library) {
-        library.end += in->libraryLength < VP_MAX_LIBRARY_BYTES ? in->libraryLength : VP_MAX_LIBRARY_BYTES;
-    }
-    if (in->library && (result = vp_read_library(b, &library, 0, VP_LIBRARY_CHECK, VP_ERR_LIBRARY_FILE)) != VP_OK) {
-        return result;
-    }
     r.at = in->object;
     r.end = in->object + in->objectLength;
     r.bad = 0;
@@ -409,16 +395,19 @@ static int vp_walk(vp_builder* b, vp_player** built) {
         player->stages = stages;
         player->stageCount = entries;
     }
+    /* A separate library must read even when the object has its own, which
+     * then replaces it, as when the modeler loads an object after a QDL. */
+    if (in->library) {
+        vp_reader library = vp_library_reader(in->library, in->libraryLength);
+        result = vp_read_library(b, &library, player, flag ? VP_LIBRARY_CHECK : VP_LIBRARY_USE,
+                                 VP_ERR_LIBRARY_FILE);
+        if (result != VP_OK) return result;
+    }
     if (flag) {
-        vp_reader own = r;
-        if ((size_t)(own.end - own.at) > VP_MAX_LIBRARY_BYTES) own.end = own.at + VP_MAX_LIBRARY_BYTES;
+        vp_reader own = vp_library_reader(r.at, (size_t)(r.end - r.at));
         result = vp_read_library(b, &own, player, VP_LIBRARY_USE, VP_ERR_LIBRARY);
         if (result != VP_OK) return result;
         r.at = own.at;
-    } else if (in->library) {
-        library.at = in->library;
-        library.bad = 0;
-        if ((result = vp_read_library(b, &library, player, VP_LIBRARY_USE, VP_ERR_LIBRARY_FILE)) != VP_OK) return result;
     }
     for (i = 0; i < entries; ++i) {
         vp_mesh* stage = stages ? stages + i : planned + (i > 0);

@@ -72,6 +72,7 @@ static int vp_generator_compiled(uint8_t kind) {
 #ifdef VP_USE_GENERATOR_XOR_PATTERN
         case 8:
 #endif
+        case 9: /* the first unknown kind */
             return 1;
         default: return kind > 8; /* unknown generators paint nothing, in every build */
     }
@@ -109,6 +110,7 @@ static int vp_blend_compiled(uint8_t mode) {
 #ifdef VP_USE_BLEND_XOR
         case 9:
 #endif
+        case 10: /* the first unknown mode */
             return 1;
         default: return mode > 9; /* unknown modes blend to 0, in every build */
     }
@@ -158,6 +160,7 @@ static int vp_filter_compiled(uint8_t kind) {
 #ifdef VP_USE_FILTER_CUSTOM_KERNEL
         case 150:
 #endif
+        case 113: /* the first unknown kind */
             return 1;
         default: return kind > 112 && kind != 150; /* unknown filters do nothing */
     }
@@ -233,15 +236,13 @@ static double vp_cell_value(float x, float y, int32_t n, int32_t s, uint32_t see
             const uint32_t key = seed + (uint32_t)cellY * (uint32_t)stride + (uint32_t)cellX;
             const double px = vp_hash(key) * cs + (double)(cellX * s);
             const double py = vp_hash(key + 10) * cs + (float)(cellY * s);
-            double d;
-            if (metric == 1) {
-                d = (double)(vp_abs64(vp_trunc(y - py)) + vp_abs64(vp_trunc(x - px)));
-            } else if (metric == 2) {
-                const int64_t ax = vp_trunc(fabs(x - px)), ay = vp_trunc(fabs(y - py));
-                d = (double)(ax > ay ? ax : ay);
-            } else {
-                d = sqrt((x - px) * (x - px) + (y - py) * (y - py));
-            }
+            const double ex = x - px, ey = y - py;
+            /* City block and largest axis on the truncated axis distances
+             * (|trunc(e)| = trunc(|e|)), else the straight line. */
+            const int64_t ax = vp_abs64(vp_trunc(ex)), ay = vp_abs64(vp_trunc(ey));
+            const double d = metric == 1 ? (double)(ay + ax)
+                             : metric == 2 ? (double)(ax > ay ? ax : ay)
+                                           : sqrt(ex * ex + ey * ey);
             /* Equal distances do not displace. */
             if (d < d1) {
                 d3 = d2;
@@ -362,6 +363,7 @@ static void vp_generate(uint8_t* layer, uint32_t rows, uint32_t columns, const v
     int c;
     (void)aux;
     (void)input;
+    (void)b;
 #ifdef VP_USE_GENERATOR_PLASMA
     if (op->kind == 4) {
         vp_plasma(layer, rows, columns, b);
@@ -426,6 +428,8 @@ static void vp_generate(uint8_t* layer, uint32_t rows, uint32_t columns, const v
 /* a = the texture's byte so far, b = the layer's; clamped; unknown modes 0. */
 static uint8_t vp_blend_byte(uint8_t mode, int64_t a, int64_t b) {
     int64_t value = 0;
+    (void)a;
+    (void)b;
     switch (mode) {
 #ifdef VP_USE_BLEND_ADD
         case 0: value = a + b; break;
@@ -515,7 +519,7 @@ static const int8_t kEmbossWide[25] = {-1, -1, -1, -1, 0, -1, -1, -1, 0, 1, -1, 
 static const int8_t kEmboss[9] = {-1, -1, 0, -1, 0, 1, 0, 1, 1};
 #endif
 
-static void vp_copy_kernel(int8_t* kernel, const int8_t* from, int count) {
+static inline void vp_copy_kernel(int8_t* kernel, const int8_t* from, int count) {
     int w;
     for (w = 0; w < count; ++w) kernel[w] = from[w];
 }
@@ -524,7 +528,9 @@ static void vp_copy_kernel(int8_t* kernel, const int8_t* from, int count) {
  * kind is none. */
 static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, uint8_t* divisor,
                            uint8_t* bias) {
+#ifdef VP_USE_FILTER_EDGE_DIAGONAL
     static const int8_t kEdgeDiagonal[5] = {-1, -2, 6, -2, -1};
+#endif
     int k = 3, w;
     *bias = 0;
     *divisor = 1;

@@ -46,6 +46,10 @@ void swapMeshes(Mesh& a, Mesh& b) {
     std::swap(a.vOffset, b.vOffset);
     std::swap(a.vertices, b.vertices);
     std::swap(a.faces, b.faces);
+    // The faces' key and the faces around each vertex travel with the arrays
+    // they describe, so that the evaluation reuses them too.
+    std::swap(a.topologyKey, b.topologyKey);
+    std::swap(a.vertexFaces, b.vertexFaces);
 }
 
 // The geometry of the stack before a restore. Loading builds new entries

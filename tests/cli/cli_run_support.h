@@ -83,8 +83,11 @@ protected:
     std::string path(const std::string& name) const { return folder + "/" + name; }
 
     // Runs vorpel-cli with args from the test's folder.
-    CliRun run(const std::vector<std::string>& args) const {
-        std::string command = "cd " + quoted(folder) + " && " + quoted(VORPEL_CLI_PATH);
+    CliRun run(const std::vector<std::string>& args) const { return runProgram(VORPEL_CLI_PATH, args); }
+
+    // Runs another built program (a player tool) likewise.
+    CliRun runProgram(const std::string& program, const std::vector<std::string>& args) const {
+        std::string command = "cd " + quoted(folder) + " && " + quoted(program);
         for (const std::string& arg : args) command += " " + quoted(arg);
         const std::string outPath = path(".stdout");
         const std::string errPath = path(".stderr");

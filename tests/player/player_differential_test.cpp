@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "player/generated_objects.h"
+#include "cli/generated_objects.h"
 #include "player/player_oracle.h"
 #include "texture/qdl_codec.h"
 
 namespace vorpel::testing {
+using cli::Dice;
+using cli::generatedLibrary;
+using cli::generatedObject;
 namespace {
 
 TEST(PlayerDifferential, EveryExampleAsArrayAndImage) {

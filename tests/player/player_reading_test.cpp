@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "player/generated_objects.h"
+#include "cli/generated_objects.h"
 #include "player/player_oracle.h"
 
 namespace vorpel::testing {
+using cli::Dice;
+using cli::generatedLibrary;
+using cli::generatedObject;
 namespace {
 
 int sizeOf(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>* library = nullptr,

@@ -1,5 +1,6 @@
 #pragma once
-// Objects and texture libraries made up from a seed, as QDO and QDL bytes:
+// Objects and texture libraries made up from a seed, as QDO and QDL bytes,
+// for the conformance vectors and the player's differential tests:
 // every entry kind, modifier, mapping type, generator, filter and blend mode,
 // texture sizes 32 to 512, foreign values included (unknown kinds, counts of
 // 0, texture ids past the library). The same seed gives the same bytes.
@@ -7,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vorpel::testing {
+namespace vorpel::cli {
 
 // Own fixed generator (SplitMix64), so the cases are the same everywhere.
 class Dice {
@@ -29,4 +30,4 @@ std::vector<uint8_t> generatedLibrary(Dice& dice, uint32_t maxTextures);
 // withLibrary: whether the image carries its own library.
 std::vector<uint8_t> generatedObject(uint64_t seed, bool withLibrary = true);
 
-}  // namespace vorpel::testing
+}  // namespace vorpel::cli

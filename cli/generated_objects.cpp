@@ -1,6 +1,6 @@
-#include "player/generated_objects.h"
+#include "cli/generated_objects.h"
 
-namespace vorpel::testing {
+namespace vorpel::cli {
 
 uint32_t Dice::next() {
     state_ += 0x9E3779B97F4A7C15ull;
@@ -165,4 +165,4 @@ std::vector<uint8_t> generatedObject(uint64_t seed, bool withLibrary) {
     return out;
 }
 
-}  // namespace vorpel::testing
+}  // namespace vorpel::cli
