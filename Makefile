@@ -30,7 +30,7 @@ endif
 # runs at the sanitizer's leak check.
 SOAK_ENV    := LP_NUM_THREADS=0
 
-.PHONY: all deps run test bench fuzz soak gallery clean format format-check install package player-size
+.PHONY: all deps run test bench fuzz soak gallery clean format format-check install package player-size web web-serve web-test
 
 all: run-build
 
@@ -78,6 +78,9 @@ test: deps
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  xvfb-run -a ctest --output-on-failure -j $(JOBS)
+	@if command -v emcc >/dev/null 2>&1 && [ -x /usr/bin/chromium ]; then \
+	  $(MAKE) --no-print-directory web-test WEB_CLI_DIR=$(TEST_DIR); \
+	else echo "web tests skipped: emscripten or chromium not installed (make web-test installs them)"; fi
 
 bench: deps
 	@VORPEL_WITH_BENCH=1 scripts/install-deps.sh
@@ -114,6 +117,29 @@ gallery: run-build
 	@VORPEL_WITH_GALLERY=1 scripts/install-deps.sh
 	docs/gallery/make_gallery.sh $(RUN_DIR)/cli/vorpel-cli
 	docs/gallery/take_window.sh $(RUN_DIR)/ui/vorpel
+
+# The web page (web/): the player in WebAssembly and the page's files in
+# WEB_DIR, with the conformance vectors of a vorpel-cli built in WEB_CLI_DIR.
+WEB_DIR     := build/web
+WEB_CLI_DIR ?= $(RUN_DIR)
+WEB_PORT    ?= 8000
+
+web: deps
+	@VORPEL_WITH_WEB=1 scripts/install-deps.sh
+	@if [ "$(WEB_CLI_DIR)" = "$(RUN_DIR)" ]; then \
+	  cmake -S . -B $(RUN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVORPEL_BUILD_TESTS=OFF >/dev/null && \
+	  cmake --build $(RUN_DIR) -j $(JOBS) --target vorpel-cli; fi
+	@web/build.sh $(WEB_DIR) $(WEB_CLI_DIR)/cli/vorpel-cli >/dev/null
+	@web/size.sh $(WEB_DIR)
+
+web-serve: web
+	node web/serve.mjs $(WEB_DIR) $(WEB_PORT)
+
+# The page in headless Chromium; the screenshots go to build/web-test/screens
+# (docs/web/ with WEB_SCREENSHOTS=docs/web).
+WEB_SCREENSHOTS ?= build/web-test/screens
+web-test: web
+	node tests/web/browser_test.mjs $(WEB_DIR) $(WEB_CLI_DIR)/cli/vorpel-cli examples $(WEB_SCREENSHOTS)
 
 # The run-time player's size table: code and read-only data of each part, of
 # the whole player and of the player built for each example (its feature

@@ -23,6 +23,12 @@ command -v npm >/dev/null 2>&1 || packages+=(npm)
 if [[ "${VORPEL_WITH_BENCH:-0}" == 1 ]]; then
   packages+=(libopencv-dev)
 fi
+# The web page: emscripten builds the player to WebAssembly (its optimiser
+# runs on node-acorn), Chromium runs the browser tests. `make web` asks for
+# them; CI sets VORPEL_WITH_WEB=1 so that `make test` runs those tests too.
+if [[ "${VORPEL_WITH_WEB:-0}" == 1 ]]; then
+  packages+=(emscripten node-acorn chromium)
+fi
 
 # `make gallery` drives the window on a virtual screen and takes it from there.
 if [[ "${VORPEL_WITH_GALLERY:-0}" == 1 ]]; then
