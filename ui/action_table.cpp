@@ -52,7 +52,7 @@ const CommandRow kCommands[] = {
      false, [](F& f, bool) { SaveObjectCommand(f.controls()); }},
     // Named keys: without a desktop's theme, the platform's SaveAs has no key.
     {CommandId::SaveAs, MenuId::File, "Save &As...", kNoKey, "Saves the QDO object under another name", "Save As",
-     kNoBar, -1, false, false, [](F& f, bool) { SaveObjectAsCommand(f.controls()); }, nullptr, "Ctrl+Shift+S"},
+     kNoBar, -1, false, false, [](F& f, bool) { SaveObjectCommand(f.controls()); }, nullptr, "Ctrl+Shift+S"},
     {CommandId::TakeScreenshot, MenuId::File, "Save S&creenshot", kNoKey, "Perform a screenshot (TGA)",
      "TGA screenshot", kStd, 3, kSep, false, [](F& f, bool) { TakeScreenshotCommand(f.controls()); }},
     {CommandId::LoadObject, MenuId::File, "&Load QDO...", K::Open, "Open a QDO object", "Open QDO", kStd, 1, false,

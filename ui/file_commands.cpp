@@ -99,16 +99,6 @@ QString ObjectSavePath(const QString& chosenPath) {
 
 void SaveObjectCommand(CControls& panel) {
     if (panel.object().entryCount() == 0) return warn(panel, QStringLiteral("QDO Save"), kEmptyStack);
-    // An object that belongs to a file is saved to it; a new one asks.
-    if (!panel.documentPath().isEmpty()) {
-        SaveObjectFile(panel, panel.documentPath());
-        return;
-    }
-    SaveObjectAsCommand(panel);
-}
-
-void SaveObjectAsCommand(CControls& panel) {
-    if (panel.object().entryCount() == 0) return warn(panel, QStringLiteral("QDO Save"), kEmptyStack);
     const QString chosen =
         chooseFile(&panel, FileDialogKind::Save, kSaveTitle, kObjectFilter, panel.documentPath());
     if (chosen.isEmpty()) return;

@@ -15,12 +15,10 @@ class CControls;
 // and leaves it as at start-up, with one "Shaded VN" layer.
 void NewObjectCommand(CControls& panel);
 
-// "Save QDO": saves to the file the object belongs to, or, for an object
-// that belongs to none, asks for a name as "Save As..." does (none with an
-// empty stack: a warning instead). Says in the status bar what it wrote.
+// "Save QDO" and "Save As...": ask for a name, in the folder of the current
+// file, and save there (none with an empty stack: a warning instead). Says in
+// the status bar what it wrote.
 void SaveObjectCommand(CControls& panel);
-// "Save As...": always asks for a name, in the folder of the current file.
-void SaveObjectAsCommand(CControls& panel);
 // Writes the object as a QDO file at path, through a temporary file that
 // replaces the old one only when complete. On failure warns with the file's
 // name and the reason; the file on disk is then unchanged. Returns success.

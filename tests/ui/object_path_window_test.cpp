@@ -149,20 +149,22 @@ TEST_F(ObjectPathWindowTest, SaveAsSaveAndTheFileDialogsFolder) {
     EXPECT_TRUE(status().startsWith(QStringLiteral("Saved copy.QDO: "))) << status().toStdString();
     EXPECT_TRUE(status().contains(QStringLiteral("%1 bytes").arg(QFileInfo(copy + ".QDO").size())));
 
-    // Save writes to the file the object belongs to, without asking.
+    // Save asks for a name too, now in the saved file's folder.
     selectStackRow(1);
     click("deleteMeshButton");
     ASSERT_TRUE(frame().isWindowModified());
+    files.answers = {copy};
     frame().action(CommandId::SaveObject)->trigger();
-    EXPECT_EQ(files.requests.size(), 1u) << "no second dialog";
+    ASSERT_EQ(files.requests.size(), 2u);
+    EXPECT_EQ(files.requests[1].kind, FileDialogKind::Save);
+    EXPECT_EQ(files.requests[1].startIn, QString::fromStdString(tempDir()));
     EXPECT_FALSE(frame().isWindowModified());
-    EXPECT_EQ(test::fileBytes((copy + ".QDO").toStdString()).size(), size_t(QFileInfo(copy + ".QDO").size()));
 
     // The next dialog opens where the object's file is.
     files.answers.clear();
     frame().action(CommandId::LoadObject)->trigger();
-    ASSERT_EQ(files.requests.size(), 2u);
-    EXPECT_EQ(files.requests[1].startIn, QString::fromStdString(tempDir()));
+    ASSERT_EQ(files.requests.size(), 3u);
+    EXPECT_EQ(files.requests[2].startIn, QString::fromStdString(tempDir()));
 }
 
 TEST_F(ObjectPathWindowTest, TheQdoEndingIsAddedOnlyToANameWithoutOne) {

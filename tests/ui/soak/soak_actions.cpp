@@ -536,7 +536,11 @@ void loadAction(ActionContext& context) {
 
 void newAction(ActionContext& context) {
     const bool yes = context.random.chance(75);
-    context.window.messages.allow(kNewTitle, yes ? MessageAnswer::Yes : MessageAnswer::No);
+    SoakPresenter& messages = context.window.messages;
+    // New asks one question: with unsaved work the unsaved-changes one stands
+    // in for its own, and declining it is Cancel.
+    messages.allow(kNewTitle, yes ? MessageAnswer::Yes : MessageAnswer::No);
+    messages.allow(QString::fromLatin1(kUnsavedTitle), yes ? MessageAnswer::Discard : MessageAnswer::Cancel);
     context.window.trigger(kNewItem);
     context.expectUnchanged = !yes;
 }
