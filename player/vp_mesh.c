@@ -193,11 +193,6 @@ static float vp_signed_power(float t, float e) {
     return (float)(t < 0.0f ? -magnitude : magnitude);
 }
 
-/* Vertex k of row n: row 0 and row R are the poles, rows between rings. */
-static uint32_t vp_ring_vertex(uint32_t n, uint32_t k, uint32_t S, uint32_t last) {
-    return n == 0 ? 0 : 1 + (n - 1) * S + k > last ? last : 1 + (n - 1) * S + k;
-}
-
 /* A superellipsoid: pole, R - 1 rings of S vertices (theta from -pi by
  * repeated single-precision addition), pole; phi from -pi/2 likewise. */
 void vp_generate_sphere(vp_mesh* mesh, const uint8_t* block) {
@@ -225,17 +220,19 @@ void vp_generate_sphere(vp_mesh* mesh, const uint8_t* block) {
     }
     vp_update_bounds(mesh);
     /* Band n lies between vertex rows n and n + 1: a fan from the first
-     * pole, two faces a quad, a fan to the second pole. */
+     * pole (vertex 0), two faces a quad, a fan to the second pole (the last
+     * vertex). Ring n >= 1 starts at vertex 1 + (n - 1) S. */
     for (n = 0; R >= 2 && n < R; ++n) {
+        const uint32_t row = 1 + (n - 1) * S;
         for (k = 0; k < S; ++k) {
             const uint32_t next = k + 1 < S ? k + 1 : 0;
-            const uint32_t a = vp_ring_vertex(n, k, S, last), b = vp_ring_vertex(n, next, S, last);
-            const uint32_t c = vp_ring_vertex(n + 1, k, S, last), d = vp_ring_vertex(n + 1, next, S, last);
-            if (n + 1 == R) {
-                vp_face_set(face++, b, a, c);
+            if (n == 0) {
+                vp_face_set(face++, 0, 1 + k, 1 + next);
+            } else if (n + 1 == R) {
+                vp_face_set(face++, row + next, row + k, last);
             } else {
-                vp_face_set(face++, a, c, d);
-                if (n > 0) vp_face_set(face++, a, d, b);
+                vp_face_set(face++, row + k, row + S + k, row + S + next);
+                vp_face_set(face++, row + k, row + S + next, row + next);
             }
         }
     }

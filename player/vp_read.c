@@ -261,7 +261,9 @@ static int vp_read_entry(vp_builder* b, vp_reader* r, vp_player* player, uint32_
     if (kind == VP_SPHERE && !vp_sphere_counts(block, &stage->vertexCount, &stage->faceCount)) {
         return VP_ERR_TOO_LARGE;
     }
+#ifdef VP_USE_ENTRY_QUAD
     if (kind == VP_QUAD) vp_quad_counts(block, &stage->vertexCount, &stage->faceCount);
+#endif
     if (ownsVertices) stage->vertices = (vp_vertex*)vp_claim(b, stage->vertexCount * (uint64_t)sizeof(vp_vertex));
     if (ownsFaces) stage->faces = (vp_face*)vp_claim(b, stage->faceCount * (uint64_t)sizeof(vp_face));
     if (!b->base) return VP_OK;

@@ -171,6 +171,7 @@ int vp_op_supported(const vp_op* op) {
     return vp_generator_compiled(op->kind) && vp_blend_compiled(op->blendMode);
 }
 
+#ifdef VP_USE_GENERATOR_TEXT
 /* The characters drawn: up to the first zero byte of the length - 1 stored. */
 static uint32_t vp_text_count(const uint8_t* block) {
     const uint32_t limit = block[7] > 0 ? block[7] - 1u : 0u;
@@ -178,9 +179,16 @@ static uint32_t vp_text_count(const uint8_t* block) {
     while (count < limit && block[8 + count] != 0) ++count;
     return count;
 }
+#endif
 
 int vp_op_draws_text(const vp_op* op) {
+#ifdef VP_USE_GENERATOR_TEXT
     return op->kind == 7 && op->block[6] > 0 && vp_text_count(op->block) > 0;
+#else
+    /* Without the Text generator a Text op is refused before it is run. */
+    (void)op;
+    return 0;
+#endif
 }
 
 /* The generator layer, and beside it the filters' output copy or the text
