@@ -175,8 +175,12 @@ void vp_draw(const vp_player* player) {
         }
         switch (layer->renderMode) {
 #if defined(VP_USE_RENDER_SHADED_FN) || defined(VP_USE_RENDER_SHADED_VN)
+#ifdef VP_USE_RENDER_SHADED_FN
             case 0:
+#endif
+#ifdef VP_USE_RENDER_SHADED_VN
             case 1:
+#endif
                 glDisable(GL_TEXTURE_2D);
                 vp_stream(&player->result, layer->renderMode);
                 break;
@@ -197,8 +201,14 @@ void vp_draw(const vp_player* player) {
             case 4: vp_stream(&player->result, VP_NORMAL_LINES); break;
 #endif
 #if defined(VP_USE_RENDER_TEXTURED) || defined(VP_USE_RENDER_TEXTURED_ENV)
+#ifdef VP_USE_RENDER_TEXTURED
             case 5:
-            case 6: vp_draw_textured(player, layer); break;
+#endif
+#ifdef VP_USE_RENDER_TEXTURED_ENV
+            case 6:
+#endif
+                vp_draw_textured(player, layer);
+                break;
 #endif
 #ifdef VP_USE_RENDER_OUTLINE
             case 7: {

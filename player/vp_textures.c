@@ -542,7 +542,10 @@ static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, u
     int k = 3, w;
     *bias = 0;
     *divisor = 1;
+#if defined(VP_USE_FILTER_MOTION_BLUR) || defined(VP_USE_FILTER_EDGE_DIAGONAL)
+    /* Only these two kernels are sparse; every other one writes all k x k. */
     for (w = 0; w < 81; ++w) kernel[w] = 0;
+#endif
     switch (kind) {
 #ifdef VP_USE_FILTER_BLUR_DIAMOND
         case 102: k = 5; vp_copy_kernel(kernel, kBlurDiamond, 25); *divisor = 13; break;
@@ -556,9 +559,15 @@ static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, u
 #if defined(VP_USE_FILTER_EDGE_DETECT) || defined(VP_USE_FILTER_SHARPEN) || \
     defined(VP_USE_FILTER_EDGE_INVERT)
         /* -1 around a centre of 8, 9 or, with the signs turned, -7. */
+#ifdef VP_USE_FILTER_EDGE_DETECT
         case 105:
+#endif
+#ifdef VP_USE_FILTER_SHARPEN
         case 106:
+#endif
+#ifdef VP_USE_FILTER_EDGE_INVERT
         case 108:
+#endif
             for (w = 0; w < 9; ++w) kernel[w] = kind == 108 ? 1 : -1;
             kernel[4] = kind == 105 ? 8 : kind == 106 ? 9 : -7;
             break;
@@ -573,8 +582,12 @@ static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, u
         case 110: k = 5; vp_copy_kernel(kernel, kEmbossWide, 25); *bias = 128; break;
 #endif
 #if defined(VP_USE_FILTER_BOX_BLUR) || defined(VP_USE_FILTER_BOX_BLUR_WIDE)
+#ifdef VP_USE_FILTER_BOX_BLUR
         case 111:
+#endif
+#ifdef VP_USE_FILTER_BOX_BLUR_WIDE
         case 112:
+#endif
             k = kind == 111 ? 3 : 9;
             for (w = 0; w < k * k; ++w) kernel[w] = 1;
             *divisor = (uint8_t)(k * k);
