@@ -217,11 +217,14 @@ static double vp_octave_noise(float x, float y, int32_t period, int octaves, uin
         const int64_t xi = vp_trunc(xs), yi = vp_trunc(ys);
         const float fx = (float)(xs - (double)xi), fy = (float)(ys - (double)yi);
         const uint32_t base = (uint32_t)yi * cells + (uint32_t)xi;
-        const uint32_t top = base + seed, bottom = base + cells + seed;
-        const float upper = (float)vp_smooth((float)vp_hash(top), (float)vp_hash(top + 1), fx);
-        const float lower =
-            (float)vp_smooth((float)vp_hash(bottom), (float)vp_hash(bottom + 1), fx);
-        sum = sum + vp_smooth(upper, lower, fy) * size;
+        /* The upper row of the cell, then the lower one. */
+        float rows[2];
+        int row;
+        for (row = 0; row < 2; ++row) {
+            const uint32_t at = base + (uint32_t)row * cells + seed;
+            rows[row] = (float)vp_smooth((float)vp_hash(at), (float)vp_hash(at + 1), fx);
+        }
+        sum = sum + vp_smooth(rows[0], rows[1], fy) * size;
     }
     return sum;
 }
