@@ -68,6 +68,7 @@ bench: deps
 	$(BENCH_DIR)/bench/vorpel-history-bench
 	# The window's slider drag needs a display: a virtual one, so that it runs anywhere.
 	xvfb-run -a -s "-screen 0 1280x1024x24" $(BENCH_DIR)/bench/vorpel-window-bench
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(BENCH_DIR)/bench/vorpel-texture-editor-bench
 
 # Runs every fuzz target in turn on FUZZ_JOBS cores (all of them by default)
 # for FUZZ_SECONDS seconds each, keeping the corpora under build/fuzz, and

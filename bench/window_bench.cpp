@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_objects.h"
+#include "bench/window_bench_support.h"
 #include "model/labels.h"
 #include "model/stack_evaluation.h"
 #include "render/preview_renderer.h"
@@ -36,85 +37,10 @@
 namespace vorpel::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kDragPositions = 50;
 constexpr int kRuns = 3;
 constexpr double kTargetRatio = 1.2;
 constexpr uint8_t kLayers[] = {ShadedVN, Textured, Wireframe};
-
-double millisecondsOf(const std::function<void()>& work) {
-    const Clock::time_point start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double medianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The same triangles and lines as the layers draw, from static buffers in
-// the preview's own context: vertices as stored (32 bytes each), the face
-// corners as triangles and, read in pairs, as lines.
-class BufferBaseline {
-public:
-    explicit BufferBaseline(const Mesh& mesh) {
-        QOpenGLFunctions& gl = *QOpenGLContext::currentContext()->functions();
-        std::vector<GLuint> corners;
-        corners.reserve(size_t{3} * mesh.faceCount);
-        for (uint32_t f = 0; f < mesh.faceCount; ++f)
-            corners.insert(corners.end(), mesh.faces[f].corners, mesh.faces[f].corners + 3);
-        triangleIndices_ = static_cast<GLsizei>(corners.size());
-        lineIndices_ = triangleIndices_ / 2 * 2;
-        gl.glGenBuffers(2, buffers_);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
-        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * mesh.vertexCount),
-                        mesh.vertices.get(), GL_STATIC_DRAW);
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
-        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLuint) * corners.size()),
-                        corners.data(), GL_STATIC_DRAW);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
-
-    // One frame: Shaded VN lit, Textured with texture 0 replacing, Wireframe.
-    void draw(GLuint texture) const {
-        QOpenGLFunctions& gl = *QOpenGLContext::currentContext()->functions();
-        const auto offset = [](size_t bytes) { return reinterpret_cast<const void*>(bytes); };
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        glTranslatef(0.0f, 0.0f, -3.0f);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), offset(offsetof(Vertex, position)));
-        glNormalPointer(GL_FLOAT, sizeof(Vertex), offset(offsetof(Vertex, normal)));
-        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), offset(offsetof(Vertex, u)));
-        glEnable(GL_LIGHTING);
-        glDisable(GL_TEXTURE_2D);
-        glDrawElements(GL_TRIANGLES, triangleIndices_, GL_UNSIGNED_INT, nullptr);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDrawElements(GL_TRIANGLES, triangleIndices_, GL_UNSIGNED_INT, nullptr);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisable(GL_TEXTURE_2D);
-        glDrawElements(GL_LINES, lineIndices_, GL_UNSIGNED_INT, nullptr);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glFinish();
-    }
-
-private:
-    GLuint buffers_[2] = {0, 0};
-    GLsizei triangleIndices_ = 0;
-    GLsizei lineIndices_ = 0;
-};
 
 // The largest stack with its three layers, evaluated, its texture on the GPU.
 void loadLargestStack(CMainFrame& frame, CModelObject& object) {

@@ -172,6 +172,30 @@ std::optional<BudgetError> checkEvaluationBudget(const CModelObject& object,
     return checkNeededBytes(needed, budget, "evaluating the mesh stack");
 }
 
+std::optional<BudgetError> checkTextureEditBudget(const CModelObject& object, uint16_t width,
+                                                  uint16_t height, const std::vector<TextureOp>& recipe,
+                                                  bool added, const MemoryBudget& budget) {
+    uint64_t held = libraryHeldBytes(object.textures);
+    if (added) {
+        LibraryMemoryTally tally;
+        tally.add(width, height, recipe);
+        held += tally.total(1).held;
+    }
+    const uint64_t generating = held + textureGenerationBytes(width, height, recipe);
+    const uint64_t needed = objectPeakBytes(generating, held, stackEvaluationBytes(object.meshStack));
+    return checkNeededBytes(needed, budget, added ? "the new texture" : "the edited texture");
+}
+
+std::optional<BudgetError> checkTextureEditBudget(const CModelObject& object, uint16_t width,
+                                                  uint16_t height, const std::vector<TextureOp>& recipe,
+                                                  bool added) {
+    MemoryBudget budget;
+    if (std::optional<BudgetError> error = readMemoryBudget(budget, objectHeldBytes(object))) {
+        return error;
+    }
+    return checkTextureEditBudget(object, width, height, recipe, added, budget);
+}
+
 std::optional<BudgetError> checkEvaluationBudget(const CModelObject& object) {
     MemoryBudget budget;
     if (std::optional<BudgetError> error = readMemoryBudget(budget, objectHeldBytes(object))) {

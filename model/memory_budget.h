@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/parallel_for.h"
 #include "model/mesh_entry.h"
@@ -82,6 +83,17 @@ std::optional<BudgetError> checkNeededBytes(uint64_t needed, const MemoryBudget&
 std::optional<BudgetError> checkEvaluationBudget(const CModelObject& object);
 std::optional<BudgetError> checkEvaluationBudget(const CModelObject& object,
                                                  const MemoryBudget& budget);
+
+// Before a texture of width x height with this recipe is added to the
+// object's library (or replaces one of the same size, addedBytes then 0) and
+// generated, and the stack evaluated beside the library: refuses when that
+// would exceed the process's budget, or the given one. Nothing is touched.
+std::optional<BudgetError> checkTextureEditBudget(const CModelObject& object, uint16_t width,
+                                                  uint16_t height, const std::vector<TextureOp>& recipe,
+                                                  bool added);
+std::optional<BudgetError> checkTextureEditBudget(const CModelObject& object, uint16_t width,
+                                                  uint16_t height, const std::vector<TextureOp>& recipe,
+                                                  bool added, const MemoryBudget& budget);
 
 // Before a texture library stream replaces a library and is generated (when
 // `generate`): refuses when reading it, generating it and then the

@@ -1,5 +1,7 @@
 #include "texture/qdl_text.h"
 
+#include "texture/recipe_fields.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -16,201 +18,14 @@ namespace vorpel {
 namespace {
 
 // ---------------------------------------------------------------------------
-// What the recipe can say about an operation: one description a parameter,
-// made from the field of the op's parameter record itself. Defaults come from
-// the record's initialisers and ranges from the field's type, so the text
-// form holds no number of its own.
+// What the recipe can say about an operation: the parameters of
+// recipe_fields, so the text form holds no number of its own.
 
-struct ValueName {
-    int value;
-    const char* name;
-};
+using Field = RecipeField;
 
-constexpr ValueName kBlendNames[] = {
-    {BlendAdd, "Add"},         {BlendSubtract, "Subtract"}, {BlendAverage, "Average"},
-    {BlendMultiply, "Multiply"}, {BlendDarken, "Darken"},   {BlendLighten, "Lighten"},
-    {BlendMagnitude, "Magnitude"}, {BlendAnd, "And"},       {BlendOr, "Or"},
-    {BlendXor, "Xor"},
-};
-
-constexpr ValueName kFontNames[] = {
-    {FontArial, "Arial"}, {FontVerdana, "Verdana"}, {FontCourier, "Courier"}};
-
-struct Field {
-    const char* name;
-    int count;  // values a parameter takes: 1, or the length of a colour or kernel
-    int minimum;
-    int maximum;
-    std::span<const ValueName> valueNames;  // words that stand for values; may be empty
-    int (*get)(const TextureOp& op, int index);
-    void (*set)(TextureOp& op, int index, int value);
-};
-
-// A field is a scalar, a C array (colours) or a std::array (kernels).
-template <class T>
-struct Shape {
-    using Element = T;
-    static constexpr int kCount = 1;
-    static T& at(T& value, int) { return value; }
-    static const T& at(const T& value, int) { return value; }
-};
-template <class T, size_t N>
-struct Shape<T[N]> {
-    using Element = T;
-    static constexpr int kCount = static_cast<int>(N);
-    static T& at(T (&values)[N], int index) { return values[index]; }
-    static const T& at(const T (&values)[N], int index) { return values[index]; }
-};
-template <class T, size_t N>
-struct Shape<std::array<T, N>> {
-    using Element = T;
-    static constexpr int kCount = static_cast<int>(N);
-    static T& at(std::array<T, N>& values, int index) { return values[index]; }
-    static const T& at(const std::array<T, N>& values, int index) { return values[index]; }
-};
-
-// op.*First.*Rest...: a field of the op, or of one of its parameter blocks.
-template <auto First, auto... Rest, class Object>
-constexpr decltype(auto) member(Object& object) {
-    if constexpr (sizeof...(Rest) == 0) {
-        return (object.*First);
-    } else {
-        return member<Rest...>(object.*First);
-    }
-}
-
-template <auto... Path>
-constexpr Field field(const char* name, std::span<const ValueName> valueNames = {}) {
-    using Stored = std::remove_cvref_t<decltype(member<Path...>(std::declval<TextureOp&>()))>;
-    using FieldShape = Shape<Stored>;
-    using Element = typename FieldShape::Element;
-    return {name,
-            FieldShape::kCount,
-            std::numeric_limits<Element>::min(),
-            std::numeric_limits<Element>::max(),
-            valueNames,
-            [](const TextureOp& op, int index) -> int {
-                return FieldShape::at(member<Path...>(op), index);
-            },
-            [](TextureOp& op, int index, int value) {
-                FieldShape::at(member<Path...>(op), index) = static_cast<Element>(value);
-            }};
-}
-
-// The parameter is named after the field.
-#define VORPEL_BLOCK_FIELD(block, Params, name, ...) \
-    field<&TextureOp::block, &Params::name>(#name __VA_OPT__(, ) __VA_ARGS__)
-
-constexpr Field kGeneratorFields[] = {
-    field<&TextureOp::opacity>("opacity"),
-    field<&TextureOp::blendMode>("blendMode", kBlendNames),
-};
-
-constexpr Field kSolidFields[] = {
-    VORPEL_BLOCK_FIELD(solid, SolidParams, red),
-    VORPEL_BLOCK_FIELD(solid, SolidParams, green),
-    VORPEL_BLOCK_FIELD(solid, SolidParams, blue),
-};
-constexpr Field kNoiseFields[] = {
-    VORPEL_BLOCK_FIELD(noise, NoiseParams, redStep),
-    VORPEL_BLOCK_FIELD(noise, NoiseParams, greenStep),
-    VORPEL_BLOCK_FIELD(noise, NoiseParams, blueStep),
-};
-constexpr Field kCloudsFields[] = {
-    VORPEL_BLOCK_FIELD(clouds, CloudsParams, redOctaves),
-    VORPEL_BLOCK_FIELD(clouds, CloudsParams, greenOctaves),
-    VORPEL_BLOCK_FIELD(clouds, CloudsParams, blueOctaves),
-    VORPEL_BLOCK_FIELD(clouds, CloudsParams, redSeed),
-    VORPEL_BLOCK_FIELD(clouds, CloudsParams, greenSeed),
-    VORPEL_BLOCK_FIELD(clouds, CloudsParams, blueSeed),
-};
-constexpr Field kCellsFields[] = {
-    VORPEL_BLOCK_FIELD(cells, CellsParams, metric),
-    VORPEL_BLOCK_FIELD(cells, CellsParams, redCellSize),
-    VORPEL_BLOCK_FIELD(cells, CellsParams, greenCellSize),
-    VORPEL_BLOCK_FIELD(cells, CellsParams, blueCellSize),
-    VORPEL_BLOCK_FIELD(cells, CellsParams, redSeed),
-    VORPEL_BLOCK_FIELD(cells, CellsParams, greenSeed),
-    VORPEL_BLOCK_FIELD(cells, CellsParams, blueSeed),
-};
-constexpr Field kPlasmaFields[] = {
-    VORPEL_BLOCK_FIELD(plasma, PlasmaParams, phaseA),
-    VORPEL_BLOCK_FIELD(plasma, PlasmaParams, phaseB),
-    VORPEL_BLOCK_FIELD(plasma, PlasmaParams, sineAmplitude1),
-    VORPEL_BLOCK_FIELD(plasma, PlasmaParams, sineAmplitude2),
-    VORPEL_BLOCK_FIELD(plasma, PlasmaParams, cosineAmplitude1),
-    VORPEL_BLOCK_FIELD(plasma, PlasmaParams, cosineAmplitude2),
-    VORPEL_BLOCK_FIELD(plasma, PlasmaParams, offset),
-    VORPEL_BLOCK_FIELD(plasma, PlasmaParams, periods),
-    VORPEL_BLOCK_FIELD(plasma, PlasmaParams, colourA),
-    VORPEL_BLOCK_FIELD(plasma, PlasmaParams, colourB),
-};
-constexpr Field kRadialGlowFields[] = {
-    VORPEL_BLOCK_FIELD(radialGlow, RadialGlowParams, red),
-    VORPEL_BLOCK_FIELD(radialGlow, RadialGlowParams, green),
-    VORPEL_BLOCK_FIELD(radialGlow, RadialGlowParams, blue),
-    VORPEL_BLOCK_FIELD(radialGlow, RadialGlowParams, invert),
-    VORPEL_BLOCK_FIELD(radialGlow, RadialGlowParams, reciprocal),
-    VORPEL_BLOCK_FIELD(radialGlow, RadialGlowParams, scale),
-    VORPEL_BLOCK_FIELD(radialGlow, RadialGlowParams, numerator),
-};
-constexpr Field kWavesFields[] = {
-    VORPEL_BLOCK_FIELD(waves, WavesParams, colourA),
-    VORPEL_BLOCK_FIELD(waves, WavesParams, colourB),
-    VORPEL_BLOCK_FIELD(waves, WavesParams, axisB),
-    VORPEL_BLOCK_FIELD(waves, WavesParams, axisA),
-    VORPEL_BLOCK_FIELD(waves, WavesParams, frequencyA),
-    VORPEL_BLOCK_FIELD(waves, WavesParams, frequencyB),
-};
-// The characters and their length are the quoted "characters" parameter.
-constexpr Field kTextFields[] = {
-    VORPEL_BLOCK_FIELD(text, TextParams, red),
-    VORPEL_BLOCK_FIELD(text, TextParams, green),
-    VORPEL_BLOCK_FIELD(text, TextParams, blue),
-    VORPEL_BLOCK_FIELD(text, TextParams, x),
-    VORPEL_BLOCK_FIELD(text, TextParams, y),
-    VORPEL_BLOCK_FIELD(text, TextParams, font, kFontNames),
-    VORPEL_BLOCK_FIELD(text, TextParams, cellHeight),
-};
-constexpr Field kXorPatternFields[] = {
-    VORPEL_BLOCK_FIELD(xorPattern, XorPatternParams, red),
-    VORPEL_BLOCK_FIELD(xorPattern, XorPatternParams, green),
-    VORPEL_BLOCK_FIELD(xorPattern, XorPatternParams, blue),
-};
-constexpr Field kCustomKernelFields[] = {
-    VORPEL_BLOCK_FIELD(customKernel, CustomKernelParams, kernel),
-    VORPEL_BLOCK_FIELD(customKernel, CustomKernelParams, divisor),
-    VORPEL_BLOCK_FIELD(customKernel, CustomKernelParams, bias),
-};
-
-#undef VORPEL_BLOCK_FIELD
-
-// Only for an op this program does not know.
-constexpr Field kKindField = field<&TextureOp::kind>("kind");
-constexpr const char* kCharactersParameter = "characters";
-constexpr const char* kUnknownOpName = "Unknown";
-
-struct BlockFields {
-    uint8_t kind;
-    std::span<const Field> fields;
-};
-
-constexpr BlockFields kBlockFields[] = {
-    {Solid, kSolidFields},           {Noise, kNoiseFields},
-    {Clouds, kCloudsFields},         {Cells, kCellsFields},
-    {Plasma, kPlasmaFields},         {RadialGlow, kRadialGlowFields},
-    {Waves, kWavesFields},           {Text, kTextFields},
-    {XorPattern, kXorPatternFields}, {CustomKernel, kCustomKernelFields},
-};
-
-std::span<const Field> blockFields(uint8_t kind) {
-    for (const BlockFields& entry : kBlockFields) {
-        if (entry.kind == kind) return entry.fields;
-    }
-    return {};
-}
-
-bool isKnownKind(uint8_t kind) { return std::strcmp(textureOpKindName(kind), kUnknownOpName) != 0; }
+std::span<const Field> blockFields(uint8_t kind) { return blockRecipeFields(kind); }
+bool isKnownKind(uint8_t kind) { return isKnownOpKind(kind); }
+const Field& kKindField = unknownKindRecipeField();
 
 // The text's stored characters: length counts the terminator, so 0 and 1
 // both store none, and the stream keeps exactly length - 1 bytes.
@@ -230,15 +45,8 @@ bool sameWord(std::string_view a, std::string_view b) {
 // ---------------------------------------------------------------------------
 // Dump
 
-const char* valueName(const Field& field, int value) {
-    for (const ValueName& entry : field.valueNames) {
-        if (entry.value == value) return entry.name;
-    }
-    return nullptr;
-}
-
 void appendValue(std::string& out, const Field& field, int value) {
-    if (const char* name = valueName(field, value)) {
+    if (const char* name = recipeValueName(field, value)) {
         out += name;
     } else {
         out += std::to_string(value);
@@ -283,7 +91,7 @@ void appendOp(std::string& out, const TextureOp& op) {
         appendField(out, kKindField, op);
     }
     if (!isFilterKind(op.kind)) {
-        for (const Field& field : kGeneratorFields) appendField(out, field, op);
+        for (const Field& field : generatorRecipeFields()) appendField(out, field, op);
     }
     for (const Field& field : blockFields(op.kind)) appendField(out, field, op);
     if (op.kind == Text && op.text.length > 0) {
@@ -351,7 +159,7 @@ std::string fieldNames(const TextureOp& op) {
     };
     if (!isKnownKind(op.kind)) add(kKindField.name);
     if (!isFilterKind(op.kind)) {
-        for (const Field& field : kGeneratorFields) add(field.name);
+        for (const Field& field : generatorRecipeFields()) add(field.name);
     }
     for (const Field& field : blockFields(op.kind)) add(field.name);
     if (op.kind == Text) add(kCharactersParameter);
@@ -538,7 +346,7 @@ bool parseOp(TextureOp& op, std::span<const std::string_view> words, std::string
         return false;
     }
     const std::span<const Field> generator =
-        isFilterKind(op.kind) ? std::span<const Field>() : std::span<const Field>(kGeneratorFields);
+        isFilterKind(op.kind) ? std::span<const Field>() : generatorRecipeFields();
     for (const Parameter& parameter : parameters) {
         if (op.kind == Text && sameWord(parameter.name, kCharactersParameter)) {
             if (!applyCharacters(op, parameter.value, problem)) return false;

@@ -53,23 +53,27 @@ static void blendLayer(uint8_t mode, const uint8_t* layer, size_t size, uint8_t*
     for (size_t k = 0; k < size; ++k) pixels[k] = results[pixels[k] * 256 + layer[k]];
 }
 
-bool Texture::GenerateTexture() {
+bool Texture::GenerateTexture() { return GenerateTexture(nullptr); }
+
+bool Texture::GenerateTexture(const OpFinished& afterOp) {
     try {
         const size_t size = image.byteCount();
         image.pixels.assign(size, 0);
         std::vector<uint8_t> layer(size);
-        for (const TextureOp& op : recipe) {
+        for (size_t index = 0; index < recipe.size(); ++index) {
+            const TextureOp& op = recipe[index];
             if (isFilterKind(op.kind)) {
                 if (!RunFilter(op, image.height, image.width, image.pixels.data())) {
                     image.pixels.clear();
                     return false;
                 }
-                continue;
+            } else {
+                std::fill(layer.begin(), layer.end(), 0);
+                RunGenerator(op, image.height, image.width, layer.data());
+                ScaleByOpacity(image.width, image.height, op.opacity, layer.data());
+                blendLayer(op.blendMode, layer.data(), size, image.pixels.data());
             }
-            std::fill(layer.begin(), layer.end(), 0);
-            RunGenerator(op, image.height, image.width, layer.data());
-            ScaleByOpacity(image.width, image.height, op.opacity, layer.data());
-            blendLayer(op.blendMode, layer.data(), size, image.pixels.data());
+            if (afterOp) afterOp(index, image.pixels);
         }
     } catch (const std::bad_alloc&) {
         image.pixels.clear();

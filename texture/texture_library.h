@@ -2,7 +2,9 @@
 // The procedural texture library: textures held as recipes, and the images
 // the engine generates from them.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "texture/texture_op.h"
@@ -49,6 +51,12 @@ public:
     // Runs the recipe into image.pixels (sized for width x height first).
     // Returns false, with no pixels, when the buffers cannot be allocated.
     bool GenerateTexture();
+
+    // Called after each op with its index and the pixels as they stand then.
+    using OpFinished = std::function<void(size_t opIndex, const std::vector<uint8_t>& pixels)>;
+    // GenerateTexture, calling afterOp (may be empty) after every op: the
+    // pixels of each step, for an editor's thumbnails, at the cost of one run.
+    bool GenerateTexture(const OpFinished& afterOp);
 
     int32_t opCount() const { return static_cast<int32_t>(recipe.size()); }
 

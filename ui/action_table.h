@@ -18,6 +18,7 @@ enum class CommandId : int {
     TakeScreenshot = 32777,
     LoadObject = 32772,
     ImportLibrary = 32798,
+    ImportRecipe = 32821,
     Exit = 57665,
     StandardToolbar = 59392,
     OperationsToolbar = 32793,
@@ -27,6 +28,7 @@ enum class CommandId : int {
     ResetViewport = 32801,
     BoundBox = 32800,
     TextureLibrary = 32790,
+    TextureEditor = 32820,
     Lighting = 32791,
     VertexShader = 32792,
     GenerateSphere = 32788,
@@ -41,6 +43,8 @@ enum class CommandId : int {
     ExportTextures = 32811,
     ExportCArray = 32812,
     ExportGltf = 32813,
+    ExportLibrary = 32822,
+    ExportRecipe = 32823,
     // The recent files of the File menu: the window lists them before this
     // row's action, a separator shown while the list is not empty.
     RecentFiles = 57616,

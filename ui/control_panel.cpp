@@ -29,6 +29,7 @@
 #include "ui/preview_widget.h"
 #include "ui/quad_dialog.h"
 #include "ui/sphere_dialog.h"
+#include "ui/texture_editor_dialog.h"
 #include "ui/texture_viewer_dialog.h"
 #include "ui/vertex_shader_dialog.h"
 #include "ui/work_progress.h"
@@ -201,6 +202,10 @@ QWidget* CControls::buildTextureLibraryGroup() {
     QPushButton* view = makeButton(QStringLiteral("View Textures"), "viewTexturesButton");
     connect(view, &QPushButton::clicked, this, [this] { showTextureViewer(); });
     grid->addWidget(view, 0, 1);
+    QPushButton* edit = makeButton(QStringLiteral("Edit Textures"), "editTexturesButton");
+    edit->setToolTip(QStringLiteral("Make and change textures in the Texture Editor"));
+    connect(edit, &QPushButton::clicked, this, [this] { showTextureEditor(); });
+    grid->addWidget(edit, 1, 0, 1, 2);
     return group;
 }
 
@@ -371,6 +376,7 @@ void CControls::createModelessDialogs() {
     lightingDlg_ = new CLightingDlg(*this, this);
     layerPropertiesDlg_ = new CLayerPropertiesDlg(*this, this);
     textureViewerDlg_ = new CTextureViewerDlg(*this, this);
+    textureEditorDlg_ = new CTextureEditorDlg(*this, this);
     sphereDlg_ = new CSphereDlg(*this, this);
     quadDlg_ = new CQuadDlg(*this, this);
 }
@@ -553,6 +559,10 @@ void CControls::showTextureViewer() {
     textureViewerDlg_->showDialog();
 }
 
+void CControls::showTextureEditor() {
+    textureEditorDlg_->showDialog();
+}
+
 void CControls::showLightingDialog() {
     lightingDlg_->showDialog();
 }
@@ -568,6 +578,7 @@ void CControls::setLibraryState(int state) {
 
 void CControls::refreshTextureList() {
     if (textureViewerDlg_ != nullptr) textureViewerDlg_->RefreshTextureList();
+    if (textureEditorDlg_ != nullptr) textureEditorDlg_->refresh();
 }
 
 void CControls::showLayerProperties(uint32_t layerIndex) {

@@ -30,6 +30,7 @@ class CLightingDlg;
 class CPerspective;
 class CQuadDlg;
 class CSphereDlg;
+class CTextureEditorDlg;
 class CTextureViewerDlg;
 class ObjectSession;
 struct SessionChange;
@@ -106,6 +107,8 @@ public:
     void showSphereDialog();
     void showQuadDialog();
     void showTextureViewer();
+    void showTextureEditor();
+    CTextureEditorDlg* textureEditor() const { return textureEditorDlg_; }
     void showLightingDialog();
     void runVertexShaderDialog();
     CSphereDlg* sphereDialog() const { return sphereDlg_; }
@@ -186,6 +189,7 @@ private:
     CLightingDlg* lightingDlg_ = nullptr;
     CLayerPropertiesDlg* layerPropertiesDlg_ = nullptr;
     CTextureViewerDlg* textureViewerDlg_ = nullptr;
+    CTextureEditorDlg* textureEditorDlg_ = nullptr;
     CSphereDlg* sphereDlg_ = nullptr;
     CQuadDlg* quadDlg_ = nullptr;
 };

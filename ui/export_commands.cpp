@@ -12,6 +12,8 @@
 #include "fileio/object_file.h"
 #include "fileio/png_writer.h"
 #include "model/model_object.h"
+#include "texture/qdl_codec.h"
+#include "texture/qdl_text.h"
 #include "ui/file_chooser.h"
 #include "ui/message_presenter.h"
 #include "ui/work_progress.h"
@@ -22,6 +24,19 @@ namespace {
 constexpr const char* kMeshTitle = "Export Mesh as OBJ";
 constexpr const char* kTexturesTitle = "Export Textures as PNG";
 constexpr const char* kCArrayTitle = "Export C array";
+constexpr const char* kLibraryTitle = "Export Texture Library";
+constexpr const char* kRecipeTitle = "Export Texture Recipe";
+
+// The library's stream, or empty with a message when it cannot be stored.
+bool libraryStream(QWidget* parent, const char* title, const TextureLibrary& library,
+                   std::vector<uint8_t>& stream) {
+    if (WriteLibrary(library, stream)) return true;
+    showMessage(parent, MessageIcon::Error, title,
+                QString("The texture library does not fit one library stream (%1 bytes at most).\n"
+                        "Delete textures or operations and try again.")
+                    .arg(kQdlMaxStreamLength));
+    return false;
+}
 constexpr const char* kGltfTitle = "Export glTF";
 
 QString withDefaultSuffix(const QString& path, const char* suffix) {
@@ -168,6 +183,35 @@ QString exportCArray(QWidget* parent, const CModelObject& object) {
     if (!writeOrReport(parent, kCArrayTitle, path, objectCArrayText(image))) return {};
     return QString("C array of %1 bytes written to %2")
         .arg(image.size() - 2)
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString exportLibraryAsQdl(QWidget* parent, const CModelObject& object) {
+    std::vector<uint8_t> stream;
+    if (!libraryStream(parent, kLibraryTitle, object.textures, stream)) return {};
+    const QString chosen =
+        chooseFile(parent, FileDialogKind::Save, kLibraryTitle, "QDL Files (*.QDL *.qdl);;All files (*)");
+    if (chosen.isEmpty()) return {};
+    const QString path = withDefaultSuffix(chosen, ".QDL");
+    if (!writeOrReport(parent, kLibraryTitle, path, stream.data(), stream.size())) return {};
+    return QString("Texture library of %1 bytes written to %2")
+        .arg(stream.size())
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString exportLibraryAsRecipe(QWidget* parent, const CModelObject& object) {
+    std::vector<uint8_t> stream;
+    if (!libraryStream(parent, kRecipeTitle, object.textures, stream)) return {};
+    // What qdl dump prints of the stream that Save QDO and the QDL export write.
+    std::string text;
+    DumpQdlText(text, stream.data(), stream.size());
+    const QString chosen =
+        chooseFile(parent, FileDialogKind::Save, kRecipeTitle, "Texture recipes (*.txt);;All files (*)");
+    if (chosen.isEmpty()) return {};
+    const QString path = withDefaultSuffix(chosen, ".qdl.txt");
+    if (!writeOrReport(parent, kRecipeTitle, path, text)) return {};
+    return QString("Texture recipe of %1 textures written to %2")
+        .arg(object.textures.count())
         .arg(QDir::toNativeSeparators(path));
 }
 

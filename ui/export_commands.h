@@ -17,6 +17,8 @@ class CModelObject;
 inline constexpr const char* kExportMeshText = "Mesh as OBJ...";
 inline constexpr const char* kExportTexturesText = "Textures as PNG...";
 inline constexpr const char* kExportCArrayText = "C array to file...";
+inline constexpr const char* kExportLibraryText = "Texture Library (QDL)...";
+inline constexpr const char* kExportRecipeText = "Texture Recipe (text)...";
 inline constexpr const char* kExportGltfText = "glTF...";
 
 // The last stage of the evaluated stack (as "vorpel-cli mesh --format obj"
@@ -38,5 +40,13 @@ QString exportTexturesAsPng(QWidget* parent, const CModelObject& object);
 // The Object information C text (as "vorpel-cli carray" prints it) to a
 // chosen file. A name without a suffix gets ".h".
 QString exportCArray(QWidget* parent, const CModelObject& object);
+
+// The texture library as a QDL file (the bytes "vorpel-cli qdl build" makes
+// of its recipe). A name without a suffix gets ".QDL".
+QString exportLibraryAsQdl(QWidget* parent, const CModelObject& object);
+
+// The texture library as a recipe (the text "vorpel-cli qdl dump" prints of
+// it). A name without a suffix gets ".qdl.txt".
+QString exportLibraryAsRecipe(QWidget* parent, const CModelObject& object);
 
 }  // namespace vorpel

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fileio/object_file.h"
@@ -11,6 +12,7 @@
 #include "render/preview_renderer.h"
 #include "session/object_session.h"
 #include "texture/qdl_codec.h"
+#include "texture/qdl_text.h"
 #include "ui/control_panel.h"
 #include "ui/file_chooser.h"
 #include "ui/message_presenter.h"
@@ -25,6 +27,11 @@ const QString kLibraryFilter = QStringLiteral("QDL Files (*.QDL *.qdl);;All file
 const QString kSaveTitle = QStringLiteral("Vorpel: QDO Save");
 const QString kLoadTitle = QStringLiteral("Vorpel: QDO Read");
 const QString kImportTitle = QStringLiteral("Import QDL (Vorpel texture library)");
+const QString kRecipeImportTitle = QStringLiteral("Import Texture Recipe");
+const QString kRecipeFilter = QStringLiteral("Texture recipes (*.txt);;All files (*)");
+// A recipe of the largest library is some 64 KiB of operations written out
+// in full; comments may add as much again.
+constexpr size_t kMaxRecipeLength = size_t{4} << 20;
 
 const QString kNewQuestion = QStringLiteral("Do you want to delete all info (Layer, Meshes and Texture Library)?");
 const QString kEmptyStack = QStringLiteral("It would be better to make something first :)");
@@ -143,11 +150,16 @@ bool ImportTextureLibraryFile(CControls& panel, const QString& path) {
         showLibraryReadFailure(panel, SessionRefusal::NotLibrary);
         return false;
     }
+    return ImportTextureLibraryStream(panel, stream, fileName(path), QStringLiteral("Import QDL"), path);
+}
+
+bool ImportTextureLibraryStream(CControls& panel, const std::vector<uint8_t>& stream, const QString& name,
+                                const QString& what, const QString& path) {
     const SessionResult imported = panel.session().importLibrary(stream);
     if (imported.refusal == SessionRefusal::OverBudget) {
-        warn(panel, QStringLiteral("Import QDL"),
+        warn(panel, what,
              QStringLiteral("Could not import \"%1\": %2.\nThe object was not changed.")
-                 .arg(fileName(path), QString::fromStdString(imported.reason)));
+                 .arg(name, QString::fromStdString(imported.reason)));
         return false;
     }
     if (!imported) {
@@ -156,9 +168,40 @@ bool ImportTextureLibraryFile(CControls& panel, const QString& path) {
     }
     panel.applySessionChange(imported.changed);
     if (imported.changed.remapped) warn(panel, QStringLiteral("Warn: Load QDL"), kRemapWarning);
-    panel.reportLibraryImported(path);
-    panel.ObjectEdited(QStringLiteral("Import QDL"), -1);
+    if (!path.isEmpty()) panel.reportLibraryImported(path);
+    panel.ObjectEdited(what, -1);
     return true;
+}
+
+void ImportTextureRecipeCommand(CControls& panel) {
+    const QString path = chooseFile(&panel, FileDialogKind::Open, kRecipeImportTitle, kRecipeFilter);
+    if (path.isEmpty()) return;
+    ImportTextureRecipeFile(panel, path);
+}
+
+bool ImportTextureRecipeFile(CControls& panel, const QString& path) {
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (readWholeFile(bytes, nativePath(path), kMaxRecipeLength, &reason) != FileReadStatus::Read) {
+        warn(panel, kRecipeImportTitle,
+             QStringLiteral("Could not read \"%1\": %2.\nThe object was not changed.")
+                 .arg(fileName(path), QString::fromStdString(reason)));
+        return false;
+    }
+    // The recipe becomes the stream vorpel-cli qdl build writes, and that
+    // stream is imported as a QDL file is.
+    std::vector<uint8_t> stream;
+    RecipeError error;
+    const std::string_view recipe(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!BuildQdlFromText(stream, recipe, error)) {
+        const QString where = error.line > 0 ? QStringLiteral("line %1: ").arg(error.line) : QString();
+        warn(panel, kRecipeImportTitle,
+             QStringLiteral("\"%1\" is not a texture recipe that can be built:\n%2%3\n\nThe object was not changed.")
+                 .arg(fileName(path), where, QString::fromStdString(error.message)));
+        return false;
+    }
+    return ImportTextureLibraryStream(panel, stream, fileName(path), QStringLiteral("Import Texture Recipe"),
+                                      QString());
 }
 
 void TakeScreenshotCommand(CControls& panel) {

@@ -4,6 +4,8 @@
 // the menus and toolbar buttons share, and end with its refreshes.
 
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 namespace vorpel {
 
@@ -40,6 +42,21 @@ void ImportTextureLibraryCommand(CControls& panel);
 // and uploads every texture, and sets texture references that no longer name
 // a texture to 0 with a warning. Returns whether the file was read.
 bool ImportTextureLibraryFile(CControls& panel, const QString& path);
+// The one way a library stream replaces the object's library (Import QDL,
+// Import Texture Recipe): checked against the memory budget, read into a
+// scratch library (a stream that does not read changes nothing, with the
+// error message), then released, generated, remapped and uploaded. name is
+// the file's name for messages, what the undo step's name; a non-empty path
+// is reported as an imported library file.
+bool ImportTextureLibraryStream(CControls& panel, const std::vector<uint8_t>& stream, const QString& name,
+                                const QString& what, const QString& path);
+
+// "Import Texture Recipe...": asks for a recipe file and imports it.
+void ImportTextureRecipeCommand(CControls& panel);
+// Builds the recipe at path into a library stream (as vorpel-cli qdl build)
+// and imports it as Import QDL does. A recipe that does not build gives a
+// warning naming the line at fault and changes nothing. Returns success.
+bool ImportTextureRecipeFile(CControls& panel, const QString& path);
 
 // "Screenshot": draws the preview once more with a screenshot request and
 // says where the TGA file went, or why none was written.

@@ -8,6 +8,7 @@
 #include "model/model_object.h"
 #include "ui/colour_chooser.h"
 #include "ui/panel_hooks.h"
+#include "ui/texture_editor_dialog.h"
 #include "ui_layer_properties_dialog.h"
 
 namespace vorpel {
@@ -258,6 +259,9 @@ void CLayerPropertiesDlg::refreshTextureLists() {
     for (QComboBox* list : {ui_->textureIdList, ui_->envTextureIdList}) {
         list->clear();
         for (uint32_t id = 0; id < count; ++id) list->addItem(QStringLiteral("Texture %1").arg(id));
+        // Where a user without textures makes the first one.
+        list->setPlaceholderText(count == 0 ? QString::fromLatin1(kNoTexturesHint) : QString());
+        list->setToolTip(QString::fromLatin1(kTexturesAreMadeHint));
     }
 }
 

@@ -78,12 +78,14 @@ TEST_F(MainWindowTest, StartsWithOneShadedLayerAnEmptyStackAndTheSwitchesOfStart
 TEST_F(MainWindowTest, MenusHoldEveryItemAndSeparatorInOrder) {
     EXPECT_EQ(itemsOf(*frame().fileMenu()),
               (Items{"New", "-", "&Save QDO", "Save S&creenshot", "-", "&Load QDO...", "Import QD&L (Texture Library)",
-                     "-", "&Export", "-", "-", "&Exit"}));
-    EXPECT_EQ(itemsOf(*frame().exportMenu()), (Items{"Mesh as OBJ...", "glTF...", "Textures as PNG...", "C array to file..."}));
+                     "Import Texture Recipe...", "-", "&Export", "-", "-", "&Exit"}));
+    EXPECT_EQ(itemsOf(*frame().exportMenu()),
+              (Items{"Mesh as OBJ...", "glTF...", "Textures as PNG...", "Texture Library (QDL)...",
+                     "Texture Recipe (text)...", "C array to file..."}));
     EXPECT_EQ(itemsOf(*frame().viewMenu()),
               (Items{"Standard &Toolbar", "&Basic Operations Toolbar", "&Status Bar", "-", "Auto &Rotate",
                      "Auto Re&draw", "-", "Reset Viewport", "&Bound Box", "-", "Texture Library",
-                     "Lighting properties", "Vertex Shader editor (beta!)"}));
+                     "Texture Editor", "Lighting properties", "Vertex Shader editor (beta!)"}));
     EXPECT_EQ(itemsOf(*frame().meshesMenu()),
               (Items{"Generate Sphere", "Generate Quad", "-", "Displace Mesh", "Clone last Mesh", "-",
                      "Recalculate mesh normals", "Change texture mapping"}));
@@ -104,7 +106,7 @@ TEST_F(MainWindowTest, ToolbarsShowTheirButtonsInOrderWithImages) {
               (Items{"Reset all", "-", "Open QDO", "Save QDO", "TGA screenshot", "-", "Object information", "-",
                      "About"}));
     EXPECT_EQ(buttonsOf(*frame().operationsToolBar()),
-              (Items{"Import QDL", "Texture library viewer", "-", "Change Lights", "Vertex Shader editor (beta!)", "-",
+              (Items{"Import QDL", "Texture library viewer", "Texture Editor", "-", "Change Lights", "Vertex Shader editor (beta!)", "-",
                      "Generate a sphere", "Generate a Quad", "Clone last mesh", "Displace", "Change texture mapping",
                      "Recalculate mesh normals"}));
     for (QToolBar* bar : {frame().standardToolBar(), frame().operationsToolBar()}) {

@@ -17,7 +17,7 @@ TEST(ToolbarImages, ResourceStripsAreTwentyFourBitAndCutIntoTheirButtons) {
     };
     const Case kCases[] = {
         {":/toolbar_standard.png", 192, 6},
-        {":/toolbar_operations.png", 320, 10},
+        {":/toolbar_operations.png", 352, 11},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.path);
