@@ -606,6 +606,7 @@ static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, u
         default: return 0;
     }
     (void)block;
+    (void)w;
     return k;
 }
 #endif
