@@ -11,7 +11,26 @@ FUZZ_JOBS   ?= $(JOBS)
 FUZZ_TARGETS := qdo qdl qdo_fast qdl_fast render player
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps run test bench fuzz gallery clean format format-check install package player-size
+SOAK_MINUTES ?= 10
+SOAK_KILLS  ?= 30
+SOAK_SEED   ?=
+# The soak's build: optimised with assertions kept and debug information, so
+# that a long run makes thousands of steps and its memory figures are the
+# program's own; SOAK_BUILD=test runs it in the sanitizer build of `make test`.
+ifeq ($(SOAK_BUILD),test)
+SOAK_DIR    := $(TEST_DIR)
+SOAK_CMAKE  := -DCMAKE_BUILD_TYPE=Debug -DVORPEL_SANITIZE=ON -DVORPEL_WERROR=ON
+else
+SOAK_DIR    := build/soak
+SOAK_CMAKE  := -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g" \
+               "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g" -DVORPEL_WERROR=ON
+endif
+# The GL driver draws on the UI thread: its memory then follows the frames
+# drawn instead of the timing of its worker threads, and no driver thread
+# runs at the sanitizer's leak check.
+SOAK_ENV    := LP_NUM_THREADS=0
+
+.PHONY: all deps run test bench fuzz soak gallery clean format format-check install package player-size
 
 all: run-build
 
@@ -78,6 +97,16 @@ fuzz: deps
 	  -DVORPEL_BUILD_TESTS=OFF -DVORPEL_BUILD_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+
+# The window for SOAK_MINUTES minutes of random user actions, checked after
+# every step, then SOAK_KILLS kills of it, each restored from its autosave
+# (tests/ui/soak/). A failure prints the seed that replays it (SOAK_SEED=...).
+soak: deps
+	@cmake -S . -B $(SOAK_DIR) $(GENERATOR) $(SOAK_CMAKE) >/dev/null
+	@cmake --build $(SOAK_DIR) -j $(JOBS) --target vorpel-soak
+	cd $(SOAK_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(SOAK_ENV) \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" tests/ui/soak/vorpel-soak --minutes $(SOAK_MINUTES) $(if $(SOAK_SEED),--seed $(SOAK_SEED)) && \
+	  $(SOAK_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" tests/ui/soak/vorpel-soak --kills $(SOAK_KILLS) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
 
 # The run-time player's size table: code and read-only data of each part, of
 # the whole player and of the player built for each example (its feature

@@ -207,7 +207,9 @@ QToolBar* CMainFrame::createToolBar(ToolbarId toolbar, const QString& title, con
     bar->setObjectName(objectName);
     bar->setIconSize(QSize(kToolbarButtonSize, kToolbarButtonSize));
     // Without its strip the toolbar keeps buttons that show their text.
-    const std::vector<QIcon> images = LoadToolbarImages(imagePath, imageCount(toolbar));
+    // The Edit toolbar has no strip of its own: its buttons take the style's icons.
+    const std::vector<QIcon> images =
+        imagePath.isEmpty() ? std::vector<QIcon>() : LoadToolbarImages(imagePath, imageCount(toolbar));
     bool separatorPending = false;
     for (const int id : toolbarLayout(toolbar)) {
         if (id == kToolbarSeparator) {

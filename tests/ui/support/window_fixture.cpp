@@ -4,7 +4,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <dlfcn.h>
 
@@ -13,6 +12,7 @@
 #include <iterator>
 
 #include "ui/preview_widget.h"
+#include "ui/support/modal_dialog.h"
 
 namespace vorpel::test {
 
@@ -89,20 +89,7 @@ std::vector<std::string> WindowFixture::layerRows() {
 }
 
 void WindowFixture::withModalDialog(const std::function<void()>& open, const std::function<void(QDialog&)>& act) {
-    bool acted = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || acted) return;
-        acted = true;
-        poll.stop();
-        act(*dialog);
-    });
-    poll.start();
-    open();
-    poll.stop();
-    EXPECT_TRUE(acted) << "no modal dialog opened";
+    EXPECT_TRUE(actOnModalDialog(open, act)) << "no modal dialog opened";
 }
 
 QImage WindowFixture::previewPicture() {

@@ -1,0 +1,439 @@
+#include "ui/soak/soak_session.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPixmapCache>
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <unordered_set>
+
+#include "fileio/object_file.h"
+#include "ui/autosave_offer.h"
+#include "ui/preview_widget.h"
+#include "ui/soak/gl_object_counter.h"
+#include "ui/soak/history_probe.h"
+#include "ui/soak/memory_sample.h"
+#include "ui/soak/soak_actions.h"
+#include "ui/soak/soak_random.h"
+#include "ui/soak/soak_window.h"
+#include "ui/unsaved_changes.h"
+
+namespace vorpel::soak {
+namespace {
+
+constexpr double kAllowedGrowth = 0.05;
+constexpr double kShortestHeldRunSeconds = 5 * 60;
+constexpr size_t kRecentActions = 25;
+constexpr const char* kReferenceObject = "rock.qdo";
+
+// ---- Qt's own warnings ----------------------------------------------------------------
+
+std::vector<QString>& qtWarnings() {
+    static std::vector<QString> warnings;
+    return warnings;
+}
+
+void recordQtMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    std::fprintf(stderr, "Qt: %s\n", qPrintable(text));
+    if (type == QtFatalMsg) std::abort();
+    qtWarnings().push_back(text);
+}
+
+uint64_t hashOf(const QByteArray& bytes) {
+    uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a
+    for (char byte : bytes) hash = (hash ^ uint8_t(byte)) * 0x100000001B3ull;
+    return hash ^ uint64_t(bytes.size());
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The "QDO <n> B" number of the byte budget field, -1 when it shows none.
+long long budgetFieldBytes(SoakWindow& window) {
+    auto* field = window.find<QLabel>("byteBudgetField");
+    if (field == nullptr) return -1;
+    static const QRegularExpression kQdo(QStringLiteral("^QDO (\\d+) B"));
+    const QRegularExpressionMatch match = kQdo.match(field->text());
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+struct Checkpoint {
+    bool warmedUp = false;  // after the first fifth of the run
+    double seconds = 0;
+    int step = 0;
+    int walked = 0;
+    MemorySample memory;
+    size_t historyBytes = 0;
+    GlObjectCounts gl;
+};
+
+SessionOptions withCheckpointInterval(SessionOptions options) {
+    if (options.checkpointSeconds <= 0)
+        options.checkpointSeconds = std::clamp(int(options.minutes * 60 / 12), 10, 60);
+    return options;
+}
+
+class SoakRun {
+  public:
+    explicit SoakRun(const SessionOptions& options)
+        : options_(withCheckpointInterval(options)),
+          random_(options.seed),
+          window_({options.stateFolder, options.offerRestore}),
+          probe_(window_.frame()),
+          context_{window_, random_, options.workFolder, options.examplesFolder, {}, false, {}} {}
+
+    int run();
+
+  private:
+    void start();
+    void step();
+    void checkStep(const QByteArray& before);
+    void checkpoint();
+    int walkHistory();
+    void checkSavedSize();
+    void measureReference();
+    void finish();
+    void checkMemoryGrowth(const std::vector<Checkpoint>& warm);
+    [[noreturn]] void fail(const QString& reason);
+
+    QByteArray bytes() { return objectBytes(window_.object()); }
+    double seconds() const { return double(clock_.elapsed()) / 1000.0; }
+    // The first fifth of the run warms up: every kind of action has run, caches
+    // and pools have filled; memory is measured from the first checkpoint after it.
+    bool warmedUp() const {
+        if (options_.maxSteps > 0) return steps_ * 5 >= options_.maxSteps;
+        return seconds() * 5 >= options_.minutes * 60.0;
+    }
+    bool timeUp() const {
+        if (options_.maxSteps > 0 && steps_ >= options_.maxSteps) return true;
+        return options_.minutes > 0 && seconds() >= options_.minutes * 60.0;
+    }
+
+    SessionOptions options_;
+    SoakRandom random_;
+    SoakWindow window_;
+    HistoryProbe probe_;
+    ActionContext context_;
+    QElapsedTimer clock_;
+    int steps_ = 0;
+    const char* action_ = "start-up";
+    std::deque<QString> recent_;
+    std::map<QString, int> actionCounts_;
+    std::unordered_set<uint64_t> recorded_;  // every state an edit made the history record
+    QByteArray initial_;
+    size_t largestHistory_ = 0;
+    std::vector<Checkpoint> checkpoints_;
+    double lastCheckpoint_ = 0;
+    double warmUpSeconds_ = 0;
+};
+
+int SoakRun::run() {
+    clock_.start();
+    start();
+    if (options_.checkpoints) {
+        action_ = "warm-up";
+        buildLargestObject(context_);
+        window_.messages.endStep();
+        checkStep(bytes());
+        checkpoint();
+    }
+    while (!timeUp()) {
+        step();
+        if (options_.checkpoints && seconds() - lastCheckpoint_ >= options_.checkpointSeconds)
+            checkpoint();
+    }
+    if (options_.checkpoints) checkpoint();
+    finish();
+    return 0;
+}
+
+void SoakRun::start() {
+    probe_.setMemoryCap(options_.historyCap);
+    probe_.onChange([this] {
+        const QByteArray qdo = probe_.currentQdo();
+        // What undo and redo bring back must be what edits recorded before.
+        if (!context_.steppingHistory) recorded_.insert(hashOf(qdo));
+        largestHistory_ = std::max(largestHistory_, probe_.memoryUse());
+        if (options_.stateRecorded) options_.stateRecorded(qdo);
+    });
+    window_.messages.allowAlways(QString::fromLatin1(kUnsavedTitle), MessageAnswer::Discard);
+    window_.messages.allowAlways(QStringLiteral("Vorpel: Memory"), MessageAnswer::Ok);
+    window_.settle(100);  // the restore offer runs once the event loop does
+    const bool offered = window_.messages.shownByTitle[QString::fromLatin1(kRestoreTitle)] > 0;
+    window_.messages.endStep();
+    initial_ = bytes();
+    recorded_.insert(hashOf(probe_.currentQdo()));
+    if (options_.stateRecorded) options_.stateRecorded(probe_.currentQdo());
+    if (options_.started) options_.started(offered, initial_);
+    checkStep(initial_);
+}
+
+void SoakRun::step() {
+    ++steps_;
+    const SoakAction& action = pickAction(random_);
+    action_ = action.name;
+    ++actionCounts_[QString::fromLatin1(action.name)];
+    recent_.push_back(QString("%1 %2").arg(steps_).arg(action.name));
+    if (recent_.size() > kRecentActions) recent_.pop_front();
+    const QByteArray before = bytes();
+    context_.expectUnchanged = false;
+    context_.justSaved.clear();
+    context_.historySteps = 0;
+    action.run(context_);
+    window_.messages.endStep();
+    window_.settle();
+    checkStep(before);
+    if (context_.historySteps > 0 && !recorded_.contains(hashOf(bytes())))
+        fail("undo or redo gave a state that no edit recorded");
+}
+
+void SoakRun::checkStep(const QByteArray& before) {
+    if (!window_.messages.unexpected.empty()) {
+        const MessageRecord& box = window_.messages.unexpected.front();
+        fail(QString("unexpected message box \"%1\": %2").arg(box.title, box.text));
+    }
+    if (!qtWarnings().empty()) fail("Qt warned: " + qtWarnings().front());
+    const QByteArray now = bytes();
+    if (now.isEmpty()) fail("the object cannot be stored as a QDO image");
+    if (now != probe_.currentQdo())
+        fail(QString("the object (%1 bytes) is not the state the history holds (%2 bytes)")
+                 .arg(now.size())
+                 .arg(probe_.currentQdo().size()));
+    if (context_.expectUnchanged && now != before) fail("a refused command changed the object");
+    if (budgetFieldBytes(window_) != now.size())
+        fail(QString("the byte budget field shows %1 bytes, the object has %2")
+                 .arg(budgetFieldBytes(window_))
+                 .arg(now.size()));
+    if (!context_.justSaved.isEmpty()) {
+        const QByteArray saved = readFile(context_.justSaved);
+        if (saved != now)
+            fail(QString("%1 does not hold the object's bytes").arg(context_.justSaved));
+        context_.justSaved.clear();
+    }
+    const GlObjectCounts gl = liveGlObjects();
+    if (gl.strayDeletes != 0)
+        fail(QString("%1 GL objects deleted that did not exist").arg(gl.strayDeletes));
+}
+
+void SoakRun::checkpoint() {
+    Checkpoint point;
+    point.warmedUp = warmedUp();
+    point.seconds = seconds();
+    point.step = steps_;
+    context_.expectUnchanged = false;
+    action_ = "checkpoint: undo to the start and redo to the end";
+    point.walked = walkHistory();
+    action_ = "checkpoint: Save QDO against the byte budget field";
+    checkSavedSize();
+    action_ = "checkpoint: the reference object";
+    const QByteArray before = bytes();
+    loadThroughMenu(context_, options_.examplesFolder + "/" + kReferenceObject);
+    window_.messages.endStep();
+    const QByteArray reference = bytes();
+    checkStep(reference);
+    // Drawn and composed on screen, so that what one frame holds for a moment
+    // is gone again.
+    window_.frame().preview().repaintNow();
+    window_.settle(100);
+    point.gl = liveGlObjects();
+    // The style's pixmap cache holds up to its limit (10 MiB) of whatever was
+    // drawn last: a bounded cache, like the history, left out of the figures.
+    QPixmapCache::clear();
+    point.memory = sampleMemory();
+    point.historyBytes = probe_.memoryUse();
+    if (!checkpoints_.empty() && point.gl != checkpoints_.front().gl)
+        fail(QString("GL objects for the reference object: textures %1, buffers %2, programs %3; "
+                     "at the first checkpoint %4, %5, %6")
+                 .arg(point.gl.textures)
+                 .arg(point.gl.buffers)
+                 .arg(point.gl.programs)
+                 .arg(checkpoints_.front().gl.textures)
+                 .arg(checkpoints_.front().gl.buffers)
+                 .arg(checkpoints_.front().gl.programs));
+    checkpoints_.push_back(point);
+    // Back to where the session was; the load stays on the redo side until
+    // the next edit.
+    if (reference != before) {
+        if (!undoOnce(context_) || bytes() != before)
+            fail("undoing the load of the reference object failed");
+        window_.messages.endStep();
+        checkStep(before);
+    }
+    char heap[32], resident[32];
+    std::printf(
+        "checkpoint %zu at %.0f s, step %d: undo walk of %d steps, history %zu KiB, heap %s, "
+        "resident %s, GL textures %d buffers %d programs %d\n",
+        checkpoints_.size(), point.seconds, point.step, point.walked, point.historyBytes / 1024,
+        formatMiB(point.memory.heapBytes, heap), formatMiB(point.memory.residentBytes, resident),
+        point.gl.textures, point.gl.buffers, point.gl.programs);
+    std::fflush(stdout);
+    lastCheckpoint_ = seconds();
+}
+
+// Redo to the end, undo to the start, redo to the end again and undo back to
+// where the walk began: every state on the way is one the history recorded,
+// each pass gives the same bytes step for step, and the walk ends where it
+// began. Returns the number of steps of the history.
+int SoakRun::walkHistory() {
+    const auto stepTo = [this](bool (*command)(ActionContext&), const char* what, size_t index) {
+        if (!command(context_)) fail(QString("%1 %2 was not possible").arg(what).arg(index));
+        window_.messages.endStep();
+        const QByteArray now = bytes();
+        checkStep(now);
+        if (!recorded_.contains(hashOf(now)))
+            fail(QString("%1 %2 gave a state that no edit recorded").arg(what).arg(index));
+        return now;
+    };
+    const QByteArray began = bytes();
+    std::vector<QByteArray> ahead;  // the states redo passes, from the one after `began`
+    while (window_.action("redoAction") && window_.action("redoAction")->isEnabled())
+        ahead.push_back(stepTo(&redoOnce, "redo", ahead.size() + 1));
+
+    std::vector<QByteArray> states{bytes()};  // from the end back to the start
+    while (window_.action("undoAction") && window_.action("undoAction")->isEnabled())
+        states.push_back(stepTo(&undoOnce, "undo", states.size()));
+    // The walk back from the end passes the states redo passed, in reverse.
+    for (size_t i = 0; i < ahead.size(); ++i) {
+        const QByteArray& expected = i + 1 < ahead.size() ? ahead[ahead.size() - 2 - i] : began;
+        if (i + 1 >= states.size() || states[i + 1] != expected)
+            fail(QString("undo %1 from the end did not give the state redo had passed").arg(i + 1));
+    }
+    // While the history is far from its cap it has dropped no step: the
+    // start is the session's first object.
+    if (largestHistory_ <= probe_.memoryCap() / 2 && states.back() != initial_)
+        fail("undo to the start did not give the session's first object");
+
+    for (size_t i = states.size() - 1; i-- > 0;) {
+        if (stepTo(&redoOnce, "redo", states.size() - 1 - i) != states[i])
+            fail(QString("redo %1 did not give the bytes undo passed").arg(states.size() - 1 - i));
+    }
+    if (redoOnce(context_)) fail("redo went on beyond the end");
+    for (size_t i = 0; i < ahead.size(); ++i) stepTo(&undoOnce, "undo back", i + 1);
+    if (bytes() != began) fail("the walk did not end where it began");
+    return int(states.size()) - 1;
+}
+
+void SoakRun::checkSavedSize() {
+    if (window_.object().entryCount() == 0) return;  // Save QDO refuses an empty stack
+    const QString path = QDir(options_.workFolder).filePath("checkpoint.QDO");
+    if (!saveThroughMenu(context_, path)) fail("Save QDO wrote nothing");
+    window_.messages.endStep();
+    const QByteArray saved = readFile(path);
+    if (saved.size() != budgetFieldBytes(window_))
+        fail(QString("Save QDO wrote %1 bytes, the byte budget field shows %2")
+                 .arg(saved.size())
+                 .arg(budgetFieldBytes(window_)));
+    checkStep(saved);
+}
+
+void SoakRun::finish() {
+    std::printf("soak passed: seed %llu, %d actions in %.0f s, %zu checkpoints\n",
+                static_cast<unsigned long long>(options_.seed), steps_, seconds(),
+                checkpoints_.size());
+    QStringList counts;
+    for (const auto& [name, count] : actionCounts_) counts << QString("%1 %2").arg(name).arg(count);
+    std::printf("actions: %s\n", qPrintable(counts.join(", ")));
+    std::vector<Checkpoint> warm;
+    std::copy_if(checkpoints_.begin(), checkpoints_.end(), std::back_inserter(warm),
+                 [](const Checkpoint& point) { return point.warmedUp; });
+    if (warm.size() >= 2) checkMemoryGrowth(warm);
+    std::fflush(stdout);
+}
+
+// Memory after the warm-up: the drivers' and Qt's bounded caches make each
+// sample swing by a few per cent, so the first third of the checkpoints is
+// held against the last third, each by its median (with fewer than six, the
+// first against the last). The history's growth is counted apart.
+void SoakRun::checkMemoryGrowth(const std::vector<Checkpoint>& warm) {
+    const size_t third = warm.size() >= 6 ? warm.size() / 3 : 1;
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const auto early = [&](auto field) {
+        std::vector<double> values;
+        for (size_t i = 0; i < third; ++i) values.push_back(double(field(warm[i])));
+        return median(values);
+    };
+    const auto late = [&](auto field) {
+        std::vector<double> values;
+        for (size_t i = warm.size() - third; i < warm.size(); ++i)
+            values.push_back(double(field(warm[i])));
+        return median(values);
+    };
+    const auto heap = [](const Checkpoint& point) { return point.memory.heapBytes; };
+    const auto resident = [](const Checkpoint& point) { return point.memory.residentBytes; };
+    const auto history = [](const Checkpoint& point) { return point.historyBytes; };
+    const double historyGrowth = late(history) - early(history);
+    const auto growth = [&](auto field) {
+        return (late(field) - early(field) - historyGrowth) / early(field);
+    };
+    const double heapGrowth = growth(heap);
+    const double residentGrowth = growth(resident);
+    char a[32], b[32], c[32], d[32];
+    std::printf(
+        "memory after the warm-up (%.0f s to %.0f s, medians of %zu checkpoints each): heap %s -> "
+        "%s "
+        "(%+.1f %%), resident %s -> %s (%+.1f %%), history %+.0f KiB (cap %zu KiB) counted "
+        "apart%s\n",
+        warm.front().seconds, warm.back().seconds, third, formatMiB(size_t(early(heap)), a),
+        formatMiB(size_t(late(heap)), b), heapGrowth * 100, formatMiB(size_t(early(resident)), c),
+        formatMiB(size_t(late(resident)), d), residentGrowth * 100, historyGrowth / 1024,
+        probe_.memoryCap() / 1024,
+        residentSizeIsMeaningful() ? "" : " (resident size not held: sanitizer build)");
+    std::printf(
+        "GL objects for the reference object at every checkpoint: textures %d, buffers %d, "
+        "programs %d\n",
+        warm.front().gl.textures, warm.front().gl.buffers, warm.front().gl.programs);
+    std::fflush(stdout);
+    if (seconds() < kShortestHeldRunSeconds) {
+        std::printf("memory growth not held: a run under five minutes is mostly warm-up\n");
+        return;
+    }
+    if (heapGrowth > kAllowedGrowth)
+        fail(QString("the heap grew by %1 %").arg(heapGrowth * 100, 0, 'f', 1));
+    if (residentSizeIsMeaningful() && residentGrowth > kAllowedGrowth)
+        fail(QString("the resident size grew by %1 %").arg(residentGrowth * 100, 0, 'f', 1));
+}
+
+void SoakRun::fail(const QString& reason) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "SOAK FAILED at step %d (%s) after %.1f s: %s\n", steps_, action_,
+                 seconds(), qPrintable(reason));
+    std::fprintf(stderr, "last actions:\n");
+    for (const QString& line : recent_) std::fprintf(stderr, "  %s\n", qPrintable(line));
+    std::fprintf(stderr, "replay: vorpel-soak --seed %llu --steps %d\n",
+                 static_cast<unsigned long long>(options_.seed), steps_);
+    std::fflush(stderr);
+    _exit(1);  // the window is left as it is: no exit-time checks on a failed run
+}
+
+}  // namespace
+
+void watchQtWarnings() { qInstallMessageHandler(recordQtMessage); }
+
+QByteArray objectBytes(const CModelObject& object) {
+    std::vector<uint8_t> image;
+    if (!encodeObjectImage(image, object)) return {};
+    return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+}
+
+int runSoakSession(const SessionOptions& options) {
+    SoakRun run(options);
+    return run.run();
+}
+
+}  // namespace vorpel::soak
