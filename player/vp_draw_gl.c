@@ -37,12 +37,7 @@ void vp_gl_setup(void) {
 /* Level 0 only: the preview builds mipmaps, but its minification filter is
  * not mipmapped, so only level 0 is ever sampled. */
 void vp_upload(vp_player* player) {
-    /* Nearest texels, repeating at every edge. */
-    static const uint16_t kParameters[8] = {GL_TEXTURE_MIN_FILTER, GL_NEAREST, GL_TEXTURE_MAG_FILTER,
-                                          GL_NEAREST,            GL_TEXTURE_WRAP_S, GL_REPEAT,
-                                          GL_TEXTURE_WRAP_T,     GL_REPEAT};
     uint32_t id;
-    int p;
     glEnable(GL_TEXTURE_2D);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (id = 0; id < player->textureCount; ++id) {
@@ -51,9 +46,10 @@ void vp_upload(vp_player* player) {
         if (!name) glGenTextures(1, &name);
         texture->glName = name;
         glBindTexture(GL_TEXTURE_2D, name);
-        for (p = 0; p < 8; p += 2) {
-            glTexParameteri(GL_TEXTURE_2D, kParameters[p], (GLint)kParameters[p + 1]);
-        }
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (GLfloat)GL_NEAREST);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, (GLfloat)GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         glTexImage2D(GL_TEXTURE_2D, 0, 3, texture->width, texture->height, 0, GL_RGB,
                      GL_UNSIGNED_BYTE, texture->pixels);
     }
@@ -73,11 +69,9 @@ enum { VP_FACE_NORMALS, VP_VERTEX_NORMALS, VP_LINES, VP_POINTS, VP_NORMAL_LINES,
 static void vp_stream(const vp_mesh* mesh, int stream) {
     static const GLenum kPrimitives[6] = {GL_TRIANGLES, GL_TRIANGLES, GL_LINES,
                                           GL_POINTS,    GL_LINES,     GL_TRIANGLES};
-    uint32_t f;
+    uint32_t f, k;
     int c;
     glBegin(kPrimitives[stream]);
-#if defined(VP_USE_RENDER_POINTS) || defined(VP_USE_RENDER_SHOW_NORMALS)
-    uint32_t k;
     if (stream == VP_POINTS || stream == VP_NORMAL_LINES) {
         for (k = 0; k < mesh->vertexCount; ++k) {
             const vp_vertex* v = mesh->vertices + k;
@@ -88,7 +82,6 @@ static void vp_stream(const vp_mesh* mesh, int stream) {
             }
         }
     }
-#endif
     for (f = 0; stream != VP_POINTS && stream != VP_NORMAL_LINES && f < mesh->faceCount; ++f) {
         const vp_face* face = mesh->faces + f;
         if (stream == VP_TEXTURED) glColor4fv(face->colour);
@@ -125,7 +118,6 @@ static void vp_draw_textured(const vp_player* player, const vp_layer* layer) {
     glActiveTexture(GL_TEXTURE0);
     glClientActiveTexture(GL_TEXTURE0);
     vp_use_texture(player, layer->textureId, layer->textureMode);
-#ifdef VP_USE_RENDER_TEXTURED_ENV
     if (layer->renderMode == 6) {
         /* Unit 1 keeps the layer's own environment mode. */
         glActiveTexture(GL_TEXTURE1);
@@ -136,17 +128,14 @@ static void vp_draw_textured(const vp_player* player, const vp_layer* layer) {
         glEnable(GL_TEXTURE_GEN_T);
         vp_use_texture(player, layer->envTextureId, layer->envTextureMode);
     }
-#endif
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     vp_stream(&player->result, VP_TEXTURED);
-#ifdef VP_USE_RENDER_TEXTURED_ENV
     if (layer->renderMode == 6) {
         glDisable(GL_TEXTURE_GEN_S);
         glDisable(GL_TEXTURE_GEN_T);
         glDisable(GL_TEXTURE_2D);
         glActiveTexture(GL_TEXTURE0);
     }
-#endif
     glDisable(GL_TEXTURE_2D);
 }
 #endif
@@ -175,12 +164,8 @@ void vp_draw(const vp_player* player) {
         }
         switch (layer->renderMode) {
 #if defined(VP_USE_RENDER_SHADED_FN) || defined(VP_USE_RENDER_SHADED_VN)
-#ifdef VP_USE_RENDER_SHADED_FN
             case 0:
-#endif
-#ifdef VP_USE_RENDER_SHADED_VN
             case 1:
-#endif
                 glDisable(GL_TEXTURE_2D);
                 vp_stream(&player->result, layer->renderMode);
                 break;
@@ -201,14 +186,8 @@ void vp_draw(const vp_player* player) {
             case 4: vp_stream(&player->result, VP_NORMAL_LINES); break;
 #endif
 #if defined(VP_USE_RENDER_TEXTURED) || defined(VP_USE_RENDER_TEXTURED_ENV)
-#ifdef VP_USE_RENDER_TEXTURED
             case 5:
-#endif
-#ifdef VP_USE_RENDER_TEXTURED_ENV
-            case 6:
-#endif
-                vp_draw_textured(player, layer);
-                break;
+            case 6: vp_draw_textured(player, layer); break;
 #endif
 #ifdef VP_USE_RENDER_OUTLINE
             case 7: {

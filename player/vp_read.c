@@ -42,6 +42,11 @@ static const uint8_t* vp_take(vp_reader* r, size_t n) {
     return at;
 }
 
+static uint32_t vp_u16_at(vp_reader* r) {
+    const uint32_t low = vp_byte(r);
+    return low | (uint32_t)vp_byte(r) << 8;
+}
+
 typedef struct vp_builder {
     const vp_input* input;
     uint8_t* base; /* NULL while only counting */
@@ -256,9 +261,7 @@ static int vp_read_entry(vp_builder* b, vp_reader* r, vp_player* player, uint32_
     if (kind == VP_SPHERE && !vp_sphere_counts(block, &stage->vertexCount, &stage->faceCount)) {
         return VP_ERR_TOO_LARGE;
     }
-#ifdef VP_USE_ENTRY_QUAD
     if (kind == VP_QUAD) vp_quad_counts(block, &stage->vertexCount, &stage->faceCount);
-#endif
     if (ownsVertices) stage->vertices = (vp_vertex*)vp_claim(b, stage->vertexCount * (uint64_t)sizeof(vp_vertex));
     if (ownsFaces) stage->faces = (vp_face*)vp_claim(b, stage->faceCount * (uint64_t)sizeof(vp_face));
     if (!b->base) return VP_OK;
@@ -332,15 +335,12 @@ static int vp_read_layer(vp_reader* r, vp_layer* layer) {
     vp_layer read = kNewLayer;
     /* The record's bytes, so that the tail may run across its fields. */
     uint8_t* tail = (uint8_t*)&read + offsetof(vp_layer, textureId);
-    const uint8_t* fixed = vp_take(r, 11);
-    const uint8_t* stored;
-    int count = 0;
-    if (r->bad) return VP_ERR_TRUNCATED;
-    read.renderMode = fixed[0];
-    vp_copy_bytes(read.color, fixed + 1, 4);
-    read.blendSrc = (uint16_t)(fixed[5] | fixed[6] << 8);
-    read.blendDst = (uint16_t)(fixed[7] | fixed[8] << 8);
-    read.cullFace = (uint16_t)(fixed[9] | fixed[10] << 8);
+    int c, count = 0;
+    read.renderMode = vp_byte(r);
+    for (c = 0; c < 4; ++c) read.color[c] = vp_byte(r);
+    read.blendSrc = (uint16_t)vp_u16_at(r);
+    read.blendDst = (uint16_t)vp_u16_at(r);
+    read.cullFace = (uint16_t)vp_u16_at(r);
     switch (read.renderMode) {
         case 2:
         case 7: tail = (uint8_t*)&read + offsetof(vp_layer, wireSize); count = 1; break;
@@ -349,9 +349,8 @@ static int vp_read_layer(vp_reader* r, vp_layer* layer) {
         case 6: count = 7; break;
         default: break;
     }
-    stored = vp_take(r, (size_t)count);
+    for (c = 0; c < count; ++c) tail[c] = vp_byte(r);
     if (r->bad) return VP_ERR_TRUNCATED;
-    vp_copy_bytes(tail, stored, (uint64_t)count);
     if (!vp_render_compiled(read.renderMode)) return VP_ERR_FEATURE;
     if (layer) *layer = read;
     return VP_OK;

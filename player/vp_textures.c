@@ -171,7 +171,6 @@ int vp_op_supported(const vp_op* op) {
     return vp_generator_compiled(op->kind) && vp_blend_compiled(op->blendMode);
 }
 
-#ifdef VP_USE_GENERATOR_TEXT
 /* The characters drawn: up to the first zero byte of the length - 1 stored. */
 static uint32_t vp_text_count(const uint8_t* block) {
     const uint32_t limit = block[7] > 0 ? block[7] - 1u : 0u;
@@ -179,16 +178,9 @@ static uint32_t vp_text_count(const uint8_t* block) {
     while (count < limit && block[8 + count] != 0) ++count;
     return count;
 }
-#endif
 
 int vp_op_draws_text(const vp_op* op) {
-#ifdef VP_USE_GENERATOR_TEXT
     return op->kind == 7 && op->block[6] > 0 && vp_text_count(op->block) > 0;
-#else
-    /* Without the Text generator a Text op is refused before it is run. */
-    (void)op;
-    return 0;
-#endif
 }
 
 /* The generator layer, and beside it the filters' output copy or the text
@@ -217,14 +209,11 @@ static double vp_octave_noise(float x, float y, int32_t period, int octaves, uin
         const int64_t xi = vp_trunc(xs), yi = vp_trunc(ys);
         const float fx = (float)(xs - (double)xi), fy = (float)(ys - (double)yi);
         const uint32_t base = (uint32_t)yi * cells + (uint32_t)xi;
-        /* The upper row of the cell, then the lower one. */
-        float rows[2];
-        int row;
-        for (row = 0; row < 2; ++row) {
-            const uint32_t at = base + (uint32_t)row * cells + seed;
-            rows[row] = (float)vp_smooth((float)vp_hash(at), (float)vp_hash(at + 1), fx);
-        }
-        sum = sum + vp_smooth(rows[0], rows[1], fy) * size;
+        const uint32_t top = base + seed, bottom = base + cells + seed;
+        const float upper = (float)vp_smooth((float)vp_hash(top), (float)vp_hash(top + 1), fx);
+        const float lower =
+            (float)vp_smooth((float)vp_hash(bottom), (float)vp_hash(bottom + 1), fx);
+        sum = sum + vp_smooth(upper, lower, fy) * size;
     }
     return sum;
 }
@@ -545,10 +534,7 @@ static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, u
     int k = 3, w;
     *bias = 0;
     *divisor = 1;
-#if defined(VP_USE_FILTER_MOTION_BLUR) || defined(VP_USE_FILTER_EDGE_DIAGONAL)
-    /* Only these two kernels are sparse; every other one writes all k x k. */
     for (w = 0; w < 81; ++w) kernel[w] = 0;
-#endif
     switch (kind) {
 #ifdef VP_USE_FILTER_BLUR_DIAMOND
         case 102: k = 5; vp_copy_kernel(kernel, kBlurDiamond, 25); *divisor = 13; break;
@@ -562,15 +548,9 @@ static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, u
 #if defined(VP_USE_FILTER_EDGE_DETECT) || defined(VP_USE_FILTER_SHARPEN) || \
     defined(VP_USE_FILTER_EDGE_INVERT)
         /* -1 around a centre of 8, 9 or, with the signs turned, -7. */
-#ifdef VP_USE_FILTER_EDGE_DETECT
         case 105:
-#endif
-#ifdef VP_USE_FILTER_SHARPEN
         case 106:
-#endif
-#ifdef VP_USE_FILTER_EDGE_INVERT
         case 108:
-#endif
             for (w = 0; w < 9; ++w) kernel[w] = kind == 108 ? 1 : -1;
             kernel[4] = kind == 105 ? 8 : kind == 106 ? 9 : -7;
             break;
@@ -585,12 +565,8 @@ static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, u
         case 110: k = 5; vp_copy_kernel(kernel, kEmbossWide, 25); *bias = 128; break;
 #endif
 #if defined(VP_USE_FILTER_BOX_BLUR) || defined(VP_USE_FILTER_BOX_BLUR_WIDE)
-#ifdef VP_USE_FILTER_BOX_BLUR
         case 111:
-#endif
-#ifdef VP_USE_FILTER_BOX_BLUR_WIDE
         case 112:
-#endif
             k = kind == 111 ? 3 : 9;
             for (w = 0; w < k * k; ++w) kernel[w] = 1;
             *divisor = (uint8_t)(k * k);
@@ -606,7 +582,6 @@ static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, u
         default: return 0;
     }
     (void)block;
-    (void)w;
     return k;
 }
 #endif
