@@ -158,8 +158,8 @@ std::vector<fs::path> groupFolders(const fs::path& root, const GroupMount& mount
     if (group.compare(0, mountRoot.size(), mountRoot) == 0) below = group.substr(mountRoot.size());
     fs::path folder = (top / fs::path(below).relative_path()).lexically_normal();
     std::error_code error;
-    const bool belowTop = !folder.lexically_relative(top).empty() &&
-                          *folder.lexically_relative(top).begin() != "..";
+    const bool belowTop =
+        !folder.lexically_relative(top).empty() && *folder.lexically_relative(top).begin() != "..";
     if (!belowTop || !fs::is_directory(folder, error)) folder = top;
     std::vector<fs::path> folders;
     for (;;) {

@@ -90,7 +90,7 @@ bool spinUntil(Ready ready) {
 // none is left, and report back. The calling thread claims chunks too, so a
 // pool of n workers runs a job on n + 1 threads.
 class WorkerPool {
-public:
+  public:
     size_t threadCount() const { return workers_.size() + 1; }
 
     static WorkerPool& instance() {
@@ -123,7 +123,7 @@ public:
         return true;
     }
 
-private:
+  private:
     explicit WorkerPool(unsigned workerCount) {
         workers_.reserve(workerCount);
         for (unsigned k = 0; k < workerCount; ++k) {

@@ -14,11 +14,11 @@ namespace vorpel {
 // to the callable without copying or allocating; the callable must outlive
 // the call it is passed to (a lambda written in the call does).
 class ChunkBody {
-public:
+  public:
     template <typename Callable>
     ChunkBody(const Callable& callable)  // NOLINT: implicit, so that lambdas pass as they are
-        : callable_(&callable), invoke_([](const void* object, size_t chunk, size_t begin,
-                                           size_t end) {
+        : callable_(&callable),
+          invoke_([](const void* object, size_t chunk, size_t begin, size_t end) {
               (*static_cast<const Callable*>(object))(chunk, begin, end);
           }) {}
 
@@ -26,7 +26,7 @@ public:
         invoke_(callable_, chunk, begin, end);
     }
 
-private:
+  private:
     const void* callable_;
     void (*invoke_)(const void*, size_t, size_t, size_t);
 };

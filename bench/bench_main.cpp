@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/bench_registry.h"

@@ -21,14 +21,23 @@ TextureOp noiseOp(uint8_t step) {
 
 TextureOp cloudsOp(uint8_t octaves, uint8_t seed) {
     TextureOp op(Clouds);
-    op.clouds = {octaves, octaves, octaves, seed, static_cast<uint8_t>(seed + 1),
+    op.clouds = {octaves,
+                 octaves,
+                 octaves,
+                 seed,
+                 static_cast<uint8_t>(seed + 1),
                  static_cast<uint8_t>(seed + 2)};
     return op;
 }
 
 TextureOp cellsOp(uint8_t metric, uint8_t cellSize, uint8_t seed) {
     TextureOp op(Cells);
-    op.cells = {metric, cellSize, cellSize, cellSize, seed, static_cast<uint8_t>(seed + 3),
+    op.cells = {metric,
+                cellSize,
+                cellSize,
+                cellSize,
+                seed,
+                static_cast<uint8_t>(seed + 3),
                 static_cast<uint8_t>(seed + 5)};
     return op;
 }
@@ -115,17 +124,17 @@ std::vector<TextureOp> libraryRecipe(uint32_t shape, uint8_t seed) {
             return {solidOp(90, 80, 70), blended(cellsOp(1, 32, seed), BlendSubtract, 160),
                     TextureOp(MotionBlur), sharpenKernelOp()};
         default:
-            return {wavesOp(4, 1), blended(noiseOp(seed), BlendLighten, 80), TextureOp(EdgeInvert),
-                    TextureOp(EmbossWide), TextureOp(SharpenWide), TextureOp(EdgeDiagonal)};
+            return {wavesOp(4, 1),          blended(noiseOp(seed), BlendLighten, 80),
+                    TextureOp(EdgeInvert),  TextureOp(EmbossWide),
+                    TextureOp(SharpenWide), TextureOp(EdgeDiagonal)};
     }
 }
 
 }  // namespace
 
 std::vector<TextureOp> generatorOps() {
-    return {solidOp(10, 20, 30), noiseOp(3),       cloudsOp(5, 0),
-            cellsOp(0, 16, 0),   plasmaOp(1),      radialGlowOp(128),
-            wavesOp(1, 2),       textOp("VORPEL"), xorPatternOp(0)};
+    return {solidOp(10, 20, 30), noiseOp(3),    cloudsOp(5, 0),   cellsOp(0, 16, 0), plasmaOp(1),
+            radialGlowOp(128),   wavesOp(1, 2), textOp("VORPEL"), xorPatternOp(0)};
 }
 
 std::vector<TextureOp> filterOps() {

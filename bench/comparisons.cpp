@@ -148,21 +148,27 @@ void printTarget(std::ostream& out, const std::string& label, double value, cons
     if (value >= 0.0) std::snprintf(figure, sizeof figure, "%.2f %s", value, unit);
     char goal[64] = "";
     if (target > 0.0) std::snprintf(goal, sizeof goal, "target <= %.2f", target);
-    const char* verdict = target <= 0.0 ? "" : value < 0.0 ? "not run" : value <= target ? "met" : "NOT MET";
+    const char* verdict = target <= 0.0     ? ""
+                          : value < 0.0     ? "not run"
+                          : value <= target ? "met"
+                                            : "NOT MET";
     char line[256];
-    std::snprintf(line, sizeof line, "  %-34s = %-26s %-16s %s\n", label.c_str(), figure, goal, verdict);
+    std::snprintf(line, sizeof line, "  %-34s = %-26s %-16s %s\n", label.c_str(), figure, goal,
+                  verdict);
     out << line;
 }
 
 void printStackTargets(std::ostream& out, const InterleavedGroup& group) {
     const double stack = medianOf(group, kLargestSphereStackName);
-    printTarget(out, "largest stack / one-core copy", ratio(stack, medianOf(group, kOneCoreCopyName)),
-                "x one-core copy", 0.0);
-    printTarget(out, "largest stack / all-core copy", ratio(stack, medianOf(group, kAllCoreCopyName)),
-                "x all-core copy", kStackAllCoreCopyTarget);
+    printTarget(out, "largest stack / one-core copy",
+                ratio(stack, medianOf(group, kOneCoreCopyName)), "x one-core copy", 0.0);
+    printTarget(out, "largest stack / all-core copy",
+                ratio(stack, medianOf(group, kAllCoreCopyName)), "x all-core copy",
+                kStackAllCoreCopyTarget);
     if (const CaseFigures* figures = group.find(kLargestSphereStackName)) {
         printTarget(out, "stack CPU / (wall x threads)",
-                    ratio(figures->cpuOverWall, figures->workingThreads), "", kCpuOverWallThreadsTarget);
+                    ratio(figures->cpuOverWall, figures->workingThreads), "",
+                    kCpuOverWallThreadsTarget);
     }
 }
 
@@ -175,9 +181,10 @@ void printFilterTargets(std::ostream& out, const InterleavedGroup& group) {
             const std::string label = std::string(name) + " " + std::to_string(size);
             printTarget(out, label, ratio(medianOf(group, filterBenchName(name, size)), baseline),
                         "x filter2D", kFilter2DTarget);
-            printTarget(out, label + " one thread",
-                        ratio(medianOf(group, filterBenchName(name, size) + "/OneThread"), baseline),
-                        "x filter2D", 0.0);
+            printTarget(
+                out, label + " one thread",
+                ratio(medianOf(group, filterBenchName(name, size) + "/OneThread"), baseline),
+                "x filter2D", 0.0);
         }
     }
 }

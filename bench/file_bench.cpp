@@ -43,8 +43,8 @@ void readObject(benchmark::State& state) {
         state.SkipWithError(writer.errorMessage().c_str());
         return;
     }
-    const std::vector<uint8_t> image(writer.image().begin(),
-                                     writer.image().begin() + static_cast<ptrdiff_t>(writer.length()));
+    const std::vector<uint8_t> image(
+        writer.image().begin(), writer.image().begin() + static_cast<ptrdiff_t>(writer.length()));
     CModelObject target;
     ObjectFile reader("", target);
     for (auto _ : state) {
@@ -102,7 +102,8 @@ void readLibrary(benchmark::State& state, LibraryBuilder build) {
 }  // namespace
 
 void registerFileBenchmarks() {
-    benchmark::RegisterBenchmark("File/QdoWrite/Example", writeObject)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("File/QdoWrite/Example", writeObject)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("File/QdoRead/Example", readObject)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("File/QdlWrite/Example", writeLibrary, exampleLibrary)
         ->Unit(benchmark::kMicrosecond);

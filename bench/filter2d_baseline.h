@@ -10,7 +10,7 @@
 namespace vorpel::bench {
 
 class Filter2DBaseline {
-public:
+  public:
     // op: a convolution filter; size: the square image's side.
     Filter2DBaseline(const TextureOp& op, uint16_t size);
 
@@ -20,7 +20,7 @@ public:
 
     size_t bytes() const { return source_.total() * source_.elemSize(); }
 
-private:
+  private:
     cv::Mat source_;
     cv::Mat destination_;
     cv::Mat kernel_;

@@ -75,7 +75,8 @@ void InterleavedGroup::run(int rounds, double sampleSeconds) {
             figures.skipped = cases_[k].skipped.empty() ? "cannot run" : cases_[k].skipped;
             continue;
         }
-        iterations[k] = std::max(1, static_cast<int>(std::ceil(sampleSeconds / std::max(first.seconds, 1e-9))));
+        iterations[k] =
+            std::max(1, static_cast<int>(std::ceil(sampleSeconds / std::max(first.seconds, 1e-9))));
         Sample warm;
         if (!timeSample(cases_[k], iterations[k], warm)) continue;
         figures.ran = true;
@@ -110,8 +111,10 @@ static std::string duration(double seconds) {
 }
 
 void InterleavedGroup::print(std::ostream& out) const {
-    out << "\n" << title_ << " (interleaved, " << (figures_.empty() ? 0 : figures_[0].seconds.size())
-        << " rounds; median [lowest .. highest] a call, spread, CPU / wall, threads that worked):\n";
+    out << "\n"
+        << title_ << " (interleaved, " << (figures_.empty() ? 0 : figures_[0].seconds.size())
+        << " rounds; median [lowest .. highest] a call, spread, CPU / wall, threads that "
+           "worked):\n";
     for (const CaseFigures& figures : figures_) {
         char line[256];
         if (!figures.ran) {
@@ -119,8 +122,10 @@ void InterleavedGroup::print(std::ostream& out) const {
                           figures.skipped.c_str());
         } else {
             const double median = figures.median();
-            const double spread = median > 0.0 ? (figures.highest() - figures.lowest()) / median : 0.0;
-            std::snprintf(line, sizeof line, "  %-40s %10s [%s .. %s] %5.1f %%  cpu %4.1f x wall  %2.0f threads\n",
+            const double spread =
+                median > 0.0 ? (figures.highest() - figures.lowest()) / median : 0.0;
+            std::snprintf(line, sizeof line,
+                          "  %-40s %10s [%s .. %s] %5.1f %%  cpu %4.1f x wall  %2.0f threads\n",
                           figures.name.c_str(), duration(median).c_str(),
                           duration(figures.lowest()).c_str(), duration(figures.highest()).c_str(),
                           100.0 * spread, figures.cpuOverWall, figures.workingThreads);

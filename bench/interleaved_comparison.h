@@ -27,7 +27,7 @@ struct InterleavedCase {
 struct CaseFigures {
     std::string name;
     std::vector<double> seconds;
-    double cpuOverWall = 0.0;  // median over the samples
+    double cpuOverWall = 0.0;     // median over the samples
     double workingThreads = 0.0;  // median over the samples
     bool ran = false;
     std::string skipped;
@@ -38,7 +38,7 @@ struct CaseFigures {
 };
 
 class InterleavedGroup {
-public:
+  public:
     // title: printed above the group's lines.
     explicit InterleavedGroup(std::string title) : title_(std::move(title)) {}
 
@@ -57,7 +57,7 @@ public:
     // The figures of the case of that name, or null.
     const CaseFigures* find(const std::string& name) const;
 
-private:
+  private:
     std::string title_;
     std::vector<InterleavedCase> cases_;
     std::vector<CaseFigures> figures_;

@@ -46,7 +46,8 @@ void regenerateStack(benchmark::State& state, StackBuilder build) {
     }
     const double iterations = static_cast<double>(state.iterations());
     const size_t geometry = stackGeometryBytes(object);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(geometry));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(geometry));
     state.counters["bytes_per_op"] = static_cast<double>(geometry);
     state.counters["allocs_per_op"] =
         static_cast<double>(allocationCount() - allocationsBefore) / iterations;
@@ -69,7 +70,8 @@ void regenerateStackFromEmpty(benchmark::State& state, StackBuilder build) {
         benchmark::ClobberMemory();
     }
     const size_t geometry = stackGeometryBytes(object);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(geometry));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(geometry));
     state.counters["bytes_per_op"] = static_cast<double>(geometry);
 }
 
@@ -80,8 +82,7 @@ void registerMeshStackBenchmarks() {
                                  buildDefaultSphereStack)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kLargestSphereStackName, regenerateStack,
-                                 buildLargestSphereStack)
+    benchmark::RegisterBenchmark(kLargestSphereStackName, regenerateStack, buildLargestSphereStack)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("MeshStack/LargestSphereFromEmpty", regenerateStackFromEmpty,

@@ -13,7 +13,7 @@
 namespace vorpel::bench {
 
 class RatioSummary : public benchmark::BenchmarkReporter {
-public:
+  public:
     // display: the reporter chosen by --benchmark_format; it gets every call.
     explicit RatioSummary(std::unique_ptr<benchmark::BenchmarkReporter> display);
 
@@ -25,7 +25,7 @@ public:
     // reported as missing.
     void print(std::ostream& out) const;
 
-private:
+  private:
     struct Result {
         std::vector<double> repetitionNs;  // real time per iteration
         double medianNs = -1.0;            // from the median aggregate, when reported

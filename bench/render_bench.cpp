@@ -3,10 +3,10 @@
 // from static buffer objects with glDrawElements (uploaded once), and the
 // immediate-mode definition of the layers, one glBegin/glEnd block a layer.
 
-#include <benchmark/benchmark.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
+#include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -129,7 +129,8 @@ RendererScene& rockExampleScene() {
 double coveredPixels(const OffscreenContext& context) {
     const std::vector<uint8_t> rgb = context.readPixels(OffscreenContext::RowOrder::BottomFirst);
     size_t covered = 0;
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3) covered += (rgb[i] | rgb[i + 1] | rgb[i + 2]) != 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        covered += (rgb[i] | rgb[i + 1] | rgb[i + 2]) != 0;
     return static_cast<double>(covered);
 }
 
@@ -146,8 +147,8 @@ void previewFrame(benchmark::State& state, RendererScene& (*sceneOf)()) {
     // Untimed: the first frame builds the draw arrays and the driver's shaders.
     scene.renderer.drawFrame(scene.object);
     for (auto _ : state) scene.renderer.drawFrame(scene.object);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["faces"] = static_cast<double>(scene.object.result.faceCount);
     state.counters["covered_pixels"] = coveredPixels(*scene.context);
 }
@@ -239,8 +240,7 @@ void uploadBuffers(ReferenceScene& scene) {
     scene.triangleBuffer = buffers[1];
     scene.lineBuffer = buffers[2];
     scene.gl.bindBuffer(GL_ARRAY_BUFFER, scene.vertexBuffer);
-    scene.gl.bufferData(GL_ARRAY_BUFFER,
-                        static_cast<GLsizeiptr>(sizeof(Vertex) * mesh.vertexCount),
+    scene.gl.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * mesh.vertexCount),
                         mesh.vertices.get(), GL_STATIC_DRAW);
     scene.gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene.triangleBuffer);
     scene.gl.bufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -248,8 +248,8 @@ void uploadBuffers(ReferenceScene& scene) {
                         GL_STATIC_DRAW);
     scene.gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene.lineBuffer);
     scene.gl.bufferData(GL_ELEMENT_ARRAY_BUFFER,
-                        static_cast<GLsizeiptr>(sizeof(GLuint) * scene.lineIndices),
-                        corners.data(), GL_STATIC_DRAW);
+                        static_cast<GLsizeiptr>(sizeof(GLuint) * scene.lineIndices), corners.data(),
+                        GL_STATIC_DRAW);
     scene.gl.bindBuffer(GL_ARRAY_BUFFER, 0);
     scene.gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
@@ -379,7 +379,8 @@ void drawImmediateFrame(const ReferenceScene& scene) {
     glBegin(GL_LINES);
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         glNormal3fv(&mesh.faces[f].normal.x);
-        for (uint32_t corner : mesh.faces[f].corners) glVertex3fv(&mesh.vertices[corner].position.x);
+        for (uint32_t corner : mesh.faces[f].corners)
+            glVertex3fv(&mesh.vertices[corner].position.x);
     }
     glEnd();
     glFinish();
@@ -394,8 +395,8 @@ void referenceFrame(benchmark::State& state, void (*draw)(const ReferenceScene&)
     scene.context->makeCurrent();
     draw(scene);  // untimed, as the preview's first frame
     for (auto _ : state) draw(scene);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["covered_pixels"] = coveredPixels(*scene.context);
 }
 

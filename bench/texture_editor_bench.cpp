@@ -91,7 +91,8 @@ int run() {
     frame.resize(1120, 880);
     frame.show();
     if (!QTest::qWaitForWindowExposed(&frame)) {
-        std::fprintf(stderr, "vorpel-texture-editor-bench: the window is not shown (no display?)\n");
+        std::fprintf(stderr,
+                     "vorpel-texture-editor-bench: the window is not shown (no display?)\n");
         return 1;
     }
     CControls& panel = frame.controls();
@@ -100,7 +101,8 @@ int run() {
 
     CTextureEditorDlg& editor = *panel.textureEditor();
     editor.showDialog();
-    editor.move(frame.geometry().right() - editor.width(), frame.geometry().bottom() - editor.height());
+    editor.move(frame.geometry().right() - editor.width(),
+                frame.geometry().bottom() - editor.height());
     editor.selectTexture(0);
     editor.selectOperation(kDraggedOp);
     auto* slider = editor.findChild<QSlider*>(QString::fromLatin1(kDraggedSlider));
@@ -143,7 +145,8 @@ int run() {
         double dragMs = 0.0, baselineMs = 0.0;
         interleavedDrag(dragMs, baselineMs);
         if (preview.framesDrawn() - framesBefore < kDragPositions) {
-            std::fprintf(stderr, "vorpel-texture-editor-bench: the drag drew %d frames for %d positions\n",
+            std::fprintf(stderr,
+                         "vorpel-texture-editor-bench: the drag drew %d frames for %d positions\n",
                          preview.framesDrawn() - framesBefore, kDragPositions);
             return 1;
         }
@@ -160,15 +163,20 @@ int run() {
     const double dragMs = medianOf(drags);
     const double baselineMs = medianOf(baselines);
     const double ratio = dragMs / baselineMs;
-    std::printf("Window/TextureParameterDrag/SixOps256/LargestSphere  %d positions  %.1f ms  (%.2f ms a position)\n",
-                kDragPositions, dragMs, dragMs / kDragPositions);
-    std::printf("Baseline/GenerationPlusEvaluationPlusBufferFrame    %d x         %.1f ms  (generation alone %.1f ms, "
-                "evaluation alone %.1f ms)\n",
-                kDragPositions, baselineMs, generationOnly, evaluationOnly);
+    std::printf(
+        "Window/TextureParameterDrag/SixOps256/LargestSphere  %d positions  %.1f ms  (%.2f ms a "
+        "position)\n",
+        kDragPositions, dragMs, dragMs / kDragPositions);
+    std::printf(
+        "Baseline/GenerationPlusEvaluationPlusBufferFrame    %d x         %.1f ms  (generation "
+        "alone %.1f ms, "
+        "evaluation alone %.1f ms)\n",
+        kDragPositions, baselineMs, generationOnly, evaluationOnly);
     std::printf("runs' own ratios:");
     for (const double own : ratios) std::printf(" %.3f", own);
-    std::printf("\npreview %d x %d, %u faces, drag and baseline steps alternating, median of %d runs\n", preview.width(),
-                preview.height(), object.result.faceCount, kRuns);
+    std::printf(
+        "\npreview %d x %d, %u faces, drag and baseline steps alternating, median of %d runs\n",
+        preview.width(), preview.height(), object.result.faceCount, kRuns);
     std::printf("ratio drag / baseline = %.3f (target <= %.1f): %s\n", ratio, kTargetRatio,
                 ratio <= kTargetRatio ? "met" : "NOT met");
     return 0;

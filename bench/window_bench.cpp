@@ -88,7 +88,8 @@ int run() {
     int step = 0;
     // Every position differs from the one before, as in a drag.
     const auto drag = [&] {
-        for (int i = 0; i < kDragPositions; ++i) amount->setValue(40 + (step++ % 2 == 0 ? i : kDragPositions - i));
+        for (int i = 0; i < kDragPositions; ++i)
+            amount->setValue(40 + (step++ % 2 == 0 ? i : kDragPositions - i));
     };
 
     preview.makeCurrent();
@@ -139,12 +140,17 @@ int run() {
     const double dragMs = medianOf(drags);
     const double baselineMs = medianOf(baselines);
     const double ratio = dragMs / baselineMs;
-    std::printf("Window/DisplaceAmountDrag/LargestSphere  %d positions  %.1f ms  (%.2f ms a position)\n",
-                kDragPositions, dragMs, dragMs / kDragPositions);
-    std::printf("Baseline/EvaluationPlusBufferFrame      %d x         %.1f ms  (evaluation alone %.1f ms)\n",
-                kDragPositions, baselineMs, evaluationOnly);
-    std::printf("Engine/EvaluationPlusFrame               %d x         %.1f ms  (without the window's repaint)\n",
-                kDragPositions, medianOf(engine));
+    std::printf(
+        "Window/DisplaceAmountDrag/LargestSphere  %d positions  %.1f ms  (%.2f ms a position)\n",
+        kDragPositions, dragMs, dragMs / kDragPositions);
+    std::printf(
+        "Baseline/EvaluationPlusBufferFrame      %d x         %.1f ms  (evaluation alone %.1f "
+        "ms)\n",
+        kDragPositions, baselineMs, evaluationOnly);
+    std::printf(
+        "Engine/EvaluationPlusFrame               %d x         %.1f ms  (without the window's "
+        "repaint)\n",
+        kDragPositions, medianOf(engine));
     std::printf("preview %d x %d, %u faces, median of %d runs\n", preview.width(), preview.height(),
                 object.result.faceCount, kRuns);
     std::printf("ratio drag / baseline = %.3f (target <= %.1f): %s\n", ratio, kTargetRatio,

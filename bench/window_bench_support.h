@@ -22,7 +22,7 @@ namespace vorpel::bench {
 // the preview's own context: vertices as stored (32 bytes each), the face
 // corners as triangles and, read in pairs, as lines.
 class BufferBaseline {
-public:
+  public:
     explicit BufferBaseline(const Mesh& mesh) {
         QOpenGLFunctions& gl = *QOpenGLContext::currentContext()->functions();
         std::vector<GLuint> corners;
@@ -36,8 +36,9 @@ public:
         gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * mesh.vertexCount),
                         mesh.vertices.get(), GL_STATIC_DRAW);
         gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
-        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLuint) * corners.size()),
-                        corners.data(), GL_STATIC_DRAW);
+        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                        static_cast<GLsizeiptr>(sizeof(GLuint) * corners.size()), corners.data(),
+                        GL_STATIC_DRAW);
         gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
         gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
@@ -74,7 +75,7 @@ public:
         glFinish();
     }
 
-private:
+  private:
     GLuint buffers_[2] = {0, 0};
     GLsizei triangleIndices_ = 0;
     GLsizei lineIndices_ = 0;
@@ -84,7 +85,8 @@ private:
 inline double millisecondsOf(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 // The median of a few runs' figures.

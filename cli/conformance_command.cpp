@@ -86,17 +86,19 @@ std::string vectorText(const std::string& name, CModelObject& object) {
     }
     for (uint32_t i = 0; i < object.entryCount(); ++i) {
         const Mesh& mesh = object.meshStack[i].mesh;
-        std::snprintf(line, sizeof line, "stage %u %u %u %s %s\n", i, mesh.liveVertexCount(),
-                      mesh.liveFaceCount(),
-                      hexDigest(mesh.vertices.get(), sizeof(Vertex) * mesh.liveVertexCount()).c_str(),
-                      hexDigest(mesh.faces.get(), sizeof(Face) * mesh.liveFaceCount()).c_str());
+        std::snprintf(
+            line, sizeof line, "stage %u %u %u %s %s\n", i, mesh.liveVertexCount(),
+            mesh.liveFaceCount(),
+            hexDigest(mesh.vertices.get(), sizeof(Vertex) * mesh.liveVertexCount()).c_str(),
+            hexDigest(mesh.faces.get(), sizeof(Face) * mesh.liveFaceCount()).c_str());
         text += line;
     }
     if (object.entryCount() > 0) {
         blendStackAt(object, static_cast<int>(kMorphChecked * kStageSliderMaximum));
         const Mesh& mesh = object.result;
-        std::snprintf(line, sizeof line, "morph 0.5 %u %s\n", mesh.liveVertexCount(),
-                      hexDigest(mesh.vertices.get(), sizeof(Vertex) * mesh.liveVertexCount()).c_str());
+        std::snprintf(
+            line, sizeof line, "morph 0.5 %u %s\n", mesh.liveVertexCount(),
+            hexDigest(mesh.vertices.get(), sizeof(Vertex) * mesh.liveVertexCount()).c_str());
         text += line;
     }
     return text;
@@ -114,8 +116,8 @@ bool writeVector(const std::string& folder, const std::string& name,
     std::string reason;
     const std::filesystem::path base = std::filesystem::path(folder) / name;
     if (!writeFileAtomically(base.string() + ".qdo", image, &reason) ||
-        !writeFileAtomically(base.string() + ".sha256", std::vector<uint8_t>(text.begin(), text.end()),
-                             &reason)) {
+        !writeFileAtomically(base.string() + ".sha256",
+                             std::vector<uint8_t>(text.begin(), text.end()), &reason)) {
         reportError(kName, reason);
         return false;
     }
@@ -139,7 +141,8 @@ int runConformance(const std::vector<std::string>& args) {
         } catch (...) {
             generated = -1;
         }
-        if (generated < 0 || generated > 10000) return usageError(kName, "--generated needs a count from 0 to 10000");
+        if (generated < 0 || generated > 10000)
+            return usageError(kName, "--generated needs a count from 0 to 10000");
     }
     std::error_code code;
     std::filesystem::create_directories(folder, code);
@@ -159,7 +162,8 @@ int runConformance(const std::vector<std::string>& args) {
         std::vector<uint8_t> image;
         CModelObject object;
         std::string reason;
-        if (readWholeFile(image, path.string(), kQdoMaxFileLength, &reason) != FileReadStatus::Read) {
+        if (readWholeFile(image, path.string(), kQdoMaxFileLength, &reason) !=
+            FileReadStatus::Read) {
             reportError(kName, reason);
             return kExitUnreadable;
         }

@@ -32,25 +32,25 @@ struct FeatureName {
 };
 
 constexpr FeatureName kOpNames[] = {
-    {0, "GENERATOR_SOLID"},        {1, "GENERATOR_NOISE"},       {2, "GENERATOR_CLOUDS"},
-    {3, "GENERATOR_CELLS"},        {4, "GENERATOR_PLASMA"},      {5, "GENERATOR_RADIAL_GLOW"},
-    {6, "GENERATOR_WAVES"},        {7, "GENERATOR_TEXT"},        {8, "GENERATOR_XOR_PATTERN"},
-    {100, "FILTER_GREYSCALE"},     {101, "FILTER_POLAR"},        {102, "FILTER_BLUR_DIAMOND"},
+    {0, "GENERATOR_SOLID"},        {1, "GENERATOR_NOISE"},        {2, "GENERATOR_CLOUDS"},
+    {3, "GENERATOR_CELLS"},        {4, "GENERATOR_PLASMA"},       {5, "GENERATOR_RADIAL_GLOW"},
+    {6, "GENERATOR_WAVES"},        {7, "GENERATOR_TEXT"},         {8, "GENERATOR_XOR_PATTERN"},
+    {100, "FILTER_GREYSCALE"},     {101, "FILTER_POLAR"},         {102, "FILTER_BLUR_DIAMOND"},
     {103, "FILTER_MOTION_BLUR"},   {104, "FILTER_EDGE_DIAGONAL"}, {105, "FILTER_EDGE_DETECT"},
-    {106, "FILTER_SHARPEN"},       {107, "FILTER_SHARPEN_WIDE"}, {108, "FILTER_EDGE_INVERT"},
-    {109, "FILTER_EMBOSS"},        {110, "FILTER_EMBOSS_WIDE"},  {111, "FILTER_BOX_BLUR"},
+    {106, "FILTER_SHARPEN"},       {107, "FILTER_SHARPEN_WIDE"},  {108, "FILTER_EDGE_INVERT"},
+    {109, "FILTER_EMBOSS"},        {110, "FILTER_EMBOSS_WIDE"},   {111, "FILTER_BOX_BLUR"},
     {112, "FILTER_BOX_BLUR_WIDE"}, {150, "FILTER_CUSTOM_KERNEL"},
 };
 constexpr const char* kBlendNames[] = {"ADD",     "SUBTRACT",  "AVERAGE", "MULTIPLY", "DARKEN",
                                        "LIGHTEN", "MAGNITUDE", "AND",     "OR",       "XOR"};
-constexpr const char* kEntryNames[] = {"ENTRY_SPHERE", "ENTRY_QUAD", "ENTRY_DISPLACE", "ENTRY_CLONE"};
+constexpr const char* kEntryNames[] = {"ENTRY_SPHERE", "ENTRY_QUAD", "ENTRY_DISPLACE",
+                                       "ENTRY_CLONE"};
 constexpr const char* kMappingNames[] = {"MAPPING_SPHERE", "MAPPING_LINEAR_X", "MAPPING_LINEAR_Y",
                                          "MAPPING_LINEAR_Z"};
-constexpr const char* kRenderNames[] = {"RENDER_SHADED_FN",     "RENDER_SHADED_VN",
-                                        "RENDER_WIREFRAME",     "RENDER_POINTS",
-                                        "RENDER_SHOW_NORMALS",  "RENDER_TEXTURED",
-                                        "RENDER_TEXTURED_ENV",  "RENDER_OUTLINE",
-                                        "RENDER_LIGHTS_ENABLE", "RENDER_LIGHTS_DISABLE"};
+constexpr const char* kRenderNames[] = {
+    "RENDER_SHADED_FN",     "RENDER_SHADED_VN",     "RENDER_WIREFRAME",    "RENDER_POINTS",
+    "RENDER_SHOW_NORMALS",  "RENDER_TEXTURED",      "RENDER_TEXTURED_ENV", "RENDER_OUTLINE",
+    "RENDER_LIGHTS_ENABLE", "RENDER_LIGHTS_DISABLE"};
 
 void addLibrary(std::set<std::string>& used, const TextureLibrary& library) {
     for (const Texture& texture : library.textures) {
@@ -98,19 +98,21 @@ int runFeatures(const std::vector<std::string>& args) {
         InputFile input;
         if (!readInputFile(input, path, kName)) return kExitUnreadable;
         ObjectSession session;
-        const bool loaded = input.kind == InputKind::Object
-                                ? loadObject(session, input, TexturePixels::Skip, kName, StackUse::NotEvaluated)
-                                : loadLibrary(session.object().textures, input, TexturePixels::Skip, kName);
+        const bool loaded =
+            input.kind == InputKind::Object
+                ? loadObject(session, input, TexturePixels::Skip, kName, StackUse::NotEvaluated)
+                : loadLibrary(session.object().textures, input, TexturePixels::Skip, kName);
         if (!loaded) return kExitUnreadable;
         addObject(used, session.object());
         names += (names.empty() ? "" : " ") + path;
     }
-    std::printf("/* Run-time player features of %s\n"
-                " * (vorpel-cli features %s).\n"
-                " * A player compiled with this header contains only these and refuses,\n"
-                " * with VP_ERR_FEATURE, any object that uses something else. */\n"
-                "#define VP_ONLY_FEATURES 1\n",
-                names.c_str(), names.c_str());
+    std::printf(
+        "/* Run-time player features of %s\n"
+        " * (vorpel-cli features %s).\n"
+        " * A player compiled with this header contains only these and refuses,\n"
+        " * with VP_ERR_FEATURE, any object that uses something else. */\n"
+        "#define VP_ONLY_FEATURES 1\n",
+        names.c_str(), names.c_str());
     for (const std::string& name : used) std::printf("#define VP_USE_%s 1\n", name.c_str());
     return flushStandardOutput(kName) ? kExitOk : kExitCannotWrite;
 }
@@ -118,6 +120,7 @@ int runFeatures(const std::vector<std::string>& args) {
 }  // namespace
 
 const Command kFeaturesCommand = {
-    kName, "print the #defines of the player features that QDO and QDL files use", kHelp, runFeatures};
+    kName, "print the #defines of the player features that QDO and QDL files use", kHelp,
+    runFeatures};
 
 }  // namespace vorpel::cli

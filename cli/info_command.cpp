@@ -72,7 +72,7 @@ int runInfo(const std::vector<std::string>& args) {
     if (!readInputFile(input, parsed.positionals[0], kName)) return kExitUnreadable;
     if (input.kind == InputKind::Object) {
         ObjectSession session;
-    CModelObject& object = session.object();
+        CModelObject& object = session.object();
         if (!loadObject(session, input, TexturePixels::Skip, kName)) return kExitUnreadable;
         printObject(input, object);
     } else {

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "cli/cli_support.h"
-#include "model/memory_budget.h"
 #include "fileio/whole_file_reader.h"
+#include "model/memory_budget.h"
 #include "texture/qdl_codec.h"
 
 namespace vorpel::cli {
@@ -87,7 +87,8 @@ bool readObjectWithLibrary(ObjectSession& session, const std::string& objectPath
         }
     }
     InputFile input;
-    return readInputFile(input, objectPath, command) && requireKind(input, InputKind::Object, command) &&
+    return readInputFile(input, objectPath, command) &&
+           requireKind(input, InputKind::Object, command) &&
            loadObject(session, input, TexturePixels::Generate, command);
 }
 

@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "cli/cli_support.h"
 #include "cli/commands.h"
-#include "base/version.h"
 #include "model/memory_budget.h"
 
 namespace vorpel::cli {
 namespace {
 
-const Command* const kCommands[] = {&kInfoCommand, &kTexturesCommand, &kMeshCommand,
-                                    &kCarrayCommand, &kQdlCommand, &kRenderCommand,
+const Command* const kCommands[] = {&kInfoCommand,     &kTexturesCommand,   &kMeshCommand,
+                                    &kCarrayCommand,   &kQdlCommand,        &kRenderCommand,
                                     &kFeaturesCommand, &kConformanceCommand};
 
 void printToolHelp(std::FILE* out) {

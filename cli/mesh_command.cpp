@@ -134,7 +134,8 @@ void releaseAllBut(CModelObject& object, const Mesh& kept) {
 
 int runMesh(const std::vector<std::string>& args) {
     Arguments parsed;
-    if (!parseArguments(parsed, args, {"--out", "--format", "--stage", "--morph", "--library"}, kName)) {
+    if (!parseArguments(parsed, args, {"--out", "--format", "--stage", "--morph", "--library"},
+                        kName)) {
         return kExitUsage;
     }
     if (parsed.help) {
@@ -145,9 +146,8 @@ int runMesh(const std::vector<std::string>& args) {
     if (parsed.value("--out").empty()) return usageError(kName, "missing --out FILE");
     MeshFormat format = MeshFormat::Obj;
     if (!chooseFormat(format, parsed)) {
-        return usageError(kName,
-                          "unknown --format " + parsed.value("--format") +
-                              " (obj, vmesh, gltf or glb)");
+        return usageError(
+            kName, "unknown --format " + parsed.value("--format") + " (obj, vmesh, gltf or glb)");
     }
     uint32_t stage = 0;
     const bool staged = parsed.has("--stage");
@@ -157,7 +157,8 @@ int runMesh(const std::vector<std::string>& args) {
     if (staged && isGltf(format)) {
         return usageError(kName, "--stage does not go with glTF, which holds every stage");
     }
-    if (staged && parsed.has("--morph")) return usageError(kName, "--stage and --morph exclude each other");
+    if (staged && parsed.has("--morph"))
+        return usageError(kName, "--stage and --morph exclude each other");
     float morph = 0.0f;
     const bool morphed = parsed.has("--morph");
     if (morphed && !parseMorph(morph, parsed.value("--morph"))) {
@@ -189,7 +190,8 @@ int runMesh(const std::vector<std::string>& args) {
         return kExitUnreadable;
     }
     if (object.entryCount() == 0) reportWarning(parsed.positionals[0] + " has an empty mesh stack");
-    if (morphed) blendStackAt(object, static_cast<int>(std::lround(double{morph} * kStageSliderMaximum)));
+    if (morphed)
+        blendStackAt(object, static_cast<int>(std::lround(double{morph} * kStageSliderMaximum)));
 
     std::vector<uint8_t> bytes;
     if (isGltf(format)) {
@@ -210,6 +212,7 @@ int runMesh(const std::vector<std::string>& args) {
 }  // namespace
 
 const Command kMeshCommand = {
-    kName, "evaluate a QDO's mesh stack and write the mesh as OBJ, glTF or raw dump", kHelp, runMesh};
+    kName, "evaluate a QDO's mesh stack and write the mesh as OBJ, glTF or raw dump", kHelp,
+    runMesh};
 
 }  // namespace vorpel::cli

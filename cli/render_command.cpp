@@ -8,8 +8,8 @@
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "cli/input_files.h"
-#include "fileio/png_writer.h"
 #include "fileio/atomic_file.h"
+#include "fileio/png_writer.h"
 #include "model/stack_evaluation.h"
 #include "model/stage_blend.h"
 #include "render/offscreen/offscreen_context.h"
@@ -65,9 +65,8 @@ constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
 // Options that take a value: their value is never read as a switch.
-const char* const kValueOptions[] = {"--out",   "--size",    "--turn",    "--distance",
-                                     "--pan",   "--stage",   "--morph",   "--library",
-                                     "--format"};
+const char* const kValueOptions[] = {"--out",   "--size",  "--turn",    "--distance", "--pan",
+                                     "--stage", "--morph", "--library", "--format"};
 
 enum class ImageFormat { Png, Tga };
 
@@ -114,8 +113,8 @@ bool rewriteSwitches(std::vector<std::string>& rewritten, const std::vector<std:
             usageError(kName, "--bounds takes no value");
             return false;
         } else if (arg == "--vertex-program") {
-            const bool fileFollows = i + 1 < args.size() && !args[i + 1].empty() &&
-                                     args[i + 1][0] != '-';
+            const bool fileFollows =
+                i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-';
             rewritten.push_back("--vertex-program=" + (fileFollows ? args[++i] : std::string()));
         } else {
             rewritten.push_back(arg);
@@ -201,7 +200,7 @@ int readStageOptions(RenderRequest& request, const Arguments& parsed) {
 int readOutputOptions(RenderRequest& request, const Arguments& parsed) {
     request.outPath = parsed.value("--out");
     if (request.outPath.empty()) return usageError(kName, "missing --out IMAGE");
-    const std::string format = parsed.has("--format")                     ? parsed.value("--format")
+    const std::string format = parsed.has("--format") ? parsed.value("--format")
                                : lowerExtension(request.outPath) == ".tga" ? "tga"
                                                                            : "png";
     if (format == "png")
@@ -213,8 +212,8 @@ int readOutputOptions(RenderRequest& request, const Arguments& parsed) {
     if (parsed.has("--size") && !parseSize(request.width, request.height, parsed.value("--size")))
         return usageError(kName, "--size needs WxH, each from 1 to " +
                                      std::to_string(kMaxFrameSide) + " (e.g. 640x480)");
-    for (const std::string& input : {request.objectPath, request.libraryPath,
-                                     request.vertexProgramPath}) {
+    for (const std::string& input :
+         {request.objectPath, request.libraryPath, request.vertexProgramPath}) {
         if (!input.empty() && sameFile(request.outPath, input))
             return usageError(kName, "--out " + request.outPath + " is the input file " + input);
     }
@@ -250,8 +249,9 @@ int prepareResult(CModelObject& object, const RenderRequest& request) {
                                      std::to_string(object.entryCount()) +
                                      (object.entryCount() == 1 ? " entry" : " entries"));
     }
-    const std::string outOfMemory = request.objectPath + ": the mesh stack cannot be evaluated "
-                                                         "(out of memory)";
+    const std::string outOfMemory = request.objectPath +
+                                    ": the mesh stack cannot be evaluated "
+                                    "(out of memory)";
     if (!regenerateAll(object)) {
         reportError(kName, outOfMemory);
         return kExitUnreadable;

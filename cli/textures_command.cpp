@@ -99,10 +99,10 @@ int runTextures(const std::vector<std::string>& args) {
     if (!readInputFile(input, parsed.positionals[0], kName)) return kExitUnreadable;
     ObjectSession session;
     CModelObject& object = session.object();
-    const bool loaded = input.kind == InputKind::Object
-                            ? loadObject(session, input, TexturePixels::Generate, kName,
-                                         StackUse::NotEvaluated)
-                            : loadLibrary(object.textures, input, TexturePixels::Generate, kName);
+    const bool loaded =
+        input.kind == InputKind::Object
+            ? loadObject(session, input, TexturePixels::Generate, kName, StackUse::NotEvaluated)
+            : loadLibrary(object.textures, input, TexturePixels::Generate, kName);
     if (!loaded) return kExitUnreadable;
 
     const std::string folder = parsed.value("--out");

@@ -58,8 +58,7 @@ MeshEntry sphere(uint16_t segments, uint16_t rings) {
 
 // A displacement along the normals, followed by new normals (and mapping,
 // when given) so that light and textures follow the new shape.
-MeshEntry displace(uint8_t textureId, uint8_t amount, uint8_t mapping = 0,
-                   uint8_t operation = 0) {
+MeshEntry displace(uint8_t textureId, uint8_t amount, uint8_t mapping = 0, uint8_t operation = 0) {
     MeshEntry entry;
     entry.kind = Displace;
     entry.displace = {operation, textureId, amount};
@@ -268,8 +267,12 @@ struct Example {
 };
 
 constexpr Example kExamples[] = {
-    {"rock.qdo", buildRock},   {"planet.qdo", buildPlanet}, {"terrain.qdo", buildTerrain},
-    {"orb.qdo", buildOrb},     {"morph.qdo", buildMorph},   {"debug.qdo", buildDebug},
+    {"rock.qdo", buildRock},
+    {"planet.qdo", buildPlanet},
+    {"terrain.qdo", buildTerrain},
+    {"orb.qdo", buildOrb},
+    {"morph.qdo", buildMorph},
+    {"debug.qdo", buildDebug},
     {"bare-sphere.qdo", buildBareSphere},
 };
 

@@ -27,7 +27,7 @@ constexpr int kRepeat = 10497;        // GL_REPEAT
 // One buffer for everything, each view starting on a 4-byte boundary as
 // float and index accessors need.
 class BufferWriter {
-public:
+  public:
     explicit BufferWriter(tinygltf::Model& model) : model_(model) { model_.buffers.emplace_back(); }
 
     int addView(const void* data, size_t length, int target) {
@@ -69,7 +69,7 @@ public:
         return addAccessor(accessor);
     }
 
-private:
+  private:
     static void setBounds(tinygltf::Accessor& accessor, const std::vector<float>& values,
                           int components) {
         accessor.minValues.assign(components, 0.0);
@@ -193,8 +193,8 @@ bool checkMesh(const Mesh& mesh, std::string& error) {
 }
 
 std::string stageName(const CModelObject& object, uint32_t stage) {
-    return "stage " + std::to_string(stage) + " (" +
-           entryKindLabel(object.meshStack[stage].kind) + ")";
+    return "stage " + std::to_string(stage) + " (" + entryKindLabel(object.meshStack[stage].kind) +
+           ")";
 }
 
 // ---- Layers as materials ----------------------------------------------------
@@ -260,7 +260,7 @@ std::vector<LayerAt> layersAsPrimitives(const CModelObject& object) {
 }
 
 class MaterialWriter {
-public:
+  public:
     MaterialWriter(tinygltf::Model& model, BufferWriter& buffer, const CModelObject& object,
                    GltfExportReport& report)
         : model_(model), buffer_(buffer), object_(object), report_(report) {}
@@ -301,21 +301,20 @@ public:
         return true;
     }
 
-private:
+  private:
     // Lit, the preview's material diffuse is the colour bytes / 256; unlit,
     // a shaded pass shows the colour bytes / 255 (alpha included) and a
     // textured pass its face colour, opaque white.
-    static std::vector<double> baseColour(const Layer& layer, bool textured, bool lit,
-                                          bool unlit) {
+    static std::vector<double> baseColour(const Layer& layer, bool textured, bool lit, bool unlit) {
         if (unlit && textured) return {1.0, 1.0, 1.0, 1.0};
-        if (lit) return {layer.color[0] / 256.0, layer.color[1] / 256.0, layer.color[2] / 256.0, 1.0};
+        if (lit)
+            return {layer.color[0] / 256.0, layer.color[1] / 256.0, layer.color[2] / 256.0, 1.0};
         return {layer.color[0] / 255.0, layer.color[1] / 255.0, layer.color[2] / 255.0,
                 layer.color[3] / 255.0};
     }
 
     static std::string modeName(uint8_t mode) {
-        return mode < std::size(kModeNames) ? kModeNames[mode]
-                                            : "index " + std::to_string(mode);
+        return mode < std::size(kModeNames) ? kModeNames[mode] : "index " + std::to_string(mode);
     }
 
     void setBlending(tinygltf::Material& material, const Layer& layer, const std::string& name) {
@@ -337,8 +336,9 @@ private:
     void setCulling(tinygltf::Material& material, const Layer& layer, const std::string& name) {
         material.doubleSided = layer.cullFace != gl::kFront;
         if (layer.cullFace == gl::kBack) {
-            note(name + ": culling of the near side (GL_BACK) has no glTF equivalent; the layer "
-                        "is written double-sided");
+            note(name +
+                 ": culling of the near side (GL_BACK) has no glTF equivalent; the layer "
+                 "is written double-sided");
         }
     }
 
@@ -447,10 +447,12 @@ std::vector<std::map<std::string, int>> addMorphTargets(BufferWriter& buffer,
     std::vector<std::map<std::string, int>> targets;
     for (const VertexStreams& delta : deltas) {
         std::map<std::string, int> target;
-        target["POSITION"] = buffer.addFloats(delta.positions, 3, TINYGLTF_TARGET_ARRAY_BUFFER, true);
+        target["POSITION"] =
+            buffer.addFloats(delta.positions, 3, TINYGLTF_TARGET_ARRAY_BUFFER, true);
         target["NORMAL"] = buffer.addFloats(delta.normals, 3, TINYGLTF_TARGET_ARRAY_BUFFER, false);
         if (uvsMove)
-            target["TEXCOORD_0"] = buffer.addFloats(delta.uvs, 2, TINYGLTF_TARGET_ARRAY_BUFFER, false);
+            target["TEXCOORD_0"] =
+                buffer.addFloats(delta.uvs, 2, TINYGLTF_TARGET_ARRAY_BUFFER, false);
         targets.push_back(target);
     }
     return targets;
@@ -489,12 +491,13 @@ void noteLeftOutStages(GltfExportReport& report, const CModelObject& object,
         const Mesh& mesh = object.meshStack[stage].mesh;
         const bool sameCounts = mesh.liveVertexCount() == base.liveVertexCount() &&
                                 mesh.liveFaceCount() == base.liveFaceCount();
-        const std::string how =
-            sameCounts ? " joins its vertices into other faces than the last stage"
-                       : " has " + std::to_string(mesh.liveVertexCount()) + " vertices and " +
-                             std::to_string(mesh.liveFaceCount()) + " faces where the last stage has " +
-                             std::to_string(base.liveVertexCount()) + " and " +
-                             std::to_string(base.liveFaceCount());
+        const std::string how = sameCounts
+                                    ? " joins its vertices into other faces than the last stage"
+                                    : " has " + std::to_string(mesh.liveVertexCount()) +
+                                          " vertices and " + std::to_string(mesh.liveFaceCount()) +
+                                          " faces where the last stage has " +
+                                          std::to_string(base.liveVertexCount()) + " and " +
+                                          std::to_string(base.liveFaceCount());
         report.notes.push_back(stageName(object, stage) + how +
                                ": it cannot morph into it and is left out");
     }
@@ -525,12 +528,11 @@ bool buildModel(tinygltf::Model& model, GltfExportReport& report, const CModelOb
     attributes.position = buffer.addFloats(base.positions, 3, TINYGLTF_TARGET_ARRAY_BUFFER, true);
     attributes.normal = buffer.addFloats(base.normals, 3, TINYGLTF_TARGET_ARRAY_BUFFER, false);
     attributes.uv = buffer.addFloats(base.uvs, 2, TINYGLTF_TARGET_ARRAY_BUFFER, false);
-    const int indices =
-        mesh.liveVertexCount() <= 0xFFFF
-            ? buffer.addIndices(frontFacingIndices<uint16_t>(mesh),
-                                TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT)
-            : buffer.addIndices(frontFacingIndices<uint32_t>(mesh),
-                                TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT);
+    const int indices = mesh.liveVertexCount() <= 0xFFFF
+                            ? buffer.addIndices(frontFacingIndices<uint16_t>(mesh),
+                                                TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT)
+                            : buffer.addIndices(frontFacingIndices<uint32_t>(mesh),
+                                                TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT);
 
     const StageMorphPlan plan = planStageMorph(object);
     noteLeftOutStages(report, object, plan);

@@ -26,9 +26,9 @@ struct StageKey {
 };
 
 struct StageMorphPlan {
-    uint32_t baseStage = 0;                 // the last entry
-    std::vector<uint32_t> targetStages;     // entry index of each target, in target order
-    std::vector<StageKey> keys;             // the stages kept, first to last (base included)
+    uint32_t baseStage = 0;                   // the last entry
+    std::vector<uint32_t> targetStages;       // entry index of each target, in target order
+    std::vector<StageKey> keys;               // the stages kept, first to last (base included)
     std::vector<uint32_t> differentTopology;  // stages left out: not the base's vertices and faces
 };
 

@@ -38,8 +38,10 @@ void compareMesh(const Mesh& core, const vp_mesh& player, const char* what) {
         std::memcmp(&core.boundsMin, &player.boundsMin, sizeof(Vec3)) != 0 ||
         core.mappingType != player.mappingType || core.uOffset != player.uOffset ||
         core.vOffset != player.vOffset ||
-        (player.vertexCount && std::memcmp(core.vertices.get(), player.vertices, sizeof(Vertex) * player.vertexCount) != 0) ||
-        (player.faceCount && std::memcmp(core.faces.get(), player.faces, sizeof(Face) * player.faceCount) != 0)) {
+        (player.vertexCount && std::memcmp(core.vertices.get(), player.vertices,
+                                           sizeof(Vertex) * player.vertexCount) != 0) ||
+        (player.faceCount &&
+         std::memcmp(core.faces.get(), player.faces, sizeof(Face) * player.faceCount) != 0)) {
         mismatch(what);
     }
 }
@@ -55,16 +57,18 @@ void compare(CModelObject& object, vp_player* player) {
         }
     }
     if (object.entryCount() != vp_stage_count(player)) mismatch("stage count");
-    for (uint32_t i = 0; i < object.entryCount(); ++i) compareMesh(object.meshStack[i].mesh, *vp_stage(player, i), "stage");
+    for (uint32_t i = 0; i < object.entryCount(); ++i)
+        compareMesh(object.meshStack[i].mesh, *vp_stage(player, i), "stage");
     compareMesh(object.result, *vp_result(player), "result");
     if (object.layerCount() != vp_layer_count(player)) mismatch("layer count");
     for (uint32_t i = 0; i < object.layerCount(); ++i) {
         const Layer& a = object.layers[i];
         const vp_layer& b = *vp_layer_at(player, i);
-        if (a.renderMode != b.renderMode || std::memcmp(a.color, b.color, 4) != 0 || a.blendSrc != b.blendSrc ||
-            a.blendDst != b.blendDst || a.cullFace != b.cullFace || a.wireSize != b.wireSize ||
-            a.pointSize != b.pointSize || a.textureId != b.textureId || a.textureMode != b.textureMode ||
-            a.envTextureId != b.envTextureId || a.envTextureMode != b.envTextureMode) {
+        if (a.renderMode != b.renderMode || std::memcmp(a.color, b.color, 4) != 0 ||
+            a.blendSrc != b.blendSrc || a.blendDst != b.blendDst || a.cullFace != b.cullFace ||
+            a.wireSize != b.wireSize || a.pointSize != b.pointSize || a.textureId != b.textureId ||
+            a.textureMode != b.textureMode || a.envTextureId != b.envTextureId ||
+            a.envTextureMode != b.envTextureMode) {
             mismatch("layer");
         }
     }
@@ -106,16 +110,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (coreCode != kQdoRead && reader.error() == QdoError::OverBudget) return 0;
     if ((coreCode == kQdoRead) != (playerCode == VP_OK)) {
         // The only refusal left to the evaluation: counts beyond 32 bits.
-        if (!(coreCode == kQdoRead && playerCode == VP_ERR_TOO_LARGE)) mismatch("one refuses, the other reads");
+        if (!(coreCode == kQdoRead && playerCode == VP_ERR_TOO_LARGE))
+            mismatch("one refuses, the other reads");
         if (regenerateAll(object)) mismatch("the core evaluates what the player finds too large");
         return 0;
     }
-    if (coreCode != kQdoRead || !fuzz::libraryIsCheap(object.textures) || !fuzz::stackIsCheap(object)) return 0;
+    if (coreCode != kQdoRead || !fuzz::libraryIsCheap(object.textures) ||
+        !fuzz::stackIsCheap(object))
+        return 0;
     object.textures.GenerateAll();
     if (!regenerateAll(object)) mismatch("the core cannot evaluate what the player builds");
     std::vector<uint64_t> block(static_cast<size_t>(bytes / 8 + 1));
     vp_player* player = nullptr;
-    if (vp_build(&player, block.data(), bytes, &input) != VP_OK) mismatch("vp_build refused what vp_size sized");
+    if (vp_build(&player, block.data(), bytes, &input) != VP_OK)
+        mismatch("vp_build refused what vp_size sized");
     compare(object, player);
     return 0;
 }

@@ -38,9 +38,9 @@ Preview& preview() {
             return made;
         }
         const vorpel::OffscreenContext& context = *made->context;
-        made->ready = made->renderer
-                          .init([&context](const char* name) { return context.procAddress(name); })
-                          .ok;
+        made->ready =
+            made->renderer.init([&context](const char* name) { return context.procAddress(name); })
+                .ok;
         return made;
     }();
     return *shared;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include "mesh/mesh_math.h"
 #include "base/parallel_for.h"
+#include "mesh/mesh_math.h"
 
 namespace vorpel {
 

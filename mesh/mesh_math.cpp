@@ -37,8 +37,8 @@ static void normalizePair(Vec3& a, Vec3& b) {
     const __m128d length = _mm_sqrt_pd(squares);
     const __m128d isZero = _mm_cmpeq_pd(length, _mm_setzero_pd());
     // Dividing by 1 instead of 0 keeps the lanes finite; they are zeroed.
-    const __m128d divisor = _mm_or_pd(_mm_and_pd(isZero, _mm_set1_pd(1.0)),
-                                      _mm_andnot_pd(isZero, length));
+    const __m128d divisor =
+        _mm_or_pd(_mm_and_pd(isZero, _mm_set1_pd(1.0)), _mm_andnot_pd(isZero, length));
     alignas(16) float out[3][4];
     _mm_store_ps(out[0], _mm_cvtpd_ps(_mm_andnot_pd(isZero, _mm_div_pd(x, divisor))));
     _mm_store_ps(out[1], _mm_cvtpd_ps(_mm_andnot_pd(isZero, _mm_div_pd(y, divisor))));

@@ -30,9 +30,9 @@ void faceNormalsFrom(Face* faces, const Vertex* vertices, size_t begin, size_t e
         const size_t blockEnd = std::min(end, block + kBlockFaces);
         for (size_t f = block; f < blockEnd; ++f) {
             Face& face = faces[f];
-            face.normal = faceCross(vertices[face.corners[0]].position,
-                                    vertices[face.corners[1]].position,
-                                    vertices[face.corners[2]].position);
+            face.normal =
+                faceCross(vertices[face.corners[0]].position, vertices[face.corners[1]].position,
+                          vertices[face.corners[2]].position);
         }
         normalizeEach(&faces[block].normal, blockEnd - block, sizeof(Face));
     }
@@ -113,9 +113,8 @@ bool suitsGather(uint32_t faceCount) { return faceCount >= kParallelSumFaces; }
 }
 
 void computeAllFaceNormals(Mesh& mesh) {
-    parallelFor(mesh.liveFaceCount(), kGrainFaces, [&](size_t, size_t begin, size_t end) {
-        computeFaceNormals(mesh, begin, end);
-    });
+    parallelFor(mesh.liveFaceCount(), kGrainFaces,
+                [&](size_t, size_t begin, size_t end) { computeFaceNormals(mesh, begin, end); });
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/parallel_for.h"
 #include "mesh/generator_steps.h"
 #include "mesh/mesh_math.h"
 #include "mesh/normal_recalculation.h"
-#include "base/parallel_for.h"
 
 namespace vorpel {
 

@@ -8,10 +8,10 @@
 #include <new>
 #include <vector>
 
+#include "base/parallel_for.h"
 #include "mesh/generator_steps.h"
 #include "mesh/mesh_math.h"
 #include "mesh/normal_recalculation.h"
-#include "base/parallel_for.h"
 
 namespace vorpel {
 
@@ -19,8 +19,8 @@ namespace {
 
 constexpr float kExponentStep = kSphereExponent.factor;
 constexpr float kPeriodStep = kSpherePeriod.factor;
-constexpr float kPi = 3.1415927f;         // bits 0x40490FDB
-constexpr float kTwoPi = 6.2831855f;      // bits 0x40C90FDB
+constexpr float kPi = 3.1415927f;     // bits 0x40490FDB
+constexpr float kTwoPi = 6.2831855f;  // bits 0x40C90FDB
 constexpr float kHalfPi = 1.5707964f;
 
 struct SphereShape {

@@ -10,7 +10,7 @@ namespace vorpel {
 namespace {
 
 constexpr float kOffsetStep = kMappingOffset.factor;
-constexpr float kInversePi = 0.31830987f;          // bits 0x3EA2F983
+constexpr float kInversePi = 0.31830987f;  // bits 0x3EA2F983
 constexpr size_t kGrainVertices = 8192;
 
 // uo = f32(f32(offset * 0.008f) - 1.0): 0..250 maps to -1..+1, and 125 to

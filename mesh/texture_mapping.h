@@ -15,7 +15,7 @@ void applyMapping(Mesh& mesh);
 // in one go (the normal sums): the mesh's mapping state and bounds are read
 // once, when it is made, and must not change while it is used.
 class VertexMapping {
-public:
+  public:
     explicit VertexMapping(const Mesh& mesh);
 
     // False for mapping types that leave u, v as they are.
@@ -30,7 +30,7 @@ public:
         }
     }
 
-private:
+  private:
     void applySphere(Vertex& vertex) const;
     void applyLinear(Vertex& vertex) const;
 

@@ -11,7 +11,7 @@
 namespace vorpel {
 
 class VertexFaces {
-public:
+  public:
     // Faces naming vertex v, ascending, a face listed once for each of its
     // corners that names v: faces()[first(v)] .. faces()[first(v + 1) - 1].
     uint32_t first(uint32_t vertex) const { return offsets_[vertex]; }
@@ -26,7 +26,7 @@ public:
     static uint64_t heldBytes(uint32_t vertexCount, uint32_t faceCount);
     static uint64_t buildBytes(uint32_t vertexCount);
 
-private:
+  private:
     std::vector<uint32_t> offsets_;  // vertexCount + 1
     std::vector<uint32_t> faces_;    // 3 x faceCount
 };

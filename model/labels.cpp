@@ -10,15 +10,17 @@ namespace vorpel {
 const char* entryKindLabel(int8_t kind) {
     static constexpr const char* kLabels[] = {"Base: Sphere", "Base: Quad", "Displace",
                                               "Clone Mesh"};
-    return kind >= 0 && kind < static_cast<int>(std::size(kLabels)) ? kLabels[kind]
-                                                                     : kUnknownLabel;
+    return kind >= 0 && kind < static_cast<int>(std::size(kLabels)) ? kLabels[kind] : kUnknownLabel;
 }
 
 const char* modifierLabel(uint8_t kind) {
     switch (kind) {
-        case NormalRecalculation: return "Norm. Rec";
-        case TextureMapping: return "Text. Mapping";
-        default: return kUnknownLabel;
+        case NormalRecalculation:
+            return "Norm. Rec";
+        case TextureMapping:
+            return "Text. Mapping";
+        default:
+            return kUnknownLabel;
     }
 }
 
@@ -46,7 +48,8 @@ std::string entryDescription(const MeshEntry& entry, uint32_t index) {
         case CloneMesh:
             std::snprintf(text, sizeof text, "[Cloned mesh: %d]", static_cast<int>(index) - 1);
             break;
-        default: break;
+        default:
+            break;
     }
     return text;
 }

@@ -51,7 +51,7 @@ inline constexpr size_t kLayerNameCapacity = 31;
 const char* renderModeLabel(uint8_t renderMode);
 
 class Layer {
-public:
+  public:
     explicit Layer(const TextureLibrary* library = nullptr) : textures(library) {}
     Layer(const Layer&) = default;
     Layer& operator=(const Layer&) = default;

@@ -7,8 +7,9 @@ namespace vorpel {
 namespace {
 
 // Visits every texture reference of the object with its kind and owner.
-void forEachReference(CModelObject& object,
-                      const std::function<void(uint8_t& id, TextureReferenceKind, uint32_t index)>& visit) {
+void forEachReference(
+    CModelObject& object,
+    const std::function<void(uint8_t& id, TextureReferenceKind, uint32_t index)>& visit) {
     for (uint32_t i = 0; i < object.layerCount(); ++i) {
         Layer& layer = object.layers[i];
         visit(layer.textureId, TextureReferenceKind::LayerTexture, i);
@@ -16,15 +17,19 @@ void forEachReference(CModelObject& object,
     }
     for (uint32_t i = 0; i < object.entryCount(); ++i) {
         MeshEntry& entry = object.meshStack[i];
-        if (entry.kind == Displace) visit(entry.displace.textureId, TextureReferenceKind::DisplaceTexture, i);
+        if (entry.kind == Displace)
+            visit(entry.displace.textureId, TextureReferenceKind::DisplaceTexture, i);
     }
 }
 
 bool referenceDrawn(const CModelObject& object, TextureReferenceKind kind, uint32_t index) {
     switch (kind) {
-        case TextureReferenceKind::LayerTexture: return layerDrawsTexture(object.layers[index]);
-        case TextureReferenceKind::LayerEnvTexture: return layerDrawsEnvTexture(object.layers[index]);
-        case TextureReferenceKind::DisplaceTexture: return true;
+        case TextureReferenceKind::LayerTexture:
+            return layerDrawsTexture(object.layers[index]);
+        case TextureReferenceKind::LayerEnvTexture:
+            return layerDrawsEnvTexture(object.layers[index]);
+        case TextureReferenceKind::DisplaceTexture:
+            return true;
     }
     return false;
 }
@@ -51,7 +56,8 @@ int removeTexture(CModelObject& object, uint32_t id, std::vector<ClearedReferenc
     if (id >= count) return -1;
     forEachReference(object, [&](uint8_t& ref, TextureReferenceKind kind, uint32_t index) {
         if (ref == id) {
-            if (cleared) cleared->push_back({kind, index, ref, referenceDrawn(object, kind, index)});
+            if (cleared)
+                cleared->push_back({kind, index, ref, referenceDrawn(object, kind, index)});
             ref = 0;
         } else if (ref > id && ref < count) {
             --ref;
@@ -96,8 +102,8 @@ std::string describeClearedReferences(const std::vector<ClearedReference>& clear
                         " as its environment: it now uses texture 0.\n";
                 break;
             case TextureReferenceKind::DisplaceTexture:
-                text += "Mesh entry " + std::to_string(ref.index) + " displaced by texture " + removed +
-                        ": it now uses texture 0.\n";
+                text += "Mesh entry " + std::to_string(ref.index) + " displaced by texture " +
+                        removed + ": it now uses texture 0.\n";
                 break;
         }
     }

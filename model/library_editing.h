@@ -25,9 +25,9 @@ enum class TextureReferenceKind : uint8_t {
 // A reference that named a removed texture and now names texture 0.
 struct ClearedReference {
     TextureReferenceKind kind = TextureReferenceKind::LayerTexture;
-    uint32_t index = 0;      // layer or entry index
-    uint8_t removedId = 0;   // the texture it named
-    bool drawn = false;      // the layer's render mode draws with it; always true for a displacement
+    uint32_t index = 0;     // layer or entry index
+    uint8_t removedId = 0;  // the texture it named
+    bool drawn = false;     // the layer's render mode draws with it; always true for a displacement
 };
 
 // The most textures a library holds: its stream stores the count in a byte.

@@ -24,8 +24,7 @@ uint64_t meshBytes(const StageCounts& counts) {
 // The evaluation replayed allocation by allocation, in regenerateAll's order,
 // keeping the largest total it reaches.
 class EvaluationReplay {
-public:
-
+  public:
     // A buffer that lives only while a step runs.
     void passing(uint64_t bytes) { peak_ = std::max(peak_, held_ + bytes); }
     void allocate(uint64_t bytes) {
@@ -42,7 +41,7 @@ public:
     }
     uint64_t peak() const { return peak_; }
 
-private:
+  private:
     uint64_t held_ = 0;
     uint64_t peak_ = 0;
 };
@@ -153,8 +152,9 @@ std::optional<BudgetError> checkNeededBytes(uint64_t needed, const MemoryBudget&
                        "; raise the limit or make the object smaller";
             break;
         case BudgetSource::AvailableMemory:
-            message += " this process can take now (the memory available, less a margin); "
-                       "close other programs or make the object smaller";
+            message +=
+                " this process can take now (the memory available, less a margin); "
+                "close other programs or make the object smaller";
             break;
         case BudgetSource::Fixed:
         case BudgetSource::Unbounded:
@@ -173,8 +173,9 @@ std::optional<BudgetError> checkEvaluationBudget(const CModelObject& object,
 }
 
 std::optional<BudgetError> checkTextureEditBudget(const CModelObject& object, uint16_t width,
-                                                  uint16_t height, const std::vector<TextureOp>& recipe,
-                                                  bool added, const MemoryBudget& budget) {
+                                                  uint16_t height,
+                                                  const std::vector<TextureOp>& recipe, bool added,
+                                                  const MemoryBudget& budget) {
     uint64_t held = libraryHeldBytes(object.textures);
     if (added) {
         LibraryMemoryTally tally;
@@ -182,12 +183,14 @@ std::optional<BudgetError> checkTextureEditBudget(const CModelObject& object, ui
         held += tally.total(1).held;
     }
     const uint64_t generating = held + textureGenerationBytes(width, height, recipe);
-    const uint64_t needed = objectPeakBytes(generating, held, stackEvaluationBytes(object.meshStack));
+    const uint64_t needed =
+        objectPeakBytes(generating, held, stackEvaluationBytes(object.meshStack));
     return checkNeededBytes(needed, budget, added ? "the new texture" : "the edited texture");
 }
 
 std::optional<BudgetError> checkTextureEditBudget(const CModelObject& object, uint16_t width,
-                                                  uint16_t height, const std::vector<TextureOp>& recipe,
+                                                  uint16_t height,
+                                                  const std::vector<TextureOp>& recipe,
                                                   bool added) {
     MemoryBudget budget;
     if (std::optional<BudgetError> error = readMemoryBudget(budget, objectHeldBytes(object))) {

@@ -89,11 +89,12 @@ std::optional<BudgetError> checkEvaluationBudget(const CModelObject& object,
 // generated, and the stack evaluated beside the library: refuses when that
 // would exceed the process's budget, or the given one. Nothing is touched.
 std::optional<BudgetError> checkTextureEditBudget(const CModelObject& object, uint16_t width,
-                                                  uint16_t height, const std::vector<TextureOp>& recipe,
-                                                  bool added);
+                                                  uint16_t height,
+                                                  const std::vector<TextureOp>& recipe, bool added);
 std::optional<BudgetError> checkTextureEditBudget(const CModelObject& object, uint16_t width,
-                                                  uint16_t height, const std::vector<TextureOp>& recipe,
-                                                  bool added, const MemoryBudget& budget);
+                                                  uint16_t height,
+                                                  const std::vector<TextureOp>& recipe, bool added,
+                                                  const MemoryBudget& budget);
 
 // Before a texture library stream replaces a library and is generated (when
 // `generate`): refuses when reading it, generating it and then the

@@ -37,7 +37,7 @@ static_assert(std::is_trivially_default_constructible_v<Vertex> &&
 template <typename Element>
 GeometryArray<Element> rawArray(uint32_t count) {
     return GeometryArray<Element>(
-        static_cast<Element*>(::operator new(sizeof(Element) * size_t{count}, std::nothrow)));
+        static_cast<Element*>(::operator new (sizeof(Element) * size_t{count}, std::nothrow)));
 }
 
 // The faces are written where they will be used, so their pages are first
@@ -83,8 +83,8 @@ bool Mesh::allocate(uint32_t newVertexCount, uint32_t newFaceCount) {
 static void copyBytesInParallel(void* destination, const void* source, size_t bytes) {
     constexpr size_t kGrainBytes = size_t{256} * 1024;
     parallelFor(bytes, kGrainBytes, [&](size_t, size_t begin, size_t end) {
-        std::memcpy(static_cast<char*>(destination) + begin, static_cast<const char*>(source) + begin,
-                    end - begin);
+        std::memcpy(static_cast<char*>(destination) + begin,
+                    static_cast<const char*>(source) + begin, end - begin);
     });
 }
 
@@ -131,8 +131,8 @@ static Vec3 lerp32(const Vec3& a, const Vec3& b, float t) {
 
 void blendMeshes(Mesh& destination, const Mesh& a, const Mesh& b, float t) {
     constexpr size_t kGrainVertices = 8192;
-    const uint32_t count = std::min({destination.liveVertexCount(), a.liveVertexCount(),
-                                     b.liveVertexCount()});
+    const uint32_t count =
+        std::min({destination.liveVertexCount(), a.liveVertexCount(), b.liveVertexCount()});
     parallelFor(count, kGrainVertices, [&](size_t, size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k) {
             const Vertex& va = a.vertices[k];

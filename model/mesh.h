@@ -51,7 +51,7 @@ class VertexFaces;
 
 // Owns its vertex and face arrays exclusively; not copyable (see copyGeometry).
 class Mesh {
-public:
+  public:
     Mesh() = default;
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;

@@ -79,9 +79,9 @@ struct DisplaceParams {
 
 struct MeshModifier {
     uint8_t kind = NormalRecalculation;
-    uint8_t mappingType = SphereMapping;                // TextureMapping only
-    uint8_t uOffset = kMappingOffset.defaultValue;      // TextureMapping only
-    uint8_t vOffset = kMappingOffset.defaultValue;      // TextureMapping only
+    uint8_t mappingType = SphereMapping;            // TextureMapping only
+    uint8_t uOffset = kMappingOffset.defaultValue;  // TextureMapping only
+    uint8_t vOffset = kMappingOffset.defaultValue;  // TextureMapping only
     bool operator==(const MeshModifier&) const = default;
 };
 
@@ -89,7 +89,7 @@ inline constexpr size_t kEntryNameCapacity = 31;
 inline constexpr size_t kEntryDescriptionCapacity = 127;
 
 class MeshEntry {
-public:
+  public:
     explicit MeshEntry(const TextureLibrary* library = nullptr) : textures(library) {}
     // Copies carry kind, texts, parameters, modifiers and the library
     // reference, never geometry.

@@ -13,7 +13,7 @@
 namespace vorpel {
 
 class CModelObject {
-public:
+  public:
     CModelObject() = default;
     CModelObject(const CModelObject&) = delete;
     CModelObject& operator=(const CModelObject&) = delete;

@@ -21,8 +21,8 @@ StageBlend StageBlendAt(int position, uint32_t entryCount) {
 void blendStackAt(CModelObject& object, int position) {
     if (object.entryCount() == 0) return;
     const StageBlend blend = StageBlendAt(position, object.entryCount());
-    blendMeshes(object.result, object.meshStack[blend.first].mesh, object.meshStack[blend.second].mesh,
-                blend.weight);
+    blendMeshes(object.result, object.meshStack[blend.first].mesh,
+                object.meshStack[blend.second].mesh, blend.weight);
 }
 
 }  // namespace vorpel

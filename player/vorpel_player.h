@@ -98,13 +98,13 @@ typedef struct vp_texture {
  * One render pass over the drawn mesh each, in order; vp_draw_gl.h draws them
  * as the modeler's preview does and documents every field's effect there. */
 typedef struct vp_layer {
-    uint8_t renderMode; /* 0 Shaded FN ... 9 Lights Disable; others draw nothing */
-    uint8_t color[4];   /* R, G, B, A */
+    uint8_t renderMode;          /* 0 Shaded FN ... 9 Lights Disable; others draw nothing */
+    uint8_t color[4];            /* R, G, B, A */
     uint16_t blendSrc, blendDst; /* GL blend factors as their enumeration values */
     uint16_t cullFace;           /* 0 none, 0x0404 GL_FRONT, 0x0405 GL_BACK */
     uint8_t wireSize, pointSize;
-    uint8_t textureId, textureMode;       /* mode index: 0 MODULATE 1 DECAL 2 BLEND 3 REPLACE 4 ADD */
-    uint8_t textureExtra[3];              /* carried, never interpreted */
+    uint8_t textureId, textureMode; /* mode index: 0 MODULATE 1 DECAL 2 BLEND 3 REPLACE 4 ADD */
+    uint8_t textureExtra[3];        /* carried, never interpreted */
     uint8_t envTextureId, envTextureMode; /* Textured+Env's sphere-mapped unit 1 */
     uint8_t outlineSize;                  /* always 5: the file does not store it */
 } vp_layer;

@@ -2,9 +2,10 @@
  * draws them: fixed function, immediate mode, one glBegin/glEnd block a
  * layer; textures on unit 0, the environment texture on unit 1. */
 #define GL_GLEXT_PROTOTYPES 1
+#include "vp_draw_gl.h"
+
 #include <GL/gl.h>
 
-#include "vp_draw_gl.h"
 #include "vp_internal.h"
 
 void vp_gl_setup(void) {
@@ -55,9 +56,9 @@ void vp_upload(vp_player* player) {
     }
 }
 
-#if defined(VP_USE_RENDER_SHADED_FN) || defined(VP_USE_RENDER_SHADED_VN) ||            \
-    defined(VP_USE_RENDER_WIREFRAME) || defined(VP_USE_RENDER_POINTS) ||                \
-    defined(VP_USE_RENDER_SHOW_NORMALS) || defined(VP_USE_RENDER_TEXTURED) ||           \
+#if defined(VP_USE_RENDER_SHADED_FN) || defined(VP_USE_RENDER_SHADED_VN) ||   \
+    defined(VP_USE_RENDER_WIREFRAME) || defined(VP_USE_RENDER_POINTS) ||      \
+    defined(VP_USE_RENDER_SHOW_NORMALS) || defined(VP_USE_RENDER_TEXTURED) || \
     defined(VP_USE_RENDER_TEXTURED_ENV) || defined(VP_USE_RENDER_OUTLINE)
 #define VP_USE_STREAMS 1
 #endif
@@ -183,11 +184,15 @@ void vp_draw(const vp_player* player) {
                 break;
 #endif
 #ifdef VP_USE_RENDER_SHOW_NORMALS
-            case 4: vp_stream(&player->result, VP_NORMAL_LINES); break;
+            case 4:
+                vp_stream(&player->result, VP_NORMAL_LINES);
+                break;
 #endif
 #if defined(VP_USE_RENDER_TEXTURED) || defined(VP_USE_RENDER_TEXTURED_ENV)
             case 5:
-            case 6: vp_draw_textured(player, layer); break;
+            case 6:
+                vp_draw_textured(player, layer);
+                break;
 #endif
 #ifdef VP_USE_RENDER_OUTLINE
             case 7: {
@@ -201,12 +206,17 @@ void vp_draw(const vp_player* player) {
             }
 #endif
 #ifdef VP_USE_RENDER_LIGHTS_ENABLE
-            case 8: glEnable(GL_LIGHTING); break;
+            case 8:
+                glEnable(GL_LIGHTING);
+                break;
 #endif
 #ifdef VP_USE_RENDER_LIGHTS_DISABLE
-            case 9: glDisable(GL_LIGHTING); break;
+            case 9:
+                glDisable(GL_LIGHTING);
+                break;
 #endif
-            default: break;
+            default:
+                break;
         }
     }
 }

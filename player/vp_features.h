@@ -90,11 +90,11 @@
     defined(VP_USE_MAPPING_LINEAR_Z)
 #define VP_USE_MAPPING_LINEAR 1
 #endif
-#if defined(VP_USE_FILTER_BLUR_DIAMOND) || defined(VP_USE_FILTER_MOTION_BLUR) ||      \
-    defined(VP_USE_FILTER_EDGE_DIAGONAL) || defined(VP_USE_FILTER_EDGE_DETECT) ||     \
-    defined(VP_USE_FILTER_SHARPEN) || defined(VP_USE_FILTER_SHARPEN_WIDE) ||          \
-    defined(VP_USE_FILTER_EDGE_INVERT) || defined(VP_USE_FILTER_EMBOSS) ||            \
-    defined(VP_USE_FILTER_EMBOSS_WIDE) || defined(VP_USE_FILTER_BOX_BLUR) ||          \
+#if defined(VP_USE_FILTER_BLUR_DIAMOND) || defined(VP_USE_FILTER_MOTION_BLUR) ||  \
+    defined(VP_USE_FILTER_EDGE_DIAGONAL) || defined(VP_USE_FILTER_EDGE_DETECT) || \
+    defined(VP_USE_FILTER_SHARPEN) || defined(VP_USE_FILTER_SHARPEN_WIDE) ||      \
+    defined(VP_USE_FILTER_EDGE_INVERT) || defined(VP_USE_FILTER_EMBOSS) ||        \
+    defined(VP_USE_FILTER_EMBOSS_WIDE) || defined(VP_USE_FILTER_BOX_BLUR) ||      \
     defined(VP_USE_FILTER_BOX_BLUR_WIDE) || defined(VP_USE_FILTER_CUSTOM_KERNEL)
 #define VP_USE_CONVOLUTION 1
 #endif

@@ -11,10 +11,9 @@
 /* 0x80 .. 0x9F of Windows-1252; the rest of the code page is Latin-1. The
  * five bytes it leaves undefined map to the C1 control of the same value. */
 static const uint16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 static FT_ULong vp_unicode(uint8_t byte) {
@@ -101,7 +100,8 @@ static void vp_draw_glyph(uint8_t* canvas, int32_t side, const uint8_t* colour,
                           const FT_Bitmap* bitmap, int32_t left, int32_t top) {
     const uint8_t* first = bitmap->buffer;
     uint32_t r, c;
-    if (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY && bitmap->pixel_mode != FT_PIXEL_MODE_MONO) return;
+    if (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY && bitmap->pixel_mode != FT_PIXEL_MODE_MONO)
+        return;
     if (bitmap->rows == 0 || bitmap->width == 0) return;
     /* A negative pitch stores the rows bottom first. */
     if (bitmap->pitch < 0) first -= (ptrdiff_t)bitmap->pitch * (ptrdiff_t)(bitmap->rows - 1);
@@ -143,12 +143,13 @@ void vp_glyphs_freetype_draw(void* user, uint8_t* canvas, int32_t side, const vp
     for (k = 0; k < text->count; ++k) {
         const FT_UInt glyph = FT_Get_Char_Index(face, vp_unicode(text->characters[k]));
         FT_GlyphSlot slot;
-        if (FT_Load_Glyph(face, glyph, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) {
+        if (FT_Load_Glyph(face, glyph,
+                          FT_LOAD_RENDER | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) {
             continue;
         }
         slot = face->glyph;
-        vp_draw_glyph(canvas, side, colour, &slot->bitmap, (int32_t)((pen + 32) >> 6) + slot->bitmap_left,
-                      baseline - slot->bitmap_top);
+        vp_draw_glyph(canvas, side, colour, &slot->bitmap,
+                      (int32_t)((pen + 32) >> 6) + slot->bitmap_left, baseline - slot->bitmap_top);
         pen += slot->advance.x;
     }
 }

@@ -22,8 +22,8 @@ extern "C" {
 
 /* Faces are opened on first use, one per face name, and kept until close. */
 typedef struct vp_glyphs_freetype {
-    void* library; /* FT_Library */
-    void* config;  /* FcConfig* */
+    void* library;  /* FT_Library */
+    void* config;   /* FcConfig* */
     void* faces[3]; /* Arial, Verdana, Courier: FT_Face or NULL */
     uint8_t tried[3];
 } vp_glyphs_freetype;

@@ -133,8 +133,10 @@ void vp_apply_mapping(vp_mesh* mesh) {
     ) {
         /* u along x, y or z; v along the next axis round. */
         const int uAxis = type - 11, vAxis = (type - 10) % 3;
-        const float uMin = vp_axis(&mesh->boundsMin, uAxis), uMax = vp_axis(&mesh->boundsMax, uAxis);
-        const float vMin = vp_axis(&mesh->boundsMin, vAxis), vMax = vp_axis(&mesh->boundsMax, vAxis);
+        const float uMin = vp_axis(&mesh->boundsMin, uAxis),
+                    uMax = vp_axis(&mesh->boundsMax, uAxis);
+        const float vMin = vp_axis(&mesh->boundsMin, vAxis),
+                    vMax = vp_axis(&mesh->boundsMax, vAxis);
         for (k = 0; k < mesh->vertexCount; ++k) {
             vp_vertex* vertex = mesh->vertices + k;
             const float uUnit = (vp_axis(&vertex->position, uAxis) - uMin) / (uMax - uMin);
@@ -230,7 +232,8 @@ void vp_generate_sphere(vp_mesh* mesh, const uint8_t* block) {
         for (k = 0; k < S; ++k) {
             const uint32_t next = k + 1 < S ? k + 1 : 0;
             const uint32_t a = vp_ring_vertex(n, k, S, last), b = vp_ring_vertex(n, next, S, last);
-            const uint32_t c = vp_ring_vertex(n + 1, k, S, last), d = vp_ring_vertex(n + 1, next, S, last);
+            const uint32_t c = vp_ring_vertex(n + 1, k, S, last),
+                           d = vp_ring_vertex(n + 1, next, S, last);
             if (n + 1 == R) {
                 vp_face_set(face++, b, a, c);
             } else {

@@ -14,7 +14,7 @@
 #include "vp_internal.h"
 
 #define VP_MAX_IMAGE_BYTES (16u * 1024u * 1024u) /* what the modeler reads at most */
-#define VP_MAX_LIBRARY_BYTES 65535u             /* library positions are 16-bit */
+#define VP_MAX_LIBRARY_BYTES 65535u              /* library positions are 16-bit */
 
 typedef struct vp_reader {
     const uint8_t* at;
@@ -167,7 +167,8 @@ static int vp_entry_compiled(uint8_t kind) {
 #endif
         case 4: /* the first unknown kind */
             return 1;
-        default: return kind > 3; /* unknown kinds do nothing, in every build */
+        default:
+            return kind > 3; /* unknown kinds do nothing, in every build */
     }
 }
 
@@ -175,7 +176,8 @@ static int vp_modifier_compiled(uint8_t kind, uint8_t mappingType) {
     (void)mappingType;
     switch (kind) {
 #ifdef VP_USE_MODIFIER_NORMALS
-        case 1: return 1;
+        case 1:
+            return 1;
 #endif
 #ifdef VP_USE_MODIFIER_MAPPING
         case 2:
@@ -194,10 +196,12 @@ static int vp_modifier_compiled(uint8_t kind, uint8_t mappingType) {
 #endif
                 case 14: /* the first unknown type */
                     return 1;
-                default: return mappingType < 10 || mappingType > 13;
+                default:
+                    return mappingType < 10 || mappingType > 13;
             }
 #endif
-        default: return kind != 1 && kind != 2;
+        default:
+            return kind != 1 && kind != 2;
     }
 }
 
@@ -262,24 +266,36 @@ static int vp_read_entry(vp_builder* b, vp_reader* r, vp_player* player, uint32_
         return VP_ERR_TOO_LARGE;
     }
     if (kind == VP_QUAD) vp_quad_counts(block, &stage->vertexCount, &stage->faceCount);
-    if (ownsVertices) stage->vertices = (vp_vertex*)vp_claim(b, stage->vertexCount * (uint64_t)sizeof(vp_vertex));
-    if (ownsFaces) stage->faces = (vp_face*)vp_claim(b, stage->faceCount * (uint64_t)sizeof(vp_face));
+    if (ownsVertices)
+        stage->vertices = (vp_vertex*)vp_claim(b, stage->vertexCount * (uint64_t)sizeof(vp_vertex));
+    if (ownsFaces)
+        stage->faces = (vp_face*)vp_claim(b, stage->faceCount * (uint64_t)sizeof(vp_face));
     if (!b->base) return VP_OK;
     if (!base) {
-        if (ownsVertices) vp_copy_bytes(stage->vertices, before.vertices, before.vertexCount * (uint64_t)sizeof(vp_vertex));
-        if (ownsFaces) vp_copy_bytes(stage->faces, before.faces, before.faceCount * (uint64_t)sizeof(vp_face));
+        if (ownsVertices)
+            vp_copy_bytes(stage->vertices, before.vertices,
+                          before.vertexCount * (uint64_t)sizeof(vp_vertex));
+        if (ownsFaces)
+            vp_copy_bytes(stage->faces, before.faces, before.faceCount * (uint64_t)sizeof(vp_face));
     }
     switch (kind) {
 #ifdef VP_USE_ENTRY_SPHERE
-        case VP_SPHERE: vp_generate_sphere(stage, block); break;
+        case VP_SPHERE:
+            vp_generate_sphere(stage, block);
+            break;
 #endif
 #ifdef VP_USE_ENTRY_QUAD
-        case VP_QUAD: vp_generate_quad(stage, block); break;
+        case VP_QUAD:
+            vp_generate_quad(stage, block);
+            break;
 #endif
 #ifdef VP_USE_ENTRY_DISPLACE
-        case VP_DISPLACE: vp_displace(stage, vp_texture_at(player, block[1]), block); break;
+        case VP_DISPLACE:
+            vp_displace(stage, vp_texture_at(player, block[1]), block);
+            break;
 #endif
-        default: break;
+        default:
+            break;
     }
     vp_run_modifiers(stage, records, modifiers);
     (void)player;
@@ -322,7 +338,8 @@ static int vp_render_compiled(uint8_t mode) {
 #endif
         case 10: /* the first unknown mode */
             return 1;
-        default: return mode > 9; /* unknown modes draw nothing, in every build */
+        default:
+            return mode > 9; /* unknown modes draw nothing, in every build */
     }
 }
 
@@ -331,7 +348,8 @@ static int vp_render_compiled(uint8_t mode) {
  * texture's two (6), which the record keeps side by side. The rest keeps the
  * values of a new layer (the outline size is never stored: 5). */
 static int vp_read_layer(vp_reader* r, vp_layer* layer) {
-    static const vp_layer kNewLayer = {1, {200, 200, 200, 255}, 1, 0, 0, 2, 2, 0, 3, {0, 0, 0}, 0, 4, 5};
+    static const vp_layer kNewLayer = {
+        1, {200, 200, 200, 255}, 1, 0, 0, 2, 2, 0, 3, {0, 0, 0}, 0, 4, 5};
     vp_layer read = kNewLayer;
     /* The record's bytes, so that the tail may run across its fields. */
     uint8_t* tail = (uint8_t*)&read + offsetof(vp_layer, textureId);
@@ -343,11 +361,22 @@ static int vp_read_layer(vp_reader* r, vp_layer* layer) {
     read.cullFace = (uint16_t)vp_u16_at(r);
     switch (read.renderMode) {
         case 2:
-        case 7: tail = (uint8_t*)&read + offsetof(vp_layer, wireSize); count = 1; break;
-        case 3: tail = (uint8_t*)&read + offsetof(vp_layer, pointSize); count = 1; break;
-        case 5: count = 5; break;
-        case 6: count = 7; break;
-        default: break;
+        case 7:
+            tail = (uint8_t*)&read + offsetof(vp_layer, wireSize);
+            count = 1;
+            break;
+        case 3:
+            tail = (uint8_t*)&read + offsetof(vp_layer, pointSize);
+            count = 1;
+            break;
+        case 5:
+            count = 5;
+            break;
+        case 6:
+            count = 7;
+            break;
+        default:
+            break;
     }
     for (c = 0; c < count; ++c) tail[c] = vp_byte(r);
     if (r->bad) return VP_ERR_TRUNCATED;
@@ -422,13 +451,17 @@ static int vp_walk(vp_builder* b, vp_player** built) {
     /* The drawn mesh: its own vertices (a morph rewrites them), the last
      * stage's faces. */
     {
-        const vp_mesh* last = entries == 0 ? 0 : stages ? stages + entries - 1 : planned + (entries > 1);
-        vp_vertex* vertices = (vp_vertex*)vp_claim(b, last ? last->vertexCount * (uint64_t)sizeof(vp_vertex) : 0);
+        const vp_mesh* last = entries == 0 ? 0
+                              : stages     ? stages + entries - 1
+                                           : planned + (entries > 1);
+        vp_vertex* vertices =
+            (vp_vertex*)vp_claim(b, last ? last->vertexCount * (uint64_t)sizeof(vp_vertex) : 0);
         if (player) {
             if (last) {
                 player->result = *last;
                 player->result.vertices = vertices;
-                vp_copy_bytes(vertices, last->vertices, last->vertexCount * (uint64_t)sizeof(vp_vertex));
+                vp_copy_bytes(vertices, last->vertices,
+                              last->vertexCount * (uint64_t)sizeof(vp_vertex));
             } else {
                 vp_mesh_new(&player->result);
             }

@@ -26,7 +26,9 @@ static uint8_t vp_clamp_byte(int64_t value) {
     return (uint8_t)(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
-static inline uint32_t vp_u16(const uint8_t* bytes) { return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8; }
+static inline uint32_t vp_u16(const uint8_t* bytes) {
+    return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8;
+}
 
 /* x = n ^ (n << 13); v = (x * x * 15731 - 770381838) & 0x7FFFFFFF with 32-bit
  * wrap-around; v * 2^-31, in [0, 1). */
@@ -74,7 +76,8 @@ static int vp_generator_compiled(uint8_t kind) {
 #endif
         case 9: /* the first unknown kind */
             return 1;
-        default: return kind > 8; /* unknown generators paint nothing, in every build */
+        default:
+            return kind > 8; /* unknown generators paint nothing, in every build */
     }
 }
 
@@ -112,7 +115,8 @@ static int vp_blend_compiled(uint8_t mode) {
 #endif
         case 10: /* the first unknown mode */
             return 1;
-        default: return mode > 9; /* unknown modes blend to 0, in every build */
+        default:
+            return mode > 9; /* unknown modes blend to 0, in every build */
     }
 }
 
@@ -162,7 +166,8 @@ static int vp_filter_compiled(uint8_t kind) {
 #endif
         case 113: /* the first unknown kind */
             return 1;
-        default: return kind > 112 && kind != 150; /* unknown filters do nothing */
+        default:
+            return kind > 112 && kind != 150; /* unknown filters do nothing */
     }
 }
 
@@ -240,7 +245,7 @@ static double vp_cell_value(float x, float y, int32_t n, int32_t s, uint32_t see
             /* City block and largest axis on the truncated axis distances
              * (|trunc(e)| = trunc(|e|)), else the straight line. */
             const int64_t ax = vp_abs64(vp_trunc(ex)), ay = vp_abs64(vp_trunc(ey));
-            const double d = metric == 1 ? (double)(ay + ax)
+            const double d = metric == 1   ? (double)(ay + ax)
                              : metric == 2 ? (double)(ax > ay ? ax : ay)
                                            : sqrt(ex * ex + ey * ey);
             /* Equal distances do not displace. */
@@ -382,15 +387,19 @@ static void vp_generate(uint8_t* layer, uint32_t rows, uint32_t columns, const v
                 uint8_t value = 0;
                 switch (op->kind) {
 #ifdef VP_USE_GENERATOR_SOLID
-                    case 0: value = b[c]; break;
+                    case 0:
+                        value = b[c];
+                        break;
 #endif
 #ifdef VP_USE_GENERATOR_NOISE
-                    case 1: value = vp_low_byte(vp_hash(i + j * b[c]) * 255.0); break;
+                    case 1:
+                        value = vp_low_byte(vp_hash(i + j * b[c]) * 255.0);
+                        break;
 #endif
 #ifdef VP_USE_GENERATOR_CLOUDS
                     case 2:
-                        value = vp_low_byte(vp_octave_noise((float)i, (float)j, (int32_t)rows,
-                                                            b[c], b[3 + c]));
+                        value = vp_low_byte(
+                            vp_octave_noise((float)i, (float)j, (int32_t)rows, b[c], b[3 + c]));
                         break;
 #endif
 #ifdef VP_USE_GENERATOR_CELLS
@@ -402,22 +411,28 @@ static void vp_generate(uint8_t* layer, uint32_t rows, uint32_t columns, const v
 #endif
 #ifdef VP_USE_GENERATOR_RADIAL_GLOW
                     case 5:
-                        value = vp_low_byte(b[c] * vp_glow((int32_t)i, (int32_t)j, rows, columns, b));
+                        value =
+                            vp_low_byte(b[c] * vp_glow((int32_t)i, (int32_t)j, rows, columns, b));
                         break;
 #endif
 #ifdef VP_USE_GENERATOR_WAVES
                     case 6: {
-                        const double a = 0.5 - cos(vp_wave_phase(b[7] ? j : i, columns, b[8])) * 0.5;
-                        const float w = (float)((cos(vp_wave_phase(b[6] ? j : i, columns, b[9])) + 1.0) * 0.5);
+                        const double a =
+                            0.5 - cos(vp_wave_phase(b[7] ? j : i, columns, b[8])) * 0.5;
+                        const float w =
+                            (float)((cos(vp_wave_phase(b[6] ? j : i, columns, b[9])) + 1.0) * 0.5);
                         const int64_t sum = vp_trunc(b[c] * a) + vp_trunc(b[3 + c] * (double)w);
                         value = (uint8_t)(sum < 255 ? sum : 255);
                         break;
                     }
 #endif
 #ifdef VP_USE_GENERATOR_XOR_PATTERN
-                    case 8: value = (uint8_t)(b[c] ^ ((i ^ j) & 0xFF)); break;
+                    case 8:
+                        value = (uint8_t)(b[c] ^ ((i ^ j) & 0xFF));
+                        break;
 #endif
-                    default: break;
+                    default:
+                        break;
                 }
                 layer[c] = value;
             }
@@ -432,38 +447,59 @@ static uint8_t vp_blend_byte(uint8_t mode, int64_t a, int64_t b) {
     (void)b;
     switch (mode) {
 #ifdef VP_USE_BLEND_ADD
-        case 0: value = a + b; break;
+        case 0:
+            value = a + b;
+            break;
 #endif
 #ifdef VP_USE_BLEND_SUBTRACT
-        case 1: value = a - b; break;
+        case 1:
+            value = a - b;
+            break;
 #endif
 #ifdef VP_USE_BLEND_AVERAGE
-        case 2: value = vp_trunc((double)(a + b) * 0.5); break;
+        case 2:
+            value = vp_trunc((double)(a + b) * 0.5);
+            break;
 #endif
 #ifdef VP_USE_BLEND_MULTIPLY
         /* 1/(255 * 255) as a double, multiplied left to right. */
-        case 3: value = vp_trunc((double)(a * b) * 1.5378700499807765e-05 * 255.0); break;
+        case 3:
+            value = vp_trunc((double)(a * b) * 1.5378700499807765e-05 * 255.0);
+            break;
 #endif
 #ifdef VP_USE_BLEND_DARKEN
-        case 4: value = a < b ? a : b; break;
+        case 4:
+            value = a < b ? a : b;
+            break;
 #endif
 #ifdef VP_USE_BLEND_LIGHTEN
-        case 5: value = a > b ? a : b; break;
+        case 5:
+            value = a > b ? a : b;
+            break;
 #endif
 #ifdef VP_USE_BLEND_MAGNITUDE
         /* The divisor is sqrt(2.0) correctly rounded. */
-        case 6: value = vp_trunc(sqrt((double)(a * a + b * b)) / 1.4142135623730951); break;
+        case 6:
+            value = vp_trunc(sqrt((double)(a * a + b * b)) / 1.4142135623730951);
+            break;
 #endif
 #ifdef VP_USE_BLEND_AND
-        case 7: value = a & b; break;
+        case 7:
+            value = a & b;
+            break;
 #endif
 #ifdef VP_USE_BLEND_OR
-        case 8: value = a | b; break;
+        case 8:
+            value = a | b;
+            break;
 #endif
 #ifdef VP_USE_BLEND_XOR
-        case 9: value = a ^ b; break;
+        case 9:
+            value = a ^ b;
+            break;
 #endif
-        default: break;
+        default:
+            break;
     }
     return vp_clamp_byte(value);
 }
@@ -508,7 +544,7 @@ static const int8_t kBlurDiamond[25] = {0, 0, 1, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1,
                                         1, 1, 0, 1, 1, 1, 0, 0, 0, 1, 0, 0};
 #endif
 #if defined(VP_USE_FILTER_SHARPEN_WIDE)
-static const int8_t kSharpenWide[25] = {-1, -1, -1, -1, -1, -1, 2, 2,  2,  -1, -1, 2, 8,
+static const int8_t kSharpenWide[25] = {-1, -1, -1, -1, -1, -1, 2,  2,  2,  -1, -1, 2, 8,
                                         2,  -1, -1, 2,  2,  2,  -1, -1, -1, -1, -1, -1};
 #endif
 #if defined(VP_USE_FILTER_EMBOSS_WIDE)
@@ -537,13 +573,24 @@ static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, u
     for (w = 0; w < 81; ++w) kernel[w] = 0;
     switch (kind) {
 #ifdef VP_USE_FILTER_BLUR_DIAMOND
-        case 102: k = 5; vp_copy_kernel(kernel, kBlurDiamond, 25); *divisor = 13; break;
+        case 102:
+            k = 5;
+            vp_copy_kernel(kernel, kBlurDiamond, 25);
+            *divisor = 13;
+            break;
 #endif
 #ifdef VP_USE_FILTER_MOTION_BLUR
-        case 103: k = 9; for (w = 0; w < 9; ++w) kernel[w * 10] = 1; *divisor = 9; break;
+        case 103:
+            k = 9;
+            for (w = 0; w < 9; ++w) kernel[w * 10] = 1;
+            *divisor = 9;
+            break;
 #endif
 #ifdef VP_USE_FILTER_EDGE_DIAGONAL
-        case 104: k = 5; for (w = 0; w < 5; ++w) kernel[w * 6] = kEdgeDiagonal[w]; break;
+        case 104:
+            k = 5;
+            for (w = 0; w < 5; ++w) kernel[w * 6] = kEdgeDiagonal[w];
+            break;
 #endif
 #if defined(VP_USE_FILTER_EDGE_DETECT) || defined(VP_USE_FILTER_SHARPEN) || \
     defined(VP_USE_FILTER_EDGE_INVERT)
@@ -556,13 +603,24 @@ static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, u
             break;
 #endif
 #ifdef VP_USE_FILTER_SHARPEN_WIDE
-        case 107: k = 5; vp_copy_kernel(kernel, kSharpenWide, 25); *divisor = 8; break;
+        case 107:
+            k = 5;
+            vp_copy_kernel(kernel, kSharpenWide, 25);
+            *divisor = 8;
+            break;
 #endif
 #ifdef VP_USE_FILTER_EMBOSS
-        case 109: vp_copy_kernel(kernel, kEmboss, 9); *bias = 128; break;
+        case 109:
+            vp_copy_kernel(kernel, kEmboss, 9);
+            *bias = 128;
+            break;
 #endif
 #ifdef VP_USE_FILTER_EMBOSS_WIDE
-        case 110: k = 5; vp_copy_kernel(kernel, kEmbossWide, 25); *bias = 128; break;
+        case 110:
+            k = 5;
+            vp_copy_kernel(kernel, kEmbossWide, 25);
+            *bias = 128;
+            break;
 #endif
 #if defined(VP_USE_FILTER_BOX_BLUR) || defined(VP_USE_FILTER_BOX_BLUR_WIDE)
         case 111:
@@ -579,7 +637,8 @@ static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, u
             *bias = block[10];
             break;
 #endif
-        default: return 0;
+        default:
+            return 0;
     }
     (void)block;
     return k;
@@ -603,7 +662,8 @@ static void vp_polar(int rows, int columns, uint8_t* pixels, uint8_t* out) {
             int64_t r = vp_trunc(sqrt((double)(x * x + y * y)));
             a = a < 0 ? 0 : a > rows - 1 ? rows - 1 : a;
             r = r < 0 ? 0 : r > columns - 1 ? columns - 1 : r;
-            for (c = 0; c < 3; ++c) out[3 * (i * columns + j) + c] = pixels[3 * (a * columns + r) + c];
+            for (c = 0; c < 3; ++c)
+                out[3 * (i * columns + j) + c] = pixels[3 * (a * columns + r) + c];
         }
     }
     for (i = 0; i < 3 * rows * columns; ++i) pixels[i] = out[i];

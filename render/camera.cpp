@@ -19,12 +19,15 @@ constexpr float kMaxScale = 1000.0f;
 constexpr double kHalfFieldOfViewRadians = 22.5 * 3.14159265358979323846 / 180.0;
 constexpr double kFitMargin = 1.05;
 
-bool hasBounds(const Mesh& mesh) { return mesh.vertexCount > 0 && mesh.boundsMin.x <= mesh.boundsMax.x; }
+bool hasBounds(const Mesh& mesh) {
+    return mesh.vertexCount > 0 && mesh.boundsMin.x <= mesh.boundsMax.x;
+}
 
 // The bounds' centre turned as the modelview turns it: by angleZ about Z,
 // then angleX about X, then angleY about Y (the draw's glRotate order).
 Vec3 turnedCentre(const Camera& camera, const Mesh& mesh) {
-    double p[3] = {(mesh.boundsMin.x + mesh.boundsMax.x) * 0.5, (mesh.boundsMin.y + mesh.boundsMax.y) * 0.5,
+    double p[3] = {(mesh.boundsMin.x + mesh.boundsMax.x) * 0.5,
+                   (mesh.boundsMin.y + mesh.boundsMax.y) * 0.5,
                    (mesh.boundsMin.z + mesh.boundsMax.z) * 0.5};
     auto turn = [&p](double degrees, int a, int b) {
         const double r = degrees * 3.14159265358979323846 / 180.0;
@@ -58,7 +61,8 @@ void AutoRotateStep(Camera& camera) {
     camera.angleZ += kAutoTurnZ;
 }
 
-bool ApplyMouseMove(Camera& camera, const MouseState& mouse, int32_t x, int32_t y, float distanceScale) {
+bool ApplyMouseMove(Camera& camera, const MouseState& mouse, int32_t x, int32_t y,
+                    float distanceScale) {
     bool changed = false;
     if (mouse.left) {
         if (camera.lastMouseX != kNoDrag) {
@@ -92,14 +96,17 @@ bool ApplyMouseMove(Camera& camera, const MouseState& mouse, int32_t x, int32_t 
 
 float DistanceScale(const Mesh& mesh) {
     if (!hasBounds(mesh)) return 1.0f;
-    const float extent = std::max({mesh.boundsMax.x - mesh.boundsMin.x, mesh.boundsMax.y - mesh.boundsMin.y,
-                                   mesh.boundsMax.z - mesh.boundsMin.z}) * 0.5f;
+    const float extent =
+        std::max({mesh.boundsMax.x - mesh.boundsMin.x, mesh.boundsMax.y - mesh.boundsMin.y,
+                  mesh.boundsMax.z - mesh.boundsMin.z}) *
+        0.5f;
     return std::clamp(extent, kMinScale, kMaxScale);
 }
 
 void ApplyWheel(Camera& camera, float notches, float distanceScale) {
     const float nearest = kNearestDistance * distanceScale;
-    const float moved = camera.distance - notches * kWheelNotchPixels * kDistancePerPixel * distanceScale;
+    const float moved =
+        camera.distance - notches * kWheelNotchPixels * kDistancePerPixel * distanceScale;
     // A wheel turn never pulls an object that is already nearer further in.
     camera.distance = std::max(moved, std::min(nearest, camera.distance));
 }
@@ -115,7 +122,8 @@ void FitCamera(Camera& camera, const Mesh& mesh, double aspect) {
                  dz = mesh.boundsMax.z - mesh.boundsMin.z;
     const double radius = std::max(0.5 * std::sqrt(dx * dx + dy * dy + dz * dz), 1e-3);
     const double tanHalf = std::tan(kHalfFieldOfViewRadians);
-    const double narrower = aspect > 0.0 && aspect < 1.0 ? std::atan(tanHalf * aspect) : kHalfFieldOfViewRadians;
+    const double narrower =
+        aspect > 0.0 && aspect < 1.0 ? std::atan(tanHalf * aspect) : kHalfFieldOfViewRadians;
     const Vec3 centre = turnedCentre(camera, mesh);
     // The eye sees a point at (panX + x, -panY + y, -distance + z).
     camera.panX = -centre.x;

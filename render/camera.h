@@ -41,7 +41,8 @@ void AutoRotateStep(Camera& camera);
 // Y, or X and Z with Control), middle drag changes the distance by 0.1 x
 // distanceScale a pixel, right drag pans by 0.015 a pixel, no button ends the
 // drag. Returns true when the camera changed and the caller must redraw at once.
-bool ApplyMouseMove(Camera& camera, const MouseState& mouse, int32_t x, int32_t y, float distanceScale = 1.0f);
+bool ApplyMouseMove(Camera& camera, const MouseState& mouse, int32_t x, int32_t y,
+                    float distanceScale = 1.0f);
 
 // How far distance moves for the object's size: half the largest extent of
 // its bounds (1 for the unit sphere, so the drag keeps its 0.1 a pixel there),

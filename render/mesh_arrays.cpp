@@ -46,7 +46,9 @@ struct ChunkFlags {
     }
 };
 
-bool cornersExist(const Face& face, uint32_t vertexCount) { return FaceCornersExist(face, vertexCount); }
+bool cornersExist(const Face& face, uint32_t vertexCount) {
+    return FaceCornersExist(face, vertexCount);
+}
 
 // Fills three corners a face, writeCorner(corner, face, k) for corner k;
 // a face naming a missing vertex clears its chunk's flag and writes nothing.

@@ -164,7 +164,8 @@ void PreviewRenderer::wheel(float notches, const CModelObject& object) {
 
 void PreviewRenderer::fitObject(const CModelObject& object) {
     const double aspect = settings.viewportHeight > 0
-                              ? static_cast<double>(settings.viewportWidth) / static_cast<double>(settings.viewportHeight)
+                              ? static_cast<double>(settings.viewportWidth) /
+                                    static_cast<double>(settings.viewportHeight)
                               : 1.0;
     FitCamera(camera, object.result, aspect);
 }

@@ -27,7 +27,9 @@ class StateOnlyDrawer final : public MeshDrawer {
   public:
     // gl must outlive this object.
     explicit StateOnlyDrawer(const GlFunctions& gl) : gl_(gl) {}
-    void draw(const Mesh& mesh, MeshStream stream) override { LeaveStreamEndState(mesh, stream, gl_); }
+    void draw(const Mesh& mesh, MeshStream stream) override {
+        LeaveStreamEndState(mesh, stream, gl_);
+    }
 
   private:
     const GlFunctions& gl_;

@@ -24,7 +24,9 @@ class ObjectImage {
     ObjectImage(std::vector<uint8_t> qdo, std::vector<uint8_t> layerExtras);
 
     const std::vector<uint8_t>& qdo() const { return qdo_ ? *qdo_ : noBytes(); }
-    const std::vector<uint8_t>& layerExtras() const { return layerExtras_ ? *layerExtras_ : noBytes(); }
+    const std::vector<uint8_t>& layerExtras() const {
+        return layerExtras_ ? *layerExtras_ : noBytes();
+    }
     bool empty() const { return qdo().empty(); }
     // Bytes held (shared with equal copies).
     size_t byteCost() const { return qdo().size() + layerExtras().size(); }

@@ -70,7 +70,8 @@ class KeptGeometry {
     void handBack(CModelObject& object) {
         const size_t count = std::min(meshes_.size(), object.meshStack.size());
         for (size_t i = 0; i < count; ++i) {
-            if (object.meshStack[i].kind == kinds_[i]) swapMeshes(object.meshStack[i].mesh, meshes_[i]);
+            if (object.meshStack[i].kind == kinds_[i])
+                swapMeshes(object.meshStack[i].mesh, meshes_[i]);
         }
         // An empty stack leaves result as the load left it: empty.
         if (!object.meshStack.empty()) swapMeshes(object.result, result_);
@@ -78,7 +79,8 @@ class KeptGeometry {
 
     // Back into the object untouched, when the image did not load.
     void restore(CModelObject& object) {
-        for (size_t i = 0; i < meshes_.size(); ++i) swapMeshes(object.meshStack[i].mesh, meshes_[i]);
+        for (size_t i = 0; i < meshes_.size(); ++i)
+            swapMeshes(object.meshStack[i].mesh, meshes_[i]);
         swapMeshes(object.result, result_);
     }
 
@@ -111,10 +113,11 @@ void ObjectSession::uploadLibrary() {
     if (gpu_ != nullptr) gpu_->uploadLibrary(object_.textures);
 }
 
-SessionResult ObjectSession::loadObject(std::span<const uint8_t> bytes, const LoadOptions& options) {
+SessionResult ObjectSession::loadObject(std::span<const uint8_t> bytes,
+                                        const LoadOptions& options) {
     constexpr SessionOperation kLoad = SessionOperation::Load;
-    const bool stackCounted = options.stack != StackAfterLoad::Unused &&
-                              options.pixels == TexturePixels::Generate;
+    const bool stackCounted =
+        options.stack != StackAfterLoad::Unused && options.pixels == TexturePixels::Generate;
     if (gpu_ == nullptr) {
         // Nothing to release first: the reader alone checks, then commits
         // and generates.
@@ -205,7 +208,8 @@ SessionResult ObjectSession::newObject() {
 SessionResult ObjectSession::snapshot(ObjectImage& image) const {
     QdoEncodeResult encoded = captureObjectImage(image, object_);
     if (encoded) return {};
-    return refused(SessionOperation::Evaluate, SessionRefusal::CannotStore, std::move(encoded.message));
+    return refused(SessionOperation::Evaluate, SessionRefusal::CannotStore,
+                   std::move(encoded.message));
 }
 
 SessionResult ObjectSession::restore(const ObjectImage& image) {

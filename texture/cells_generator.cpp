@@ -41,7 +41,8 @@ double cellDistance(double x, double y, double px, double py, uint8_t metric) {
             const int64_t ay = truncToInt64(std::fabs(y - py));
             return static_cast<double>(ax > ay ? ax : ay);
         }
-        default: return std::sqrt((x - px) * (x - px) + (y - py) * (y - py));
+        default:
+            return std::sqrt((x - px) * (x - px) + (y - py) * (y - py));
     }
 }
 
@@ -67,7 +68,7 @@ FeaturePoint featurePoint(int64_t cellX, int64_t cellY, int32_t s, float cs, int
 // share it and kept; each texel then measures its nine distances, in the same
 // order and from the same values as if it hashed them itself.
 class CellRows {
-public:
+  public:
     CellRows(int32_t n, int32_t s, int32_t seed, uint8_t metric)
         : s_(s), stride_(n / s + 1), cs_(static_cast<float>(s)), seed_(seed), metric_(metric) {}
 
@@ -89,7 +90,7 @@ public:
         }
     }
 
-private:
+  private:
     using Point = FeaturePoint;
 
     // dy = -1, 0, 1 (outer), dx = -1, 0, 1 (inner).
@@ -165,7 +166,8 @@ void generateCells(uint8_t* layer, uint16_t rows, uint16_t columns, const CellsP
     for (int c = 0; c < 3; ++c) {
         // Channels with the same cell size and seed as the one before share it.
         if (c > 0 && sizes[c] == sizes[c - 1] && seeds[c] == seeds[c - 1]) {
-            for (size_t t = 0; t < size_t{rows} * columns; ++t) layer[3 * t + c] = layer[3 * t + c - 1];
+            for (size_t t = 0; t < size_t{rows} * columns; ++t)
+                layer[3 * t + c] = layer[3 * t + c - 1];
             continue;
         }
         CellRows cells(rows, sizes[c], seeds[c], params.metric);

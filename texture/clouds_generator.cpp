@@ -39,10 +39,13 @@ AxisTerm axisTerm(float t, double inv) {
 // adds its octaves in order, so the bytes are those of the texel-by-texel
 // recipe.
 class OctaveNoiseRows {
-public:
+  public:
     OctaveNoiseRows(uint16_t columns, int32_t period, int octaves, int32_t seed)
-        : columns_(columns), period_(period), octaves_(std::min(octaves, kMaxOctaves)),
-          seed_(static_cast<uint32_t>(seed)), sums_(columns) {
+        : columns_(columns),
+          period_(period),
+          octaves_(std::min(octaves, kMaxOctaves)),
+          seed_(static_cast<uint32_t>(seed)),
+          sums_(columns) {
         octaves_ = std::max(octaves_, 0);
         for (int k = 1; k <= octaves_; ++k) {
             const double inv = 1.0 / (256 >> k);
@@ -62,7 +65,7 @@ public:
         }
     }
 
-private:
+  private:
     void addOctave(uint32_t i, int k) {
         const int32_t size = 256 >> k;
         const double inv = 1.0 / size;
@@ -112,7 +115,8 @@ double OctaveNoise(float x, float y, int32_t period, int octaves, int32_t seed) 
         const uint32_t base = static_cast<uint32_t>(yt.cell) * static_cast<uint32_t>(cells) +
                               static_cast<uint32_t>(xt.cell);
         const uint32_t topKey = base + static_cast<uint32_t>(seed);
-        const uint32_t bottomKey = base + static_cast<uint32_t>(cells) + static_cast<uint32_t>(seed);
+        const uint32_t bottomKey =
+            base + static_cast<uint32_t>(cells) + static_cast<uint32_t>(seed);
         const float top = static_cast<float>(
             SmoothBlend(latticeValue(topKey), latticeValue(topKey + 1), xt.fraction));
         const float bottom = static_cast<float>(
@@ -128,7 +132,8 @@ void generateClouds(uint8_t* layer, uint16_t rows, uint16_t columns, const Cloud
     for (int c = 0; c < 3; ++c) {
         // Channels with the same octaves and seed as the one before share it.
         if (c > 0 && octaves[c] == octaves[c - 1] && seeds[c] == seeds[c - 1]) {
-            for (size_t t = 0; t < size_t{rows} * columns; ++t) layer[3 * t + c] = layer[3 * t + c - 1];
+            for (size_t t = 0; t < size_t{rows} * columns; ++t)
+                layer[3 * t + c] = layer[3 * t + c - 1];
             continue;
         }
         OctaveNoiseRows noise(columns, rows, octaves[c], seeds[c]);

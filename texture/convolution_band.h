@@ -48,7 +48,8 @@ void accumulateTaps(Sum* __restrict sums, const ConvolutionTap* taps, size_t cou
     for (size_t x = 0; x < count; ++x) {
         Sum sum = First ? Sum{0} : sums[x];
         for (int t = 0; t < Count; ++t) {
-            sum = static_cast<Sum>(sum + static_cast<Sum>(weights[t] * static_cast<Sum>(sources[t][x])));
+            sum = static_cast<Sum>(sum +
+                                   static_cast<Sum>(weights[t] * static_cast<Sum>(sources[t][x])));
         }
         sums[x] = sum;
     }
@@ -57,15 +58,33 @@ void accumulateTaps(Sum* __restrict sums, const ConvolutionTap* taps, size_t cou
 template <bool First, class Sum>
 void accumulateFewTaps(Sum* sums, const ConvolutionTap* taps, int tapCount, size_t count) {
     switch (tapCount) {
-        case 9: accumulateTaps<9, First>(sums, taps, count); break;
-        case 8: accumulateTaps<8, First>(sums, taps, count); break;
-        case 7: accumulateTaps<7, First>(sums, taps, count); break;
-        case 6: accumulateTaps<6, First>(sums, taps, count); break;
-        case 5: accumulateTaps<5, First>(sums, taps, count); break;
-        case 4: accumulateTaps<4, First>(sums, taps, count); break;
-        case 3: accumulateTaps<3, First>(sums, taps, count); break;
-        case 2: accumulateTaps<2, First>(sums, taps, count); break;
-        case 1: accumulateTaps<1, First>(sums, taps, count); break;
+        case 9:
+            accumulateTaps<9, First>(sums, taps, count);
+            break;
+        case 8:
+            accumulateTaps<8, First>(sums, taps, count);
+            break;
+        case 7:
+            accumulateTaps<7, First>(sums, taps, count);
+            break;
+        case 6:
+            accumulateTaps<6, First>(sums, taps, count);
+            break;
+        case 5:
+            accumulateTaps<5, First>(sums, taps, count);
+            break;
+        case 4:
+            accumulateTaps<4, First>(sums, taps, count);
+            break;
+        case 3:
+            accumulateTaps<3, First>(sums, taps, count);
+            break;
+        case 2:
+            accumulateTaps<2, First>(sums, taps, count);
+            break;
+        case 1:
+            accumulateTaps<1, First>(sums, taps, count);
+            break;
         default:
             for (size_t x = 0; x < count; ++x) sums[x] = Sum{0};
             break;
@@ -124,7 +143,8 @@ int rowTaps(const ConvolutionRows& job, int i, ConvolutionTap* taps) {
     const int half = k >> 1;
     int count = 0;
     for (int r = 0; r < k; ++r) {
-        const uint8_t* sourceRow = job.padded + wrapRow(i + r - half, job.rows) * job.paddedRowBytes;
+        const uint8_t* sourceRow =
+            job.padded + wrapRow(i + r - half, job.rows) * job.paddedRowBytes;
         for (int c = 0; c < k; ++c) {
             const int8_t weight = job.kernel[r * k + c];
             if (weight != 0) taps[count++] = {sourceRow + 3 * c, weight};

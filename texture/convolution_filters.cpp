@@ -83,16 +83,11 @@ constexpr auto kBoxBlur = onesKernel<3>();
 constexpr auto kBoxBlurWide = onesKernel<9>();
 
 constexpr FixedKernel kFixedKernels[] = {
-    {BlurDiamond, 5, kBlurDiamond.data(), 13, 0},
-    {MotionBlur, 9, kMotionBlur.data(), 9, 0},
-    {EdgeDiagonal, 5, kEdgeDiagonal.data(), 1, 0},
-    {EdgeDetect, 3, kEdgeDetect.data(), 1, 0},
-    {Sharpen, 3, kSharpen.data(), 1, 0},
-    {SharpenWide, 5, kSharpenWide.data(), 8, 0},
-    {EdgeInvert, 3, kEdgeInvert.data(), 1, 0},
-    {Emboss, 3, kEmboss.data(), 1, 128},
-    {EmbossWide, 5, kEmbossWide.data(), 1, 128},
-    {BoxBlur, 3, kBoxBlur.data(), 9, 0},
+    {BlurDiamond, 5, kBlurDiamond.data(), 13, 0},  {MotionBlur, 9, kMotionBlur.data(), 9, 0},
+    {EdgeDiagonal, 5, kEdgeDiagonal.data(), 1, 0}, {EdgeDetect, 3, kEdgeDetect.data(), 1, 0},
+    {Sharpen, 3, kSharpen.data(), 1, 0},           {SharpenWide, 5, kSharpenWide.data(), 8, 0},
+    {EdgeInvert, 3, kEdgeInvert.data(), 1, 0},     {Emboss, 3, kEmboss.data(), 1, 128},
+    {EmbossWide, 5, kEmbossWide.data(), 1, 128},   {BoxBlur, 3, kBoxBlur.data(), 9, 0},
     {BoxBlurWide, 9, kBoxBlurWide.data(), 81, 0},
 };
 
@@ -204,10 +199,13 @@ using BandFunction = void (*)(const ConvolutionRows&, int, int, void*, Convoluti
 BandFunction bandFunction(ConvolutionPath path) {
     switch (path) {
 #if defined(__x86_64__) || defined(__i386__)
-        case ConvolutionPath::Avx512: return convolveBandAvx512;
-        case ConvolutionPath::Avx2: return convolveBandAvx2;
+        case ConvolutionPath::Avx512:
+            return convolveBandAvx512;
+        case ConvolutionPath::Avx2:
+            return convolveBandAvx2;
 #endif
-        default: return convolveBandBaseline;
+        default:
+            return convolveBandBaseline;
     }
 }
 
@@ -217,8 +215,10 @@ bool processorHas(ConvolutionPath path) {
         case ConvolutionPath::Avx512:
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                    __builtin_cpu_supports("avx512vl");
-        case ConvolutionPath::Avx2: return __builtin_cpu_supports("avx2");
-        case ConvolutionPath::Baseline: return true;
+        case ConvolutionPath::Avx2:
+            return __builtin_cpu_supports("avx2");
+        case ConvolutionPath::Baseline:
+            return true;
     }
     return false;
 #else
@@ -248,9 +248,12 @@ std::vector<ConvolutionPath> supportedConvolutionPaths() {
 
 const char* convolutionPathName(ConvolutionPath path) {
     switch (path) {
-        case ConvolutionPath::Avx512: return "AVX-512";
-        case ConvolutionPath::Avx2: return "AVX2";
-        default: return "baseline";
+        case ConvolutionPath::Avx512:
+            return "AVX-512";
+        case ConvolutionPath::Avx2:
+            return "AVX2";
+        default:
+            return "baseline";
     }
 }
 

@@ -47,7 +47,7 @@ uint64_t ConvolveWrappedScratchBytes(const int8_t* kernel, int k, uint8_t diviso
 // A convolution filter whose kernel is fixed by its kind.
 struct FixedKernel {
     uint8_t kind;
-    uint8_t size;  // k
+    uint8_t size;           // k
     const int8_t* weights;  // k * k, row-major
     uint8_t divisor;
     uint8_t bias;

@@ -35,7 +35,7 @@ uint8_t codeFromSize(uint16_t size) {
 
 // Reads within bytes[0..length) only; every read says whether it fitted.
 class ByteReader {
-public:
+  public:
     ByteReader(const uint8_t* bytes, size_t length) : bytes_(bytes), length_(length) {}
 
     bool take(size_t count, const uint8_t*& out) {
@@ -52,7 +52,7 @@ public:
     }
     size_t position() const { return position_; }
 
-private:
+  private:
     const uint8_t* bytes_;
     size_t length_;
     size_t position_ = 0;
@@ -64,17 +64,28 @@ private:
 template <class Op, class Visit>
 bool visitStoredBlock(Op& op, Visit&& visit) {
     switch (op.kind) {
-        case Solid: return visit(op.solid);
-        case Noise: return visit(op.noise);
-        case Clouds: return visit(op.clouds);
-        case Cells: return visit(op.cells);
-        case Plasma: return visit(op.plasma);
-        case RadialGlow: return visit(op.radialGlow);
-        case Waves: return visit(op.waves);
-        case Text: return visit(op.text);
-        case XorPattern: return visit(op.xorPattern);
-        case CustomKernel: return visit(op.customKernel);
-        default: return true;
+        case Solid:
+            return visit(op.solid);
+        case Noise:
+            return visit(op.noise);
+        case Clouds:
+            return visit(op.clouds);
+        case Cells:
+            return visit(op.cells);
+        case Plasma:
+            return visit(op.plasma);
+        case RadialGlow:
+            return visit(op.radialGlow);
+        case Waves:
+            return visit(op.waves);
+        case Text:
+            return visit(op.text);
+        case XorPattern:
+            return visit(op.xorPattern);
+        case CustomKernel:
+            return visit(op.customKernel);
+        default:
+            return true;
     }
 }
 
@@ -237,7 +248,8 @@ LibraryReadResult ReadLibrary(TextureLibrary& library, const uint8_t* bytes, siz
     return checked;
 }
 
-LibraryReadResult ScanLibrary(const uint8_t* bytes, size_t length, const TextureRecordVisitor& visit) {
+LibraryReadResult ScanLibrary(const uint8_t* bytes, size_t length,
+                              const TextureRecordVisitor& visit) {
     StreamReader stream(bytes, length);
     uint8_t count = 0;
     LibraryReadResult result;
@@ -285,12 +297,18 @@ bool isStoredTextureSize(uint16_t size) {
 
 const char* describeQdlError(QdlError error) {
     switch (error) {
-        case QdlError::None: return "no error";
-        case QdlError::WrongMagic: return "not a texture library (wrong first byte)";
-        case QdlError::WrongVersion: return "unsupported library version";
-        case QdlError::Truncated: return "truncated";
-        case QdlError::TooLong: return "longer than 65535 bytes";
-        case QdlError::CannotOpen: return "cannot open the file";
+        case QdlError::None:
+            return "no error";
+        case QdlError::WrongMagic:
+            return "not a texture library (wrong first byte)";
+        case QdlError::WrongVersion:
+            return "unsupported library version";
+        case QdlError::Truncated:
+            return "truncated";
+        case QdlError::TooLong:
+            return "longer than 65535 bytes";
+        case QdlError::CannotOpen:
+            return "cannot open the file";
     }
     return "unknown error";
 }

@@ -46,14 +46,15 @@ LibraryReadResult ReadLibrary(TextureLibrary& library, const uint8_t* bytes, siz
 
 // Called by ScanLibrary for each texture record, in stream order, with the
 // texture's size and recipe; the recipe is only valid during the call.
-using TextureRecordVisitor = std::function<void(uint16_t width, uint16_t height,
-                                                const std::vector<TextureOp>& recipe)>;
+using TextureRecordVisitor =
+    std::function<void(uint16_t width, uint16_t height, const std::vector<TextureOp>& recipe)>;
 
 // Reads a library stream as ReadLibrary does, with the same result and
 // consumed length, but builds no texture and allocates no pixels: visit is
 // called for every texture record instead. Lets a caller weigh a library
 // before reading it.
-LibraryReadResult ScanLibrary(const uint8_t* bytes, size_t length, const TextureRecordVisitor& visit);
+LibraryReadResult ScanLibrary(const uint8_t* bytes, size_t length,
+                              const TextureRecordVisitor& visit);
 
 // Reads a whole QDL file with ReadLibrary; a file that cannot be opened gives
 // kQdlNotValid with QdlError::CannotOpen.

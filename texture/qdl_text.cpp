@@ -1,7 +1,5 @@
 #include "texture/qdl_text.h"
 
-#include "texture/recipe_fields.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -12,6 +10,8 @@
 #include <span>
 #include <type_traits>
 #include <utility>
+
+#include "texture/recipe_fields.h"
 
 namespace vorpel {
 
@@ -37,7 +37,9 @@ constexpr size_t kMaxCount = std::numeric_limits<uint8_t>::max();  // counts are
 
 bool sameWord(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               const auto lower = [](char c) {
+                   return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+               };
                return lower(x) == lower(y);
            });
 }
@@ -104,7 +106,9 @@ void appendOp(std::string& out, const TextureOp& op) {
 }
 
 // The size the stream stores, so that the recipe builds the same bytes.
-uint16_t storedSize(uint16_t size) { return isStoredTextureSize(size) ? size : kDefaultTextureSize; }
+uint16_t storedSize(uint16_t size) {
+    return isStoredTextureSize(size) ? size : kDefaultTextureSize;
+}
 
 // ---------------------------------------------------------------------------
 // Parsing
@@ -239,8 +243,8 @@ bool parseQuoted(std::vector<uint8_t>& bytes, std::string_view text, std::string
         if (byte < 0x20 || byte >= 0x7F) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-            problem = "the string holds a byte beyond printable ASCII: write it as " +
-                      std::string(hex);
+            problem =
+                "the string holds a byte beyond printable ASCII: write it as " + std::string(hex);
             return false;
         }
         if (byte != '\\') {
@@ -253,8 +257,8 @@ bool parseQuoted(std::vector<uint8_t>& bytes, std::string_view text, std::string
             ++at;
         } else if (next == 'x' && at + 3 < inner.size() && hexDigit(inner[at + 2]) >= 0 &&
                    hexDigit(inner[at + 3]) >= 0) {
-            bytes.push_back(static_cast<uint8_t>(hexDigit(inner[at + 2]) * 16 +
-                                                 hexDigit(inner[at + 3])));
+            bytes.push_back(
+                static_cast<uint8_t>(hexDigit(inner[at + 2]) * 16 + hexDigit(inner[at + 3])));
             at += 3;
         } else {
             problem = "unknown escape in the string: use \\\", \\\\ or \\xHH (two hex digits)";
@@ -355,9 +359,10 @@ bool parseOp(TextureOp& op, std::span<const std::string_view> words, std::string
         const Field* field = findField(generator, parameter.name);
         if (!field) field = findField(blockFields(op.kind), parameter.name);
         if (!field) {
-            problem = std::string(isKnownKind(op.kind) ? textureOpKindName(op.kind) : kUnknownOpName) +
-                      " has no parameter " + quote(parameter.name) + " (its parameters: " +
-                      fieldNames(op) + ")";
+            problem =
+                std::string(isKnownKind(op.kind) ? textureOpKindName(op.kind) : kUnknownOpName) +
+                " has no parameter " + quote(parameter.name) +
+                " (its parameters: " + fieldNames(op) + ")";
             return false;
         }
         if (!applyField(op, *field, parameter.value, problem)) return false;
@@ -405,7 +410,7 @@ size_t storedOpBytes(Texture& scratch, const TextureOp& op) {
 }
 
 class RecipeParser {
-public:
+  public:
     bool parse(std::string_view recipe, RecipeError& error) {
         size_t lineNumber = 0;
         size_t start = 0;
@@ -428,7 +433,7 @@ public:
 
     std::vector<ParsedTexture> textures;
 
-private:
+  private:
     bool parseLine(std::string_view line, size_t lineNumber, std::string& problem) {
         if (!splitWords(words_, line, problem)) return false;
         if (words_.empty()) return true;

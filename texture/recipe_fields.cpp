@@ -11,9 +11,15 @@ namespace vorpel {
 namespace {
 
 constexpr ValueName kBlendNames[] = {
-    {BlendAdd, "Add"},         {BlendSubtract, "Subtract"}, {BlendAverage, "Average"},
-    {BlendMultiply, "Multiply"}, {BlendDarken, "Darken"},   {BlendLighten, "Lighten"},
-    {BlendMagnitude, "Magnitude"}, {BlendAnd, "And"},       {BlendOr, "Or"},
+    {BlendAdd, "Add"},
+    {BlendSubtract, "Subtract"},
+    {BlendAverage, "Average"},
+    {BlendMultiply, "Multiply"},
+    {BlendDarken, "Darken"},
+    {BlendLighten, "Lighten"},
+    {BlendMagnitude, "Magnitude"},
+    {BlendAnd, "And"},
+    {BlendOr, "Or"},
     {BlendXor, "Xor"},
 };
 
@@ -198,13 +204,16 @@ std::vector<const RecipeField*> opRecipeFields(uint8_t kind) {
 
 const RecipeField& unknownKindRecipeField() { return kKindField; }
 
-bool isKnownOpKind(uint8_t kind) { return std::strcmp(textureOpKindName(kind), kUnknownOpName) != 0; }
+bool isKnownOpKind(uint8_t kind) {
+    return std::strcmp(textureOpKindName(kind), kUnknownOpName) != 0;
+}
 
 std::span<const uint8_t> knownOpKinds() {
     static const std::vector<uint8_t> kinds = [] {
         std::vector<uint8_t> known;
         for (int kind = 0; kind <= std::numeric_limits<uint8_t>::max(); ++kind) {
-            if (isKnownOpKind(static_cast<uint8_t>(kind))) known.push_back(static_cast<uint8_t>(kind));
+            if (isKnownOpKind(static_cast<uint8_t>(kind)))
+                known.push_back(static_cast<uint8_t>(kind));
         }
         return known;
     }();
@@ -225,7 +234,8 @@ std::string readableFieldLabel(const char* name) {
     std::vector<std::string> words;
     for (const char* at = name; *at != '\0'; ++at) {
         const auto c = static_cast<unsigned char>(*at);
-        const bool digitStart = std::isdigit(c) && (at == name || !std::isdigit(static_cast<unsigned char>(at[-1])));
+        const bool digitStart =
+            std::isdigit(c) && (at == name || !std::isdigit(static_cast<unsigned char>(at[-1])));
         if (words.empty() || std::isupper(c) || digitStart) words.emplace_back();
         words.back() += static_cast<char>(c);
     }

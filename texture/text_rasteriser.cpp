@@ -23,7 +23,7 @@ constexpr char16_t kWindows1252High[32] = {
 // of the process. One FT_Library and its faces must not be used from two
 // threads at once, so every use holds the mutex.
 class FontSystem {
-public:
+  public:
     // Never destroyed: a texture may still be generating while the process exits.
     static FontSystem& instance() {
         static FontSystem* const system = new FontSystem;
@@ -40,7 +40,7 @@ public:
         return found->second;
     }
 
-private:
+  private:
     FontSystem() {
         config = FcInitLoadConfigAndFonts();
         if (FT_Init_FreeType(&library) != 0) library = nullptr;

@@ -19,8 +19,8 @@ inline constexpr uint16_t kDefaultTextureSize = 256;
 // preview's upload code; the engine only resets them.
 struct TextureImage {
     uint32_t glName = 0;
-    uint16_t width = 0;   // texels per row
-    uint16_t height = 0;  // number of rows
+    uint16_t width = 0;           // texels per row
+    uint16_t height = 0;          // number of rows
     std::vector<uint8_t> pixels;  // width * height * components bytes, or empty
     uint8_t envMode = 0;
     uint8_t components = 3;
@@ -34,7 +34,7 @@ struct TextureImage {
 };
 
 class Texture {
-public:
+  public:
     Texture() { ResetTexture(); }
     // A fresh texture of width x height black texels: ResetTexture's state
     // at that size, without the default-sized buffer in between.
@@ -65,7 +65,7 @@ public:
 };
 
 class TextureLibrary {
-public:
+  public:
     TextureLibrary() = default;
     virtual ~TextureLibrary() = default;
 
@@ -74,7 +74,9 @@ public:
     Texture& texture(uint32_t id) { return textures[id]; }
     const Texture& texture(uint32_t id) const { return textures[id]; }
     // Null when id names no texture.
-    const Texture* find(uint32_t id) const { return id < textures.size() ? &textures[id] : nullptr; }
+    const Texture* find(uint32_t id) const {
+        return id < textures.size() ? &textures[id] : nullptr;
+    }
     void clear() { textures.clear(); }
 
     // Generates every texture, in id order as far as results are concerned.

@@ -8,20 +8,40 @@ uint8_t BlendTexel(uint8_t mode, uint8_t a, uint8_t b) {
     const int64_t ia = a, ib = b;
     int64_t value = 0;
     switch (mode) {
-        case 0: value = ia + ib; break;
-        case 1: value = ia - ib; break;
-        case 2: value = truncToInt64(static_cast<double>(ia + ib) * 0.5); break;
-        case 3: value = truncToInt64(static_cast<double>(ia * ib) * kMultiplyScale * 255.0); break;
-        case 4: value = std::min(ia, ib); break;
-        case 5: value = std::max(ia, ib); break;
+        case 0:
+            value = ia + ib;
+            break;
+        case 1:
+            value = ia - ib;
+            break;
+        case 2:
+            value = truncToInt64(static_cast<double>(ia + ib) * 0.5);
+            break;
+        case 3:
+            value = truncToInt64(static_cast<double>(ia * ib) * kMultiplyScale * 255.0);
+            break;
+        case 4:
+            value = std::min(ia, ib);
+            break;
+        case 5:
+            value = std::max(ia, ib);
+            break;
         case 6:
             value =
                 truncToInt64(std::sqrt(static_cast<double>(ia * ia + ib * ib)) / std::sqrt(2.0));
             break;
-        case 7: value = ia & ib; break;
-        case 8: value = ia | ib; break;
-        case 9: value = ia ^ ib; break;
-        default: value = 0; break;
+        case 7:
+            value = ia & ib;
+            break;
+        case 8:
+            value = ia | ib;
+            break;
+        case 9:
+            value = ia ^ ib;
+            break;
+        default:
+            value = 0;
+            break;
     }
     return clampToByte(value);
 }

@@ -20,8 +20,8 @@ uint64_t generatorScratchBytes(const TextureOp& op, uint16_t width, uint16_t hei
             // One row of double sums and, per octave up to five, a row of
             // 16-byte column terms; one channel's set at a time.
             const CloudsParams& p = op.clouds;
-            const int octaves = std::clamp<int>(
-                std::max({p.redOctaves, p.greenOctaves, p.blueOctaves}), 0, 5);
+            const int octaves =
+                std::clamp<int>(std::max({p.redOctaves, p.greenOctaves, p.blueOctaves}), 0, 5);
             return uint64_t{width} * (sizeof(double) + 16 * uint64_t(octaves));
         }
         case Plasma:
@@ -105,9 +105,8 @@ LibraryMemory libraryMemory(const TextureLibrary& library, size_t threads) {
 LibraryReadResult scanLibraryMemory(LibraryMemory& memory, const uint8_t* bytes, size_t length,
                                     size_t threads) {
     LibraryMemoryTally tally;
-    const LibraryReadResult result =
-        ScanLibrary(bytes, length, [&](uint16_t width, uint16_t height,
-                                       const std::vector<TextureOp>& recipe) {
+    const LibraryReadResult result = ScanLibrary(
+        bytes, length, [&](uint16_t width, uint16_t height, const std::vector<TextureOp>& recipe) {
             tally.add(width, height, recipe);
         });
     if (result.code == kQdlRead) memory = tally.total(threads);

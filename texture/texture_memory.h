@@ -23,7 +23,7 @@ struct LibraryMemory {
 
 // Adds up textures one at a time, in library order.
 class LibraryMemoryTally {
-public:
+  public:
     // One texture of width x height texels (0 allowed) and its recipe.
     void add(uint16_t width, uint16_t height, const std::vector<TextureOp>& recipe);
 
@@ -32,7 +32,7 @@ public:
     // generated at once, so the largest working sets are counted together.
     LibraryMemory total(size_t threads) const;
 
-private:
+  private:
     uint64_t held_ = 0;
     size_t count_ = 0;
     std::vector<uint64_t> working_;  // per texture: the most its generation adds
@@ -40,8 +40,7 @@ private:
 
 // The figures of a library's textures as they are now (sizes and recipes).
 // threads: as for LibraryMemoryTally::total.
-LibraryMemory libraryMemory(const TextureLibrary& library,
-                            size_t threads = parallelThreadCount());
+LibraryMemory libraryMemory(const TextureLibrary& library, size_t threads = parallelThreadCount());
 
 // The figures of a library stream, read with ScanLibrary: nothing is
 // allocated for its textures. memory is replaced when the stream reads (the

@@ -146,10 +146,10 @@ struct TextParams {
     uint8_t x = 0;  // left edge of the text, pixels
     uint8_t y = 0;  // top edge of the text, pixels from the top of the canvas
     uint8_t font = FontArial;
-    uint8_t cellHeight = 50;  // character cell height, pixels
-    uint8_t length = 0;       // number of characters plus one
+    uint8_t cellHeight = 50;                               // character cell height, pixels
+    uint8_t length = 0;                                    // number of characters plus one
     std::array<uint8_t, kCharacterCapacity> characters{};  // 8-bit ANSI, zero-terminated
-    void read(const uint8_t* bytes);  // the full 264-byte in-memory layout
+    void read(const uint8_t* bytes);                       // the full 264-byte in-memory layout
     void write(uint8_t* bytes) const;
     bool operator==(const TextParams&) const = default;
 };
@@ -174,7 +174,7 @@ struct CustomKernelParams {
 
 // Every op carries every block; only the block of its own kind is used.
 class TextureOp {
-public:
+  public:
     TextureOp() = default;
     explicit TextureOp(uint8_t opKind) : kind(opKind) {}
     TextureOp(const TextureOp&) = default;

@@ -32,14 +32,18 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
     picture->setAlignment(Qt::AlignTop);
 
     auto* lines = new QVBoxLayout;
-    QLabel* title = addLine(*lines, QStringLiteral("aboutTitle"), QStringLiteral("Vorpel tool (QDO)"));
+    QLabel* title =
+        addLine(*lines, QStringLiteral("aboutTitle"), QStringLiteral("Vorpel tool (QDO)"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     addLine(*lines, QStringLiteral("aboutVersion"), QString::fromLatin1(kProgramVersionText));
-    addLine(*lines, QStringLiteral("qdtVersion"), QStringLiteral("QDT file version: %1").arg(kQdtFileVersion));
-    addLine(*lines, QStringLiteral("qdlVersion"), QStringLiteral("QDL file version: %1").arg(kQdlVersion));
-    addLine(*lines, QStringLiteral("qdoVersion"), QStringLiteral("QDO file version: %1").arg(kQdoVersion));
+    addLine(*lines, QStringLiteral("qdtVersion"),
+            QStringLiteral("QDT file version: %1").arg(kQdtFileVersion));
+    addLine(*lines, QStringLiteral("qdlVersion"),
+            QStringLiteral("QDL file version: %1").arg(kQdlVersion));
+    addLine(*lines, QStringLiteral("qdoVersion"),
+            QStringLiteral("QDO file version: %1").arg(kQdoVersion));
     lines->addStretch();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);

@@ -12,7 +12,7 @@ inline constexpr int kQdtFileVersion = 15;
 
 class CAboutBox : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CAboutBox(QWidget* parent);
 };
 

@@ -63,19 +63,19 @@ enum class ToolbarId { None, Standard, Operations, Edit };
 struct CommandRow {
     CommandId id;
     MenuId menu;
-    const char* menuText;  // with its mnemonic ampersand
+    const char* menuText;                // with its mnemonic ampersand
     QKeySequence::StandardKey shortcut;  // UnknownKey: none
-    const char* statusTip;  // shown in the status bar while the item is highlighted
-    const char* toolTip;    // empty: none
+    const char* statusTip;               // shown in the status bar while the item is highlighted
+    const char* toolTip;                 // empty: none
     ToolbarId toolbar;
-    int imageIndex;  // picture of the toolbar strip, -1 without a button
+    int imageIndex;       // picture of the toolbar strip, -1 without a button
     bool separatorAfter;  // in its menu
     bool checkable;       // shows a check mark that follows the state
     // What the command runs; checked is the new check state of a checkable one.
     void (*handler)(CMainFrame& frame, bool checked);
     const char* objectName = nullptr;  // nullptr: "action<id>"
-    const char* keys = nullptr;        // several shortcuts, e.g. "Ctrl+Z; Alt+Backspace"; over `shortcut`
-    int styleIcon = -1;                // a QStyle::StandardPixmap for a button without a strip picture
+    const char* keys = nullptr;  // several shortcuts, e.g. "Ctrl+Z; Alt+Backspace"; over `shortcut`
+    int styleIcon = -1;          // a QStyle::StandardPixmap for a button without a strip picture
 };
 
 // Every command in menu order (File with its Export submenu, Edit, View,

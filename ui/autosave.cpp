@@ -90,8 +90,10 @@ QString Autosave::markerPath() const {
 // The marker holds the process id, then on a line of its own the file the
 // object belongs to.
 static bool writeMarker(const QString& path, const QString& document, std::string* reason) {
-    const QByteArray content = QByteArray::number(QCoreApplication::applicationPid()) + '\n' + document.toUtf8();
-    return writeFileAtomically(path.toStdString(), reinterpret_cast<const uint8_t*>(content.constData()),
+    const QByteArray content =
+        QByteArray::number(QCoreApplication::applicationPid()) + '\n' + document.toUtf8();
+    return writeFileAtomically(path.toStdString(),
+                               reinterpret_cast<const uint8_t*>(content.constData()),
                                size_t(content.size()), reason);
 }
 
@@ -109,7 +111,8 @@ void Autosave::setDocument(const QString& path) {
     if (path == document_) return;
     document_ = path;
     std::string reason;
-    if (running_ && !writeMarker(markerPath(), document_, &reason)) emit writeFailed(QString::fromStdString(reason));
+    if (running_ && !writeMarker(markerPath(), document_, &reason))
+        emit writeFailed(QString::fromStdString(reason));
 }
 
 QString Autosave::crashedSessionDocument() const {

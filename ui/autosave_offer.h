@@ -19,7 +19,8 @@ inline constexpr const char* kRestoreTitle = "Restore autosaved object";
 // gets the autosave's QDO bytes and that file (empty: none) and says whether
 // they were restored (an error message follows when not). Either way the
 // offered autosave is then discarded. Returns whether it was restored.
-bool offerAutosavedObject(QWidget* parent, Autosave& autosave,
-                          const std::function<bool(std::vector<uint8_t>, const QString& document)>& restore);
+bool offerAutosavedObject(
+    QWidget* parent, Autosave& autosave,
+    const std::function<bool(std::vector<uint8_t>, const QString& document)>& restore);
 
 }  // namespace vorpel

@@ -6,7 +6,7 @@ namespace vorpel {
 namespace {
 
 class DialogColourChooser : public ColourChooser {
-public:
+  public:
     std::optional<QColor> choose(QWidget* parent, const ColourRequest& request) override {
         // QColorDialog always shows its full form: basic, custom and spectrum.
         QColor picked = QColorDialog::getColor(request.initial, parent, request.title);
@@ -25,7 +25,8 @@ ColourChooser* installedColourChooser = nullptr;
 }  // namespace
 
 std::optional<QColor> chooseColour(QWidget* parent, const QColor& initial, const QString& title) {
-    ColourChooser& chooser = installedColourChooser ? *installedColourChooser : dialogColourChooser();
+    ColourChooser& chooser =
+        installedColourChooser ? *installedColourChooser : dialogColourChooser();
     return chooser.choose(parent, ColourRequest{initial, title});
 }
 

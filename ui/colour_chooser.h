@@ -17,7 +17,7 @@ struct ColourRequest {
 };
 
 class ColourChooser {
-public:
+  public:
     virtual ~ColourChooser() = default;
     // The picked colour, or nullopt when the user cancelled.
     virtual std::optional<QColor> choose(QWidget* parent, const ColourRequest& request) = 0;
@@ -34,7 +34,7 @@ void setColourChooser(ColourChooser* chooser);
 // For tests: records every request and answers from a queue (an empty queue,
 // or a nullopt answer, cancels).
 class ScriptedColourChooser : public ColourChooser {
-public:
+  public:
     std::optional<QColor> choose(QWidget* parent, const ColourRequest& request) override;
 
     std::vector<ColourRequest> requests;

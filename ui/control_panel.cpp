@@ -1,4 +1,3 @@
-#include "ui/control_tooltips.h"
 #include "ui/control_panel.h"
 
 #include <QAbstractSpinBox>
@@ -30,6 +29,7 @@
 #include "model/model_object.h"
 #include "session/object_session.h"
 #include "texture/gpu/texture_upload.h"
+#include "ui/control_tooltips.h"
 #include "ui/file_commands.h"
 #include "ui/layer_commands.h"
 #include "ui/layer_properties_dialog.h"
@@ -147,7 +147,8 @@ QWidget* CControls::buildViewportGroup() {
     grid->addWidget(screenshot, 0, 3);
 
     autoRedrawCheck_ = makeCheck(QStringLiteral("Auto Redraw"), "autoRedrawCheck");
-    connect(autoRedrawCheck_, &QCheckBox::toggled, this, [this](bool on) { autoRedrawClicked(on); });
+    connect(autoRedrawCheck_, &QCheckBox::toggled, this,
+            [this](bool on) { autoRedrawClicked(on); });
     QPushButton* redrawNow = makeButton(QStringLiteral("Redraw Now"), "redrawNowButton");
     connect(redrawNow, &QPushButton::clicked, this, [this] {
         RepaintPreview();
@@ -157,7 +158,8 @@ QWidget* CControls::buildViewportGroup() {
     grid->addWidget(redrawNow, 1, 3);
 
     showBoundsCheck_ = makeCheck(QStringLiteral("Show Bounds"), "showBoundsCheck");
-    connect(showBoundsCheck_, &QCheckBox::toggled, this, [this](bool on) { renderer().settings.showBounds = on; });
+    connect(showBoundsCheck_, &QCheckBox::toggled, this,
+            [this](bool on) { renderer().settings.showBounds = on; });
     auto* renderTimeLabel = new QLabel(QStringLiteral("Render Time (ms):"));
     renderTimeEdit_ = new QLineEdit;
     renderTimeEdit_->setObjectName(QStringLiteral("renderTimeEdit"));
@@ -192,10 +194,11 @@ QWidget* CControls::buildLayersGroup() {
     layerList_->setFixedHeight(100);
     connect(layerList_, &QListWidget::itemDoubleClicked, this, [this] { EditLayerCommand(*this); });
 
-    QPushButton* up = makeArrowButton(QStringLiteral("UP"), "layerUpButton", QStringLiteral("Move the layer up"));
+    QPushButton* up =
+        makeArrowButton(QStringLiteral("UP"), "layerUpButton", QStringLiteral("Move the layer up"));
     connect(up, &QPushButton::clicked, this, [this] { MoveLayerUpCommand(*this); });
-    QPushButton* down =
-        makeArrowButton(QStringLiteral("DN"), "layerDownButton", QStringLiteral("Move the layer down"));
+    QPushButton* down = makeArrowButton(QStringLiteral("DN"), "layerDownButton",
+                                        QStringLiteral("Move the layer down"));
     connect(down, &QPushButton::clicked, this, [this] { MoveLayerDownCommand(*this); });
 
     grid->addWidget(add, 0, 0);
@@ -260,7 +263,8 @@ QWidget* CControls::buildMeshEffectGroup() {
     connect(mapping, &QPushButton::clicked, this, [this] { TextureMappingCommand(*this); });
     QPushButton* displace = makeButton(QStringLiteral("QDT &displace"), "displaceButton");
     connect(displace, &QPushButton::clicked, this, [this] { DisplaceMeshCommand(*this); });
-    QPushButton* normals = makeButton(QStringLiteral("Normal Recalculation"), "normalRecalculationButton");
+    QPushButton* normals =
+        makeButton(QStringLiteral("Normal Recalculation"), "normalRecalculationButton");
     connect(normals, &QPushButton::clicked, this, [this] { NormalRecalculationCommand(*this); });
     grid->addWidget(clone, 0, 0);
     grid->addWidget(mapping, 0, 1);
@@ -273,8 +277,10 @@ QWidget* CControls::buildMeshStackGroup() {
     QGroupBox* group = makeGroup(QStringLiteral("Mesh Stack"), "meshStackGroup");
     QGridLayout* grid = gridOf(group);
     meshOperationButton_ = makeButton(QStringLiteral("Mesh operation: ADD"), "meshOperationButton");
-    meshOperationButton_->setToolTip(QStringLiteral("Whether the next displacement adds or subtracts"));
-    connect(meshOperationButton_, &QPushButton::clicked, this, [this] { ToggleMeshOperationCommand(*this); });
+    meshOperationButton_->setToolTip(
+        QStringLiteral("Whether the next displacement adds or subtracts"));
+    connect(meshOperationButton_, &QPushButton::clicked, this,
+            [this] { ToggleMeshOperationCommand(*this); });
     QPushButton* remove = makeButton(QStringLiteral("Delete Mesh"), "deleteMeshButton");
     connect(remove, &QPushButton::clicked, this, [this] { DeleteMeshCommand(*this); });
 
@@ -287,14 +293,18 @@ QWidget* CControls::buildMeshStackGroup() {
     meshStackList_->setColumnCount(2);
     meshStackList_->setHeaderLabels({QStringLiteral("Mesh"), QStringLiteral("Data")});
     meshStackList_->setToolTip(
-        QStringLiteral("The mesh stack, run top to bottom; double-click a displacement to edit it, Up and Down move the "
+        QStringLiteral("The mesh stack, run top to bottom; double-click a displacement to edit it, "
+                       "Up and Down move the "
                        "selected row"));
     meshStackList_->setMinimumHeight(90);
-    connect(meshStackList_, &QTreeWidget::itemDoubleClicked, this, [this] { ModifyMeshCommand(*this); });
+    connect(meshStackList_, &QTreeWidget::itemDoubleClicked, this,
+            [this] { ModifyMeshCommand(*this); });
 
-    QPushButton* up = makeArrowButton(QStringLiteral("UP"), "meshUpButton", QStringLiteral("Move the selected row up (Up)"));
+    QPushButton* up = makeArrowButton(QStringLiteral("UP"), "meshUpButton",
+                                      QStringLiteral("Move the selected row up (Up)"));
     connect(up, &QPushButton::clicked, this, [this] { MoveStackRowUpCommand(*this); });
-    QPushButton* down = makeArrowButton(QStringLiteral("DN"), "meshDownButton", QStringLiteral("Move the selected row down (Down)"));
+    QPushButton* down = makeArrowButton(QStringLiteral("DN"), "meshDownButton",
+                                        QStringLiteral("Move the selected row down (Down)"));
     connect(down, &QPushButton::clicked, this, [this] { MoveStackRowDownCommand(*this); });
 
     grid->addWidget(meshOperationButton_, 0, 0);
@@ -330,8 +340,10 @@ namespace {
 
 // Controls that move something of their own with Up and Down.
 bool usesArrowKeys(const QWidget* widget) {
-    return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractItemView*>(widget) ||
-           qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+    return qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractItemView*>(widget) ||
+           qobject_cast<const QAbstractSlider*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) ||
            qobject_cast<const QRadioButton*>(widget);
 }
 
@@ -358,7 +370,8 @@ void CControls::installAccelerators() {
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         auto* command = accelerator.command;
         connect(shortcut, &QShortcut::activated, this, [this, command] { command(*this); });
-        if (accelerator.keys == QKeySequence(Qt::Key_Up) || accelerator.keys == QKeySequence(Qt::Key_Down))
+        if (accelerator.keys == QKeySequence(Qt::Key_Up) ||
+            accelerator.keys == QKeySequence(Qt::Key_Down))
             arrowShortcuts_.append(shortcut);
     }
     focusFollower_ = connect(qApp, &QApplication::focusChanged, this,
@@ -492,12 +505,15 @@ void CControls::MakePreviewCurrent() {
     if (preview_ != nullptr) preview_->makeCurrent();
 }
 
-void CControls::ObjectEdited(const QString& what, int mergeKey) { emit objectEdited(what, mergeKey); }
+void CControls::ObjectEdited(const QString& what, int mergeKey) {
+    emit objectEdited(what, mergeKey);
+}
 
 void CControls::PreviewSettingChanged() { session_.record(); }
 
 void CControls::ShowStatusMessage(const QString& text) {
-    if (auto* frame = qobject_cast<QMainWindow*>(window())) frame->statusBar()->showMessage(text, kStatusMessageMs);
+    if (auto* frame = qobject_cast<QMainWindow*>(window()))
+        frame->statusBar()->showMessage(text, kStatusMessageMs);
 }
 
 // ---- Lists ----------------------------------------------------------------------------
@@ -515,7 +531,9 @@ void CControls::RefreshMeshList() {
         rows.append(row);
         for (uint32_t j = 0; j < entry.modifierCount(); ++j) {
             rows.append(new QTreeWidgetItem(
-                {QStringLiteral("+ [%1] %2").arg(j).arg(QString::fromLatin1(modifierLabel(entry.modifiers[j].kind))),
+                {QStringLiteral("+ [%1] %2")
+                     .arg(j)
+                     .arg(QString::fromLatin1(modifierLabel(entry.modifiers[j].kind))),
                  QString()}));
         }
     }
@@ -561,11 +579,14 @@ void CControls::toggleAutoRotate() { autoRotateCheck_->toggle(); }
 void CControls::toggleAutoRedraw() { autoRedrawCheck_->toggle(); }
 void CControls::toggleShowBounds() { showBoundsCheck_->toggle(); }
 
-void CControls::showRenderTime() { renderTimeEdit_->setText(QString::number(renderer().settings.renderTimeMs)); }
+void CControls::showRenderTime() {
+    renderTimeEdit_->setText(QString::number(renderer().settings.renderTimeMs));
+}
 
 void CControls::showMeshOperation() {
-    meshOperationButton_->setText(renderer().settings.displaceSubtract ? QStringLiteral("Mesh operation: SUB")
-                                                                       : QStringLiteral("Mesh operation: ADD"));
+    meshOperationButton_->setText(renderer().settings.displaceSubtract
+                                      ? QStringLiteral("Mesh operation: SUB")
+                                      : QStringLiteral("Mesh operation: ADD"));
 }
 
 void CControls::autoRedrawClicked(bool checked) {
@@ -611,17 +632,11 @@ void CControls::showQuadDialog() {
     quadDlg_->showDialog();
 }
 
-void CControls::showTextureViewer() {
-    textureViewerDlg_->showDialog();
-}
+void CControls::showTextureViewer() { textureViewerDlg_->showDialog(); }
 
-void CControls::showTextureEditor() {
-    textureEditorDlg_->showDialog();
-}
+void CControls::showTextureEditor() { textureEditorDlg_->showDialog(); }
 
-void CControls::showLightingDialog() {
-    lightingDlg_->showDialog();
-}
+void CControls::showLightingDialog() { lightingDlg_->showDialog(); }
 
 void CControls::runVertexShaderDialog() {
     CVertexShaderDlg dialog(*this, this);

@@ -46,7 +46,7 @@ int NextRedrawPeriod(int periodMs, int renderTimeMs);
 
 class CControls : public QWidget, public PanelHooks, private LibraryGpu {
     Q_OBJECT
-public:
+  public:
     // Builds the controls and becomes the session's GPU side; the session
     // must outlive the panel.
     CControls(ObjectSession& session, QWidget* parent);
@@ -131,7 +131,9 @@ public:
 
     // Asked before "New" and "Load QDO" replace the object; false cancels the
     // command. None by default.
-    void setDiscardGuard(std::function<bool()> mayDiscard) { discardGuard_ = std::move(mayDiscard); }
+    void setDiscardGuard(std::function<bool()> mayDiscard) {
+        discardGuard_ = std::move(mayDiscard);
+    }
     bool mayDiscardObject() const { return !discardGuard_ || discardGuard_(); }
     // Whether replacing the object now would lose changes (the discard guard
     // then asks). None by default: nothing unsaved.
@@ -148,12 +150,14 @@ public:
     // Reports that a command changed the file the object belongs to.
     // fileBytes: what the file holds, so that an object that differs from it
     // (a file without textures loaded over a library) shows as unsaved.
-    void reportObjectLoaded(const QString& path, const QByteArray& fileBytes) { emit objectLoaded(path, fileBytes); }
+    void reportObjectLoaded(const QString& path, const QByteArray& fileBytes) {
+        emit objectLoaded(path, fileBytes);
+    }
     void reportObjectSaved(const QString& path) { emit objectSaved(path); }
     void reportLibraryImported(const QString& path) { emit libraryImported(path); }
     void reportObjectCleared() { emit objectCleared(); }
 
-signals:
+  signals:
     // After every change of the object: a short name of the edit and a merge
     // key (-1: a step of its own; equal non-negative keys in a row: one step).
     void objectEdited(const QString& what, int mergeKey);
@@ -164,7 +168,7 @@ signals:
     // "New" left the object as at start-up, belonging to no file.
     void objectCleared();
 
-private:
+  private:
     void buildControls();
     QWidget* buildViewportGroup();
     QWidget* buildLayersGroup();

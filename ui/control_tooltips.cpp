@@ -61,7 +61,8 @@ constexpr ControlTip kControlTips[] = {
     {"pointSizeList", "Size of the points of a Points layer, in pixels"},
     {"wireSizeList", "Width of the lines of a Wireframe layer, in pixels"},
     {"outlineSizeList",
-     "Width of the outline of an Outline layer, in pixels: a preview setting, not saved in the QDO file"},
+     "Width of the outline of an Outline layer, in pixels: a preview setting, not saved in the QDO "
+     "file"},
     // Texture Library Viewer
     {"textureList", "The texture shown"},
     {"reloadButton", "Show the library's textures again"},
@@ -71,12 +72,14 @@ constexpr ControlTip kControlTips[] = {
     {"n2Slider", "Shape exponent N2: 50 is round, lower is boxier, higher is starrier"},
     {"sinPeriodSlider", "Sinus period of the superellipsoid"},
     {"cosPeriodSlider", "Cosinus period of the superellipsoid"},
-    {"sphereGenerateButton", "Replace the mesh stack with this sphere (Return); Edit > Undo brings the stack back"},
+    {"sphereGenerateButton",
+     "Replace the mesh stack with this sphere (Return); Edit > Undo brings the stack back"},
     {"columnsSlider", "Subdivisions of the quad across"},
     {"rowsSlider", "Subdivisions of the quad down"},
     {"sizeXSlider", "Width of the quad"},
     {"sizeYSlider", "Height of the quad"},
-    {"quadGenerateButton", "Replace the mesh stack with this quad (Return); Edit > Undo brings the stack back"},
+    {"quadGenerateButton",
+     "Replace the mesh stack with this quad (Return); Edit > Undo brings the stack back"},
     // Displace texture
     {"textureCombo", "The texture that moves the vertices"},
     {"operationCombo", "Whether the texture pushes the vertices out (Add) or in (Substract)"},

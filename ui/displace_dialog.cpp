@@ -1,4 +1,3 @@
-#include "ui/control_tooltips.h"
 #include "ui/displace_dialog.h"
 
 #include <QComboBox>
@@ -16,6 +15,7 @@
 #include <cstring>
 
 #include "model/model_object.h"
+#include "ui/control_tooltips.h"
 #include "ui/mesh_dialog_controls.h"
 #include "ui/panel_hooks.h"
 #include "ui/texture_picture.h"

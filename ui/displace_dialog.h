@@ -50,5 +50,4 @@ class CDisplaceDlg : public QDialog {
     bool evaluatingAmount_ = false;
 };
 
-
 }  // namespace vorpel

@@ -86,7 +86,8 @@ bool EditHistory::recordEdit(const QString& what, int mergeKey, const QString* d
     const QString documentBefore = document_;
     if (document != nullptr) document_ = *document;
     if (!session_.record()) return false;
-    stack_.push(new HistoryStep(*this, what, mergeKey, std::move(before), currentImage(), documentBefore, document_));
+    stack_.push(new HistoryStep(*this, what, mergeKey, std::move(before), currentImage(),
+                                documentBefore, document_));
     trimToCap();
     stateChanged();
     return true;
@@ -166,8 +167,8 @@ void EditHistory::trimToCap() {
     std::vector<KeptStep> kept;
     for (int i = drop; i < stack_.count(); ++i) {
         const auto* step = static_cast<const HistoryStep*>(stack_.command(i));
-        kept.push_back({step->text(), step->mergeKey(), step->before(), step->after(), step->documentBefore(),
-                        step->documentAfter()});
+        kept.push_back({step->text(), step->mergeKey(), step->before(), step->after(),
+                        step->documentBefore(), step->documentAfter()});
     }
     const int index = stack_.index() - drop;
     replaying_ = true;

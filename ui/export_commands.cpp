@@ -99,9 +99,9 @@ QString exportGltfFile(QWidget* parent, const CModelObject& object) {
                                       "glTF binary (*.glb);;glTF (*.gltf);;All files (*)");
     if (chosen.isEmpty()) return {};
     const QString path = withDefaultSuffix(chosen, ".glb");
-    const GltfContainer container = QFileInfo(path).suffix().compare("gltf", Qt::CaseInsensitive) == 0
-                                        ? GltfContainer::Text
-                                        : GltfContainer::Binary;
+    const GltfContainer container =
+        QFileInfo(path).suffix().compare("gltf", Qt::CaseInsensitive) == 0 ? GltfContainer::Text
+                                                                           : GltfContainer::Binary;
 
     WorkProgress progress(parent, "Writing the glTF file...", 2, false);
     std::vector<uint8_t> bytes;
@@ -121,8 +121,7 @@ QString exportGltfFile(QWidget* parent, const CModelObject& object) {
     if (!report.notes.empty()) {
         QString text = QString("%1 is written. What glTF cannot hold as the preview shows it:\n")
                            .arg(QFileInfo(path).fileName());
-        for (const std::string& note : report.notes)
-            text += "\n- " + QString::fromStdString(note);
+        for (const std::string& note : report.notes) text += "\n- " + QString::fromStdString(note);
         showMessage(parent, MessageIcon::Information, kGltfTitle, text);
     }
     return QString("glTF written to %1 (%2 vertices, %3 faces, %4 morph %5)")
@@ -189,8 +188,8 @@ QString exportCArray(QWidget* parent, const CModelObject& object) {
 QString exportLibraryAsQdl(QWidget* parent, const CModelObject& object) {
     std::vector<uint8_t> stream;
     if (!libraryStream(parent, kLibraryTitle, object.textures, stream)) return {};
-    const QString chosen =
-        chooseFile(parent, FileDialogKind::Save, kLibraryTitle, "QDL Files (*.QDL *.qdl);;All files (*)");
+    const QString chosen = chooseFile(parent, FileDialogKind::Save, kLibraryTitle,
+                                      "QDL Files (*.QDL *.qdl);;All files (*)");
     if (chosen.isEmpty()) return {};
     const QString path = withDefaultSuffix(chosen, ".QDL");
     if (!writeOrReport(parent, kLibraryTitle, path, stream.data(), stream.size())) return {};
@@ -205,8 +204,8 @@ QString exportLibraryAsRecipe(QWidget* parent, const CModelObject& object) {
     // What qdl dump prints of the stream that Save QDO and the QDL export write.
     std::string text;
     DumpQdlText(text, stream.data(), stream.size());
-    const QString chosen =
-        chooseFile(parent, FileDialogKind::Save, kRecipeTitle, "Texture recipes (*.txt);;All files (*)");
+    const QString chosen = chooseFile(parent, FileDialogKind::Save, kRecipeTitle,
+                                      "Texture recipes (*.txt);;All files (*)");
     if (chosen.isEmpty()) return {};
     const QString path = withDefaultSuffix(chosen, ".qdl.txt");
     if (!writeOrReport(parent, kRecipeTitle, path, text)) return {};

@@ -7,12 +7,13 @@ namespace vorpel {
 namespace {
 
 class DialogChooser : public FileChooser {
-public:
+  public:
     QString choose(QWidget* parent, const FileRequest& request) override {
         if (request.kind == FileDialogKind::Folder)
             return QFileDialog::getExistingDirectory(parent, request.title, request.startIn);
         if (request.kind == FileDialogKind::Save)
-            return QFileDialog::getSaveFileName(parent, request.title, request.startIn, request.filter);
+            return QFileDialog::getSaveFileName(parent, request.title, request.startIn,
+                                                request.filter);
         return QFileDialog::getOpenFileName(parent, request.title, request.startIn, request.filter);
     }
 };
@@ -31,13 +32,14 @@ QString& lastFolder() {
 
 }  // namespace
 
-QString chooseFile(QWidget* parent, FileDialogKind kind, const QString& title, const QString& filter,
-                   const QString& near) {
+QString chooseFile(QWidget* parent, FileDialogKind kind, const QString& title,
+                   const QString& filter, const QString& near) {
     FileChooser& chooser = installedChooser ? *installedChooser : dialogChooser();
     QString startIn = lastFolder();
     if (!near.isEmpty()) startIn = QFileInfo(near).isDir() ? near : QFileInfo(near).absolutePath();
     const QString chosen = chooser.choose(parent, FileRequest{kind, title, filter, startIn});
-    if (!chosen.isEmpty()) lastFolder() = kind == FileDialogKind::Folder ? chosen : QFileInfo(chosen).absolutePath();
+    if (!chosen.isEmpty())
+        lastFolder() = kind == FileDialogKind::Folder ? chosen : QFileInfo(chosen).absolutePath();
     return chosen;
 }
 

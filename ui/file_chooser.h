@@ -14,12 +14,12 @@ enum class FileDialogKind { Open, Save, Folder };  // Folder: an existing folder
 struct FileRequest {
     FileDialogKind kind = FileDialogKind::Open;
     QString title;
-    QString filter;  // Qt form: "QDO files (*.qdo *.QDO);;All files (*)"
+    QString filter;   // Qt form: "QDO files (*.qdo *.QDO);;All files (*)"
     QString startIn;  // the folder (or file) the dialog opens on
 };
 
 class FileChooser {
-public:
+  public:
     virtual ~FileChooser() = default;
     // The chosen path, or an empty string when the user cancelled.
     virtual QString choose(QWidget* parent, const FileRequest& request) = 0;
@@ -29,8 +29,8 @@ public:
 // another). The dialog opens in the folder of `near` (a file or a folder)
 // when given, else in the folder the last dialog chose from; what it
 // returns becomes that last folder.
-QString chooseFile(QWidget* parent, FileDialogKind kind, const QString& title, const QString& filter,
-                   const QString& near = QString());
+QString chooseFile(QWidget* parent, FileDialogKind kind, const QString& title,
+                   const QString& filter, const QString& near = QString());
 
 // The folder the next dialog without `near` opens in (empty: the current one).
 QString lastChosenFolder();
@@ -41,7 +41,7 @@ void setFileChooser(FileChooser* chooser);
 
 // For tests: records every request and answers from a queue (empty = cancel).
 class ScriptedFileChooser : public FileChooser {
-public:
+  public:
     QString choose(QWidget* parent, const FileRequest& request) override;
 
     std::vector<FileRequest> requests;

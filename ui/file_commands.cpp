@@ -34,9 +34,11 @@ const QString kRecipeFilter = QStringLiteral("Texture recipes (*.txt);;All files
 // in full; comments may add as much again.
 constexpr size_t kMaxRecipeLength = size_t{4} << 20;
 
-const QString kNewQuestion = QStringLiteral("Do you want to delete all info (Layer, Meshes and Texture Library)?");
+const QString kNewQuestion =
+    QStringLiteral("Do you want to delete all info (Layer, Meshes and Texture Library)?");
 const QString kEmptyStack = QStringLiteral("It would be better to make something first :)");
-const QString kBadLibraryVersion = QStringLiteral("Could not read the file. File version is not valid.");
+const QString kBadLibraryVersion =
+    QStringLiteral("Could not read the file. File version is not valid.");
 const QString kNotLibrary = QStringLiteral("Could not read the file. File is not valid.");
 const QString kRemapWarning = QStringLiteral(
     "WARNING! This QDL file contain less textures than before!!\n\n"
@@ -66,7 +68,8 @@ QString texturesText(uint32_t count) {
 QString bytesText(qint64 count) { return QStringLiteral("%1 bytes").arg(count); }
 
 void showLibraryReadFailure(CControls& panel, SessionRefusal refusal) {
-    const QString& text = refusal == SessionRefusal::LibraryVersion ? kBadLibraryVersion : kNotLibrary;
+    const QString& text =
+        refusal == SessionRefusal::LibraryVersion ? kBadLibraryVersion : kNotLibrary;
     showMessage(&panel, MessageIcon::Error, QStringLiteral("Err: Load QDL"), text);
 }
 
@@ -77,8 +80,8 @@ void NewObjectCommand(CControls& panel) {
     // the New question; without, the New question alone.
     if (panel.hasUnsavedChanges()) {
         if (!panel.mayDiscardObject()) return;
-    } else if (showMessage(&panel, MessageIcon::Question, QStringLiteral("New Object"), kNewQuestion,
-                           MessageButtons::YesNo) != MessageAnswer::Yes) {
+    } else if (showMessage(&panel, MessageIcon::Question, QStringLiteral("New Object"),
+                           kNewQuestion, MessageButtons::YesNo) != MessageAnswer::Yes) {
         return;
     }
     panel.applySessionChange(panel.session().newObject().changed);
@@ -98,7 +101,8 @@ QString ObjectSavePath(const QString& chosenPath) {
 }
 
 void SaveObjectCommand(CControls& panel) {
-    if (panel.object().entryCount() == 0) return warn(panel, QStringLiteral("QDO Save"), kEmptyStack);
+    if (panel.object().entryCount() == 0)
+        return warn(panel, QStringLiteral("QDO Save"), kEmptyStack);
     const QString chosen =
         chooseFile(&panel, FileDialogKind::Save, kSaveTitle, kObjectFilter, panel.documentPath());
     if (chosen.isEmpty()) return;
@@ -107,7 +111,8 @@ void SaveObjectCommand(CControls& panel) {
     // that the extension rule made of it.
     if (path != chosen && QFileInfo::exists(path) &&
         showMessage(&panel, MessageIcon::Question, kSaveTitle,
-                    QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(fileName(path)),
+                    QStringLiteral("\"%1\" already exists.\nDo you want to replace it?")
+                        .arg(fileName(path)),
                     MessageButtons::YesNo) != MessageAnswer::Yes) {
         return;
     }
@@ -131,7 +136,8 @@ bool SaveObjectFile(CControls& panel, const QString& path) {
 
 void LoadObjectCommand(CControls& panel) {
     if (!panel.mayDiscardObject()) return;
-    const QString path = chooseFile(&panel, FileDialogKind::Open, kLoadTitle, kObjectFilter, panel.documentPath());
+    const QString path =
+        chooseFile(&panel, FileDialogKind::Open, kLoadTitle, kObjectFilter, panel.documentPath());
     if (path.isEmpty()) return;
     LoadObjectFile(panel, path);
 }
@@ -139,7 +145,8 @@ void LoadObjectCommand(CControls& panel) {
 bool LoadObjectFile(CControls& panel, const QString& path) {
     std::vector<uint8_t> bytes;
     std::string reason;
-    if (readWholeFile(bytes, nativePath(path), kQdoMaxFileLength, &reason) != FileReadStatus::Read) {
+    if (readWholeFile(bytes, nativePath(path), kQdoMaxFileLength, &reason) !=
+        FileReadStatus::Read) {
         showLoadFailure(panel, path, reason);
         return false;
     }
@@ -149,24 +156,28 @@ bool LoadObjectFile(CControls& panel, const QString& path) {
         return false;
     }
     panel.applySessionChange(loaded.changed);
-    panel.reportObjectLoaded(path, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    panel.reportObjectLoaded(
+        path, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
     panel.ObjectEdited(QStringLiteral("Load QDO"), -1);
     const uint32_t textures = panel.object().textures.count();
     if (loaded.changed.library) {
-        panel.ShowStatusMessage(QStringLiteral("Loaded %1: %2, %3.")
-                                    .arg(fileName(path), bytesText(qint64(bytes.size())), texturesText(textures)));
+        panel.ShowStatusMessage(
+            QStringLiteral("Loaded %1: %2, %3.")
+                .arg(fileName(path), bytesText(qint64(bytes.size())), texturesText(textures)));
     } else {
         // The file has no library: the one in memory stays, so the object is
         // not the file any more (and shows unsaved).
         panel.ShowStatusMessage(
-            QStringLiteral("Loaded %1 (%2): it has no textures, so the current library (%3) was kept.")
+            QStringLiteral(
+                "Loaded %1 (%2): it has no textures, so the current library (%3) was kept.")
                 .arg(fileName(path), bytesText(qint64(bytes.size())), texturesText(textures)));
     }
     return true;
 }
 
 void ImportTextureLibraryCommand(CControls& panel) {
-    const QString path = chooseFile(&panel, FileDialogKind::Open, kImportTitle, kLibraryFilter, panel.documentPath());
+    const QString path = chooseFile(&panel, FileDialogKind::Open, kImportTitle, kLibraryFilter,
+                                    panel.documentPath());
     if (path.isEmpty()) return;
     ImportTextureLibraryFile(panel, path);
 }
@@ -178,11 +189,12 @@ bool ImportTextureLibraryFile(CControls& panel, const QString& path) {
         showLibraryReadFailure(panel, SessionRefusal::NotLibrary);
         return false;
     }
-    return ImportTextureLibraryStream(panel, stream, fileName(path), QStringLiteral("Import QDL"), path);
+    return ImportTextureLibraryStream(panel, stream, fileName(path), QStringLiteral("Import QDL"),
+                                      path);
 }
 
-bool ImportTextureLibraryStream(CControls& panel, const std::vector<uint8_t>& stream, const QString& name,
-                                const QString& what, const QString& path) {
+bool ImportTextureLibraryStream(CControls& panel, const std::vector<uint8_t>& stream,
+                                const QString& name, const QString& what, const QString& path) {
     const SessionResult imported = panel.session().importLibrary(stream);
     if (imported.refusal == SessionRefusal::OverBudget) {
         warn(panel, what,
@@ -201,13 +213,15 @@ bool ImportTextureLibraryStream(CControls& panel, const std::vector<uint8_t>& st
     panel.ShowStatusMessage(QStringLiteral("Imported %1: %2, %3%4.")
                                 .arg(name, bytesText(qint64(stream.size())),
                                      texturesText(panel.object().textures.count()),
-                                     imported.changed.remapped ? QStringLiteral("; missing references set to texture 0")
-                                                               : QString()));
+                                     imported.changed.remapped
+                                         ? QStringLiteral("; missing references set to texture 0")
+                                         : QString()));
     return true;
 }
 
 void ImportTextureRecipeCommand(CControls& panel) {
-    const QString path = chooseFile(&panel, FileDialogKind::Open, kRecipeImportTitle, kRecipeFilter);
+    const QString path =
+        chooseFile(&panel, FileDialogKind::Open, kRecipeImportTitle, kRecipeFilter);
     if (path.isEmpty()) return;
     ImportTextureRecipeFile(panel, path);
 }
@@ -227,14 +241,16 @@ bool ImportTextureRecipeFile(CControls& panel, const QString& path) {
     RecipeError error;
     const std::string_view recipe(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!BuildQdlFromText(stream, recipe, error)) {
-        const QString where = error.line > 0 ? QStringLiteral("line %1: ").arg(error.line) : QString();
+        const QString where =
+            error.line > 0 ? QStringLiteral("line %1: ").arg(error.line) : QString();
         warn(panel, kRecipeImportTitle,
-             QStringLiteral("\"%1\" is not a texture recipe that can be built:\n%2%3\n\nThe object was not changed.")
+             QStringLiteral("\"%1\" is not a texture recipe that can be built:\n%2%3\n\nThe object "
+                            "was not changed.")
                  .arg(fileName(path), where, QString::fromStdString(error.message)));
         return false;
     }
-    return ImportTextureLibraryStream(panel, stream, fileName(path), QStringLiteral("Import Texture Recipe"),
-                                      QString());
+    return ImportTextureLibraryStream(panel, stream, fileName(path),
+                                      QStringLiteral("Import Texture Recipe"), QString());
 }
 
 void TakeScreenshotCommand(CControls& panel) {
@@ -247,9 +263,11 @@ void TakeScreenshotCommand(CControls& panel) {
         renderer.settings.screenshotRequest = false;
         text = QStringLiteral("No screenshot was saved: the preview could not be drawn.");
     } else if (renderer.lastScreenshot().ok) {
-        text = kScreenshotSaved + QStringLiteral(":\n") + QString::fromStdString(renderer.lastScreenshot().path);
+        text = kScreenshotSaved + QStringLiteral(":\n") +
+               QString::fromStdString(renderer.lastScreenshot().path);
     } else {
-        text = QStringLiteral("No screenshot was saved: ") + QString::fromStdString(renderer.lastScreenshot().error);
+        text = QStringLiteral("No screenshot was saved: ") +
+               QString::fromStdString(renderer.lastScreenshot().error);
     }
     showMessage(&panel, MessageIcon::Information, kScreenshotTitle, text);
 }

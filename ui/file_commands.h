@@ -50,8 +50,8 @@ bool ImportTextureLibraryFile(CControls& panel, const QString& path);
 // error message), then released, generated, remapped and uploaded. name is
 // the file's name for messages, what the undo step's name; a non-empty path
 // is reported as an imported library file.
-bool ImportTextureLibraryStream(CControls& panel, const std::vector<uint8_t>& stream, const QString& name,
-                                const QString& what, const QString& path);
+bool ImportTextureLibraryStream(CControls& panel, const std::vector<uint8_t>& stream,
+                                const QString& name, const QString& what, const QString& path);
 
 // "Import Texture Recipe...": asks for a recipe file and imports it.
 void ImportTextureRecipeCommand(CControls& panel);

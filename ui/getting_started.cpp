@@ -34,7 +34,8 @@ QDialog* makeGuide(QWidget* parent) {
 }  // namespace
 
 QDialog* showGettingStartedGuide(QWidget* parent) {
-    QDialog* guide = parent ? parent->findChild<QDialog*>(kGuideName, Qt::FindDirectChildrenOnly) : nullptr;
+    QDialog* guide =
+        parent ? parent->findChild<QDialog*>(kGuideName, Qt::FindDirectChildrenOnly) : nullptr;
     if (!guide) guide = makeGuide(parent);
     guide->show();
     guide->raise();

@@ -62,13 +62,15 @@ void DeleteLayerCommand(CControls& panel) {
 void MoveLayerUpCommand(CControls& panel) {
     const int row = panel.selectedLayer();
     if (row <= 0 || row >= static_cast<int>(panel.object().layerCount())) return;
-    exchangeLayers(panel, static_cast<uint32_t>(row), static_cast<uint32_t>(row - 1), QStringLiteral("Layer Up"));
+    exchangeLayers(panel, static_cast<uint32_t>(row), static_cast<uint32_t>(row - 1),
+                   QStringLiteral("Layer Up"));
 }
 
 void MoveLayerDownCommand(CControls& panel) {
     const int row = panel.selectedLayer();
     if (row < 0 || row + 1 >= static_cast<int>(panel.object().layerCount())) return;
-    exchangeLayers(panel, static_cast<uint32_t>(row), static_cast<uint32_t>(row + 1), QStringLiteral("Layer Down"));
+    exchangeLayers(panel, static_cast<uint32_t>(row), static_cast<uint32_t>(row + 1),
+                   QStringLiteral("Layer Down"));
 }
 
 void EditLayerCommand(CControls& panel) {

@@ -1,4 +1,3 @@
-#include "ui/control_tooltips.h"
 #include "ui/layer_properties_dialog.h"
 
 #include <QFormLayout>
@@ -10,6 +9,7 @@
 #include "model/layer.h"
 #include "model/model_object.h"
 #include "ui/colour_chooser.h"
+#include "ui/control_tooltips.h"
 #include "ui/panel_hooks.h"
 #include "ui/texture_editor_dialog.h"
 #include "ui_layer_properties_dialog.h"
@@ -65,8 +65,8 @@ constexpr std::array<NamedValue, 3> kCullFaces{{
     {"FRONT", gl::kFront},
     {"BACK", gl::kBack},
 }};
-constexpr std::array<const char*, 5> kTextureModes{
-    "GL_MODULATE", "GL_DECAL", "GL_BLEND", "GL_REPLACE", "GL_ADD"};
+constexpr std::array<const char*, 5> kTextureModes{"GL_MODULATE", "GL_DECAL", "GL_BLEND",
+                                                   "GL_REPLACE", "GL_ADD"};
 constexpr int kSizeEntries = 250;  // "0" .. "249"
 constexpr const char* kNoLayerText = "No Layer Selected";
 
@@ -134,7 +134,8 @@ CLayerPropertiesDlg::CLayerPropertiesDlg(PanelHooks& panelHooks, QWidget* parent
     setObjectName(QStringLiteral("layerPropertiesDialog"));
     ui_->setupUi(this);
     for (int mode = 0; mode < kRenderModeCount; ++mode)
-        ui_->layerTypeList->addItem(QString::fromLatin1(renderModeLabel(static_cast<uint8_t>(mode))));
+        ui_->layerTypeList->addItem(
+            QString::fromLatin1(renderModeLabel(static_cast<uint8_t>(mode))));
     for (QComboBox* list : {ui_->textureModeList, ui_->envTextureModeList})
         for (const char* label : kTextureModes) list->addItem(QString::fromLatin1(label));
     fillList(ui_->cullFaceList, kCullFaces);
@@ -152,8 +153,9 @@ CLayerPropertiesDlg::CLayerPropertiesDlg(PanelHooks& panelHooks, QWidget* parent
     setEditable(false);  // nothing to edit until a layer is attached
 
     // Said where the setting is made.
-    auto* outlineNote = new QLabel(QStringLiteral("Outline size is a preview setting: it is not saved in the QDO file."),
-                                   ui_->sizesGroup);
+    auto* outlineNote = new QLabel(
+        QStringLiteral("Outline size is a preview setting: it is not saved in the QDO file."),
+        ui_->sizesGroup);
     outlineNote->setObjectName(QStringLiteral("outlineSizeNote"));
     outlineNote->setWordWrap(true);
     ui_->sizesForm->addRow(outlineNote);
@@ -239,7 +241,8 @@ void CLayerPropertiesDlg::detach() {
 
 void CLayerPropertiesDlg::setEditable(bool editable) {
     ui_->layerTypeList->setEnabled(editable);
-    for (QGroupBox* group : {ui_->textureGroup, ui_->blendingGroup, ui_->cullGroup, ui_->sizesGroup})
+    for (QGroupBox* group :
+         {ui_->textureGroup, ui_->blendingGroup, ui_->cullGroup, ui_->sizesGroup})
         group->setEnabled(editable);
 }
 
@@ -247,11 +250,11 @@ void CLayerPropertiesDlg::refresh() {
     Layer* layer = attached();
     if (!layer) return;
     const QSignalBlocker blockers[] = {
-        QSignalBlocker(ui_->layerTypeList),    QSignalBlocker(ui_->textureIdList),
-        QSignalBlocker(ui_->envTextureIdList), QSignalBlocker(ui_->textureModeList),
+        QSignalBlocker(ui_->layerTypeList),      QSignalBlocker(ui_->textureIdList),
+        QSignalBlocker(ui_->envTextureIdList),   QSignalBlocker(ui_->textureModeList),
         QSignalBlocker(ui_->envTextureModeList), QSignalBlocker(ui_->blendSrcList),
-        QSignalBlocker(ui_->blendDstList),     QSignalBlocker(ui_->cullFaceList),
-        QSignalBlocker(ui_->pointSizeList),    QSignalBlocker(ui_->wireSizeList),
+        QSignalBlocker(ui_->blendDstList),       QSignalBlocker(ui_->cullFaceList),
+        QSignalBlocker(ui_->pointSizeList),      QSignalBlocker(ui_->wireSizeList),
         QSignalBlocker(ui_->outlineSizeList)};
 
     ui_->layerIdText->setText(QString::number(static_cast<int8_t>(layer->renderMode)));

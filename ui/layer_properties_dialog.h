@@ -18,7 +18,7 @@ class PanelHooks;
 
 class CLayerPropertiesDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     CLayerPropertiesDlg(PanelHooks& hooks, QWidget* parent);
     ~CLayerPropertiesDlg() override;
 
@@ -42,7 +42,7 @@ public:
     // the layer was deleted.
     std::optional<uint32_t> attachedLayer() const { return layerIndex_; }
 
-private:
+  private:
     Layer* attached();
     void refresh();
     void refreshTextureLists();

@@ -1,4 +1,3 @@
-#include "ui/control_tooltips.h"
 #include "ui/lighting_dialog.h"
 
 #include <QRegularExpressionValidator>
@@ -8,6 +7,7 @@
 #include "render/light_settings.h"
 #include "render/preview_renderer.h"
 #include "ui/colour_chooser.h"
+#include "ui/control_tooltips.h"
 #include "ui/panel_hooks.h"
 #include "ui_lighting_dialog.h"
 
@@ -32,7 +32,8 @@ float coordinateOf(int position, int32_t range) {
 // range sits at the slider's end, so the result is always a valid position.
 int positionOf(float coordinate, int32_t range, int current) {
     if (range == 0) return current;
-    const float position = (coordinate / static_cast<float>(range) + 0.5f) * static_cast<float>(kSliderMax);
+    const float position =
+        (coordinate / static_cast<float>(range) + 0.5f) * static_cast<float>(kSliderMax);
     if (!std::isfinite(position)) return current;
     if (position <= 0.0f) return 0;
     if (position >= static_cast<float>(kSliderMax)) return kSliderMax;
@@ -62,7 +63,10 @@ float componentOf(int byte) { return static_cast<float>(byte) * (1.0f / 255.0f);
 }  // namespace
 
 CLightingDlg::CLightingDlg(PanelHooks& panelHooks, QWidget* parent)
-    : QDialog(parent), hooks_(panelHooks), ui_(std::make_unique<Ui::LightingDialog>()), range(kStartRange) {
+    : QDialog(parent),
+      hooks_(panelHooks),
+      ui_(std::make_unique<Ui::LightingDialog>()),
+      range(kStartRange) {
     setObjectName(QStringLiteral("lightingDialog"));
     ui_->setupUi(this);
     for (int axis = 0; axis < 3; ++axis) {
@@ -71,11 +75,12 @@ CLightingDlg::CLightingDlg(PanelHooks& panelHooks, QWidget* parent)
         s->setSingleStep(50);
         s->setPageStep(kSliderMax / 20);
         s->setValue(kSliderStart);
-        connect(s, &QSlider::valueChanged, this, [this, axis](int position) { sliderMoved(axis, position); });
+        connect(s, &QSlider::valueChanged, this,
+                [this, axis](int position) { sliderMoved(axis, position); });
     }
     ui_->maxRangeEdit->setMaxLength(kRangeDigits);
-    ui_->maxRangeEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ui_->maxRangeEdit));
+    ui_->maxRangeEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*")), ui_->maxRangeEdit));
     ui_->maxRangeEdit->setText(QString::number(range));
 
     connect(ui_->maxRangeEdit, &QLineEdit::textChanged, this, &CLightingDlg::rangeEdited);
@@ -140,7 +145,8 @@ void CLightingDlg::rangeEdited(const QString& text) {
 
 void CLightingDlg::recomputePosition() {
     if (!light) return;
-    for (int axis = 0; axis < 3; ++axis) light->position[axis] = coordinateOf(slider(axis)->value(), range);
+    for (int axis = 0; axis < 3; ++axis)
+        light->position[axis] = coordinateOf(slider(axis)->value(), range);
     givePosition();
 }
 

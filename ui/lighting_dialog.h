@@ -20,7 +20,7 @@ struct LightSettings;
 
 class CLightingDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     CLightingDlg(PanelHooks& hooks, QWidget* parent);
     ~CLightingDlg() override;
 
@@ -32,7 +32,7 @@ public:
     // The light coordinates span -maxRange/2 .. +maxRange/2; 8 at start.
     int32_t maxRange() const { return range; }
 
-private:
+  private:
     void sliderMoved(int axis, int position);
     void rangeEdited(const QString& text);
     void recomputePosition();

@@ -20,10 +20,12 @@ int main(int argc, char** argv) {
     vorpel::useDefaultColormapForWindows(app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Vorpel, a modeler of small procedural 3D objects."));
+    parser.setApplicationDescription(
+        QStringLiteral("Vorpel, a modeler of small procedural 3D objects."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A QDO object to load or a QDL library to import."),
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("A QDO object to load or a QDL library to import."),
                                  QStringLiteral("[file]"));
     parser.process(app);
 
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     if (!frame.create()) return 1;
     frame.keepWork();
     frame.show();
-    if (!parser.positionalArguments().isEmpty()) frame.openFile(parser.positionalArguments().front());
+    if (!parser.positionalArguments().isEmpty())
+        frame.openFile(parser.positionalArguments().front());
     return app.exec();
 }

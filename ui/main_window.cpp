@@ -45,7 +45,8 @@
 namespace vorpel {
 namespace {
 
-const QString kCaption = QStringLiteral("Vorpel - procedural objects for size-limited demos, by the Vorpel developers");
+const QString kCaption =
+    QStringLiteral("Vorpel - procedural objects for size-limited demos, by the Vorpel developers");
 const QString kGeometryKey = QStringLiteral("window/geometry");
 const QString kStateKey = QStringLiteral("window/state");
 constexpr QSize kDefaultSize(1120, 880);
@@ -68,7 +69,8 @@ QString prefixedText(const char* prefix, const QString& text) {
 // also when the pointer leaves the whole toolbar at once.
 class StatusTipCleaner : public QObject {
   public:
-    StatusTipCleaner(QToolBar& bar, QStatusBar& status) : QObject(&bar), bar_(bar), status_(status) {}
+    StatusTipCleaner(QToolBar& bar, QStatusBar& status)
+        : QObject(&bar), bar_(bar), status_(status) {}
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -105,13 +107,14 @@ CMainFrame::CMainFrame(ObjectSession& session, QWidget* parent)
     createPanes();
     createActions();
     createMenus();
-    standardToolBar_ = createToolBar(ToolbarId::Standard, QStringLiteral("Standard Toolbar"),
-                                     QStringLiteral("standardToolBar"), QStringLiteral(":/toolbar_standard.png"));
-    operationsToolBar_ =
-        createToolBar(ToolbarId::Operations, QStringLiteral("Basic Operations Toolbar"),
-                      QStringLiteral("operationsToolBar"), QStringLiteral(":/toolbar_operations.png"));
-    editToolBar_ = createToolBar(ToolbarId::Edit, QStringLiteral("Edit Toolbar"), QStringLiteral("editToolBar"),
-                                 QString());
+    standardToolBar_ =
+        createToolBar(ToolbarId::Standard, QStringLiteral("Standard Toolbar"),
+                      QStringLiteral("standardToolBar"), QStringLiteral(":/toolbar_standard.png"));
+    operationsToolBar_ = createToolBar(
+        ToolbarId::Operations, QStringLiteral("Basic Operations Toolbar"),
+        QStringLiteral("operationsToolBar"), QStringLiteral(":/toolbar_operations.png"));
+    editToolBar_ = createToolBar(ToolbarId::Edit, QStringLiteral("Edit Toolbar"),
+                                 QStringLiteral("editToolBar"), QString());
     editToolBar_->toggleViewAction()->setVisible(false);
     createStatusBar();
     followVisibility();
@@ -150,7 +153,8 @@ void CMainFrame::createPanes() {
     panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     panelScroll->setWidget(controls_);
     // Room for the vertical scroll bar within the 350 pixels.
-    controls_->setMinimumWidth(kControlPanelWidth - panelScroll->verticalScrollBar()->sizeHint().width());
+    controls_->setMinimumWidth(kControlPanelWidth -
+                               panelScroll->verticalScrollBar()->sizeHint().width());
     outerSplitter_->addWidget(nestedSplitter_);
     outerSplitter_->addWidget(panelScroll);
     outerSplitter_->setStretchFactor(0, 1);
@@ -175,7 +179,8 @@ void CMainFrame::createActions() {
         }
         action->setCheckable(row.checkable);
         if (row.styleIcon >= 0) {
-            action->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(row.styleIcon)));
+            action->setIcon(
+                style()->standardIcon(static_cast<QStyle::StandardPixmap>(row.styleIcon)));
         } else {
             action->setIconVisibleInMenu(false);
         }
@@ -216,31 +221,34 @@ void CMainFrame::createMenus() {
     helpMenu_ = menuBar()->addMenu(QStringLiteral("&Help"));
     helpMenu_->setObjectName(QStringLiteral("helpMenu"));
 
-    const std::pair<MenuId, QMenu*> menus[] = {{MenuId::File, fileMenu_},     {MenuId::Export, exportMenu_},
-                                               {MenuId::Edit, editMenu_},     {MenuId::View, viewMenu_},
-                                               {MenuId::Meshes, meshesMenu_}, {MenuId::Help, helpMenu_}};
+    const std::pair<MenuId, QMenu*> menus[] = {
+        {MenuId::File, fileMenu_}, {MenuId::Export, exportMenu_}, {MenuId::Edit, editMenu_},
+        {MenuId::View, viewMenu_}, {MenuId::Meshes, meshesMenu_}, {MenuId::Help, helpMenu_}};
     for (const CommandRow& row : commandTable()) {
-        const auto* menu = std::find_if(std::begin(menus), std::end(menus),
-                                        [&row](const auto& entry) { return entry.first == row.menu; });
+        const auto* menu =
+            std::find_if(std::begin(menus), std::end(menus),
+                         [&row](const auto& entry) { return entry.first == row.menu; });
         if (menu == std::end(menus)) continue;
         // The Export submenu takes its place in the File menu with its first row.
         if (row.menu == MenuId::Export && exportMenu_->isEmpty()) fileMenu_->addMenu(exportMenu_);
         if (QAction* item = action(row.id)) menu->second->addAction(item);
-        if (row.separatorAfter) (row.menu == MenuId::Export ? fileMenu_ : menu->second)->addSeparator();
+        if (row.separatorAfter)
+            (row.menu == MenuId::Export ? fileMenu_ : menu->second)->addSeparator();
     }
     // Listed once the window keeps the user's work.
     action(CommandId::RecentFiles)->setVisible(false);
 }
 
-QToolBar* CMainFrame::createToolBar(ToolbarId toolbar, const QString& title, const QString& objectName,
-                                    const QString& imagePath) {
+QToolBar* CMainFrame::createToolBar(ToolbarId toolbar, const QString& title,
+                                    const QString& objectName, const QString& imagePath) {
     auto* bar = new QToolBar(title, this);
     bar->setObjectName(objectName);
     bar->setIconSize(QSize(kToolbarButtonSize, kToolbarButtonSize));
     // Without its strip the toolbar keeps buttons that show their text.
     // The Edit toolbar has no strip of its own: its buttons take the style's icons.
-    const std::vector<QIcon> images =
-        imagePath.isEmpty() ? std::vector<QIcon>() : LoadToolbarImages(imagePath, imageCount(toolbar));
+    const std::vector<QIcon> images = imagePath.isEmpty()
+                                          ? std::vector<QIcon>()
+                                          : LoadToolbarImages(imagePath, imageCount(toolbar));
     bool separatorPending = false;
     for (const int id : toolbarLayout(toolbar)) {
         if (id == kToolbarSeparator) {
@@ -271,8 +279,9 @@ void CMainFrame::createStatusBar() {
 }
 
 void CMainFrame::followVisibility() {
-    const std::pair<CommandId, QToolBar*> bars[] = {{CommandId::StandardToolbar, standardToolBar_},
-                                                    {CommandId::OperationsToolbar, operationsToolBar_}};
+    const std::pair<CommandId, QToolBar*> bars[] = {
+        {CommandId::StandardToolbar, standardToolBar_},
+        {CommandId::OperationsToolbar, operationsToolBar_}};
     for (const auto& [command, bar] : bars) {
         QAction* item = action(command);
         item->setChecked(true);
@@ -301,7 +310,8 @@ bool CMainFrame::create() {
 
 void CMainFrame::startHistory() {
     history_ = new EditHistory(
-        session_, [this](const SessionChange& change) { controls_->applySessionChange(change); }, this);
+        session_, [this](const SessionChange& change) { controls_->applySessionChange(change); },
+        this);
     QUndoStack& stack = history_->undoStack();
     const struct {
         CommandId command;
@@ -311,10 +321,10 @@ void CMainFrame::startHistory() {
         QString (QUndoStack::*text)() const;
         void (QUndoStack::*textChanged)(const QString&);
     } kSteps[] = {
-        {CommandId::Undo, "&Undo", &QUndoStack::canUndo, &QUndoStack::canUndoChanged, &QUndoStack::undoText,
-         &QUndoStack::undoTextChanged},
-        {CommandId::Redo, "&Redo", &QUndoStack::canRedo, &QUndoStack::canRedoChanged, &QUndoStack::redoText,
-         &QUndoStack::redoTextChanged},
+        {CommandId::Undo, "&Undo", &QUndoStack::canUndo, &QUndoStack::canUndoChanged,
+         &QUndoStack::undoText, &QUndoStack::undoTextChanged},
+        {CommandId::Redo, "&Redo", &QUndoStack::canRedo, &QUndoStack::canRedoChanged,
+         &QUndoStack::redoText, &QUndoStack::redoTextChanged},
     };
     for (const auto& step : kSteps) {
         QAction* item = action(step.command);
@@ -337,13 +347,15 @@ void CMainFrame::startHistory() {
 
 void CMainFrame::followControlPanel() {
     connect(controls_, &CControls::objectEdited, this, &CMainFrame::objectEdited);
-    connect(controls_, &CControls::objectLoaded, this, [this](const QString& path, const QByteArray& fileBytes) {
-        const QString document = QFileInfo(path).absoluteFilePath();
-        history_->recordEdit(QStringLiteral("Load QDO"), -1, &document);
-        const std::vector<uint8_t> onDisk(fileBytes.begin(), fileBytes.end());
-        setDocument(path, &onDisk);
-    });
-    connect(controls_, &CControls::objectSaved, this, [this](const QString& path) { setDocument(path); });
+    connect(controls_, &CControls::objectLoaded, this,
+            [this](const QString& path, const QByteArray& fileBytes) {
+                const QString document = QFileInfo(path).absoluteFilePath();
+                history_->recordEdit(QStringLiteral("Load QDO"), -1, &document);
+                const std::vector<uint8_t> onDisk(fileBytes.begin(), fileBytes.end());
+                setDocument(path, &onDisk);
+            });
+    connect(controls_, &CControls::objectSaved, this,
+            [this](const QString& path) { setDocument(path); });
     connect(controls_, &CControls::libraryImported, this, [this](const QString& path) {
         history_->recordEdit(QStringLiteral("Import QDL"));
         if (recentFiles_ != nullptr) recentFiles_->add(path);
@@ -410,7 +422,8 @@ void CMainFrame::showStatus(const QString& text) {
 void CMainFrame::keepWork(const WorkOptions& options) {
     assert(history_ != nullptr && !keepingWork_ && "keepWork once, after create()");
     keepingWork_ = true;
-    const QString folder = options.stateFolder.isEmpty() ? Autosave::defaultFolder() : options.stateFolder;
+    const QString folder =
+        options.stateFolder.isEmpty() ? Autosave::defaultFolder() : options.stateFolder;
     autosave_ = new Autosave(
         folder,
         [this] {
@@ -418,13 +431,15 @@ void CMainFrame::keepWork(const WorkOptions& options) {
             return QByteArray(reinterpret_cast<const char*>(qdo.data()), qsizetype(qdo.size()));
         },
         this);
-    connect(autosave_, &Autosave::writeFailed, this,
-            [this](const QString& reason) { showStatus(QStringLiteral("Autosave failed: ") + reason); });
+    connect(autosave_, &Autosave::writeFailed, this, [this](const QString& reason) {
+        showStatus(QStringLiteral("Autosave failed: ") + reason);
+    });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { autosave_->finishCleanly(); });
     recentFiles_ = new RecentFiles(this);
     connect(recentFiles_, &RecentFiles::changed, this, &CMainFrame::rebuildRecentMenu);
     rebuildRecentMenu();
-    controls_->setDiscardGuard([this] { return maySaveOrDiscard(QStringLiteral("before replacing the object")); });
+    controls_->setDiscardGuard(
+        [this] { return maySaveOrDiscard(QStringLiteral("before replacing the object")); });
     controls_->setUnsavedCheck([this] { return history_->isModified(); });
     setAcceptDrops(true);
     autosave_->begin();
@@ -463,17 +478,18 @@ bool CMainFrame::maySaveOrDiscard(const QString& action) {
 
 bool CMainFrame::offerRestore() {
     if (autosave_ == nullptr) return false;
-    return offerAutosavedObject(this, *autosave_, [this](std::vector<uint8_t> bytes, const QString& document) {
-        const SessionResult restored = session_.restore(ObjectImage(std::move(bytes), {}));
-        if (!restored) return false;
-        controls_->applySessionChange(restored.changed);
-        // The object keeps the name of its file, and shows unsaved: what was
-        // restored is not what the file holds until it is saved again.
-        history_->recordEdit(QStringLiteral("Restore autosave"), -1, &document);
-        const std::vector<uint8_t> nothingSaved;
-        setDocument(document, &nothingSaved);
-        return true;
-    });
+    return offerAutosavedObject(
+        this, *autosave_, [this](std::vector<uint8_t> bytes, const QString& document) {
+            const SessionResult restored = session_.restore(ObjectImage(std::move(bytes), {}));
+            if (!restored) return false;
+            controls_->applySessionChange(restored.changed);
+            // The object keeps the name of its file, and shows unsaved: what was
+            // restored is not what the file holds until it is saved again.
+            history_->recordEdit(QStringLiteral("Restore autosave"), -1, &document);
+            const std::vector<uint8_t> nothingSaved;
+            setDocument(document, &nothingSaved);
+            return true;
+        });
 }
 
 void CMainFrame::openDocument(const QString& path) {

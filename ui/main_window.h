@@ -45,7 +45,7 @@ struct WorkOptions {
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // Builds menus, toolbars, status bar and the panes, hidden; create() then
     // sets up the preview's GL. The session must outlive the frame.
     explicit CMainFrame(ObjectSession& session, QWidget* parent = nullptr);
@@ -122,13 +122,13 @@ public:
     // slider pane 45 pixels high, the preview the rest (at least 1 pixel wide).
     void layOutPanes();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     void createActions();
     void createMenus();
     QToolBar* createToolBar(ToolbarId toolbar, const QString& title, const QString& objectName,

@@ -1,4 +1,3 @@
-#include "ui/control_tooltips.h"
 #include "ui/mapping_dialog.h"
 
 #include <QButtonGroup>
@@ -12,6 +11,7 @@
 #include <cassert>
 
 #include "model/model_object.h"
+#include "ui/control_tooltips.h"
 #include "ui/mesh_dialog_controls.h"
 #include "ui/panel_hooks.h"
 

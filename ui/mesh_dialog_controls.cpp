@@ -111,10 +111,11 @@ void generateBaseEntry(PanelHooks& hooks, const MeshEntry& base, const MeshInfoL
     hooks.ObjectEdited(what, -1);
     // A base always starts a new stack: say what went, and how it comes back.
     if (replaced > 1) {
-        hooks.ShowStatusMessage(QStringLiteral("%1 replaced the mesh stack of %2 entries with the new base; "
-                                               "Edit > Undo brings the stack back.")
-                                    .arg(what)
-                                    .arg(replaced));
+        hooks.ShowStatusMessage(
+            QStringLiteral("%1 replaced the mesh stack of %2 entries with the new base; "
+                           "Edit > Undo brings the stack back.")
+                .arg(what)
+                .arg(replaced));
     }
 }
 

@@ -25,7 +25,9 @@ struct ParameterRange {
     int minimum;
     int maximum;
 };
-constexpr ParameterRange rangeOf(const ParameterField& field) { return {field.minimum, field.maximum}; }
+constexpr ParameterRange rangeOf(const ParameterField& field) {
+    return {field.minimum, field.maximum};
+}
 
 // Adds, in row `row` of `grid`: the label `caption` (column 0), a horizontal
 // slider over `range` at `value` (column 1) and a read-out of its value (column 2).

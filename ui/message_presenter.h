@@ -21,7 +21,7 @@ struct MessageRecord {
 };
 
 class MessagePresenter {
-public:
+  public:
     virtual ~MessagePresenter() = default;
     virtual MessageAnswer present(QWidget* parent, const MessageRecord& message) = 0;
 };
@@ -38,7 +38,7 @@ void setMessagePresenter(MessagePresenter* presenter);
 // For tests: records every message and answers with a queue of answers
 // (Ok, Yes or Save by default once the queue is empty, as per the buttons).
 class RecordingMessagePresenter : public MessagePresenter {
-public:
+  public:
     MessageAnswer present(QWidget* parent, const MessageRecord& message) override;
 
     std::vector<MessageRecord> messages;

@@ -19,7 +19,8 @@ QComboBox* sizeList(QWidget* parent, const QString& name) {
     list->setAccessibleName(name);
     // Every size the library stores as it is.
     for (int size = 1; size <= 0xFFFF; size *= 2) {
-        if (isStoredTextureSize(static_cast<uint16_t>(size))) list->addItem(QString::number(size), size);
+        if (isStoredTextureSize(static_cast<uint16_t>(size)))
+            list->addItem(QString::number(size), size);
     }
     list->setCurrentIndex(list->findData(int{kDefaultTextureSize}));
     return list;
@@ -58,7 +59,8 @@ CNewTextureDlg::CNewTextureDlg(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("&Height:"), heightList_);
     form->addRow(QStringLiteral("&First operation:"), kindList_);
     auto* hint = new QLabel(
-        QStringLiteral("Sizes are texels a side.\nEvery parameter can be changed afterwards."), this);
+        QStringLiteral("Sizes are texels a side.\nEvery parameter can be changed afterwards."),
+        this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("newTextureButtons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -17,11 +17,11 @@ struct NewTextureChoice {
 
 class CNewTextureDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CNewTextureDlg(QWidget* parent = nullptr);
     NewTextureChoice choice() const;
 
-private:
+  private:
     QComboBox* widthList_ = nullptr;
     QComboBox* heightList_ = nullptr;
     QComboBox* kindList_ = nullptr;

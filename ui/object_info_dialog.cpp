@@ -1,4 +1,3 @@
-#include "ui/control_tooltips.h"
 #include "ui/object_info_dialog.h"
 
 #include <QApplication>
@@ -16,6 +15,7 @@
 #include "fileio/c_array_export.h"
 #include "fileio/object_file.h"
 #include "ui/byte_budget_field.h"
+#include "ui/control_tooltips.h"
 
 namespace vorpel {
 namespace {

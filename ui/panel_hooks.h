@@ -11,7 +11,7 @@ class CModelObject;
 class PreviewRenderer;
 
 class PanelHooks {
-public:
+  public:
     virtual ~PanelHooks() = default;
 
     // The one edited object.

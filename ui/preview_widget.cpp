@@ -57,7 +57,8 @@ bool CPerspective::setUpGl() {
         messagesShown_ = true;
         for (const SetupMessage& message : report_.messages) {
             showMessage(this, message.error ? MessageIcon::Error : MessageIcon::Information,
-                        QString::fromStdString(message.caption), QString::fromStdString(message.text));
+                        QString::fromStdString(message.caption),
+                        QString::fromStdString(message.text));
         }
     }
     return initialized_ && report_.ok;

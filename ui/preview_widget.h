@@ -16,7 +16,7 @@ class CModelObject;
 
 class CPerspective : public QOpenGLWidget {
     Q_OBJECT
-public:
+  public:
     // The object must outlive the pane.
     CPerspective(CModelObject& object, QWidget* parent);
     ~CPerspective() override;
@@ -46,7 +46,7 @@ public:
     // a driver that lacks them. Applies to panes set up afterwards.
     static void hideEntryPointsForTesting(std::function<bool(const char* name)> hidden);
 
-protected:
+  protected:
     void initializeGL() override;
     void resizeGL(int width, int height) override;
     void paintGL() override;
@@ -54,7 +54,7 @@ protected:
     // Nearer and farther, as the middle drag but gentler.
     void wheelEvent(QWheelEvent* event) override;
 
-private:
+  private:
     CModelObject& object_;
     std::unique_ptr<PreviewRenderer> renderer_;
     GlSetupReport report_;

@@ -1,4 +1,3 @@
-#include "ui/control_tooltips.h"
 #include "ui/quad_dialog.h"
 
 #include <QGridLayout>
@@ -8,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "model/mesh_entry.h"
+#include "ui/control_tooltips.h"
 #include "ui/panel_hooks.h"
 
 namespace vorpel {

@@ -1,11 +1,11 @@
 #include "ui/shared_colormap.h"
 
+#include <xcb/xcb.h>
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
 #include <QWindow>
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <memory>
 
@@ -52,15 +52,16 @@ void adoptDefaultColormap(xcb_window_t window) {
 }
 
 class ColormapFilter : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::PlatformSurface &&
             static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
                 QPlatformSurfaceEvent::SurfaceCreated) {
-            if (auto* window = qobject_cast<QWindow*>(watched)) adoptDefaultColormap(window->winId());
+            if (auto* window = qobject_cast<QWindow*>(watched))
+                adoptDefaultColormap(window->winId());
         }
         return false;
     }

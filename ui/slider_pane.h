@@ -17,7 +17,7 @@ class CPerspective;
 
 class CDlgAnim : public QWidget {
     Q_OBJECT
-public:
+  public:
     // The slider runs 0..10000 and starts at 10000 (the finished object).
     CDlgAnim(CModelObject& object, QWidget* parent);
 
@@ -30,7 +30,7 @@ public:
     // and redraws the preview; with an empty stack only morphFactor changes.
     void blendAndRedraw();
 
-private:
+  private:
     CModelObject& object_;
     CPerspective* preview_ = nullptr;
     QSlider* slider_ = nullptr;

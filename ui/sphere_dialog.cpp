@@ -1,4 +1,3 @@
-#include "ui/control_tooltips.h"
 #include "ui/sphere_dialog.h"
 
 #include <QGridLayout>
@@ -8,10 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "model/mesh_entry.h"
+#include "ui/control_tooltips.h"
 #include "ui/panel_hooks.h"
 
 namespace vorpel {
@@ -42,7 +42,7 @@ int decimalPrefix(const QString& text) {
 // while the user types; an empty box or a 0 may stand while typing (and
 // "Generate Sphere" then does nothing).
 class CountValidator : public QValidator {
-public:
+  public:
     CountValidator(ParameterRange range, QObject* parent) : QValidator(parent), range_(range) {}
     State validate(QString& text, int&) const override {
         if (text.isEmpty()) return Intermediate;
@@ -54,7 +54,7 @@ public:
         return value < range_.minimum ? Intermediate : Acceptable;
     }
 
-private:
+  private:
     ParameterRange range_;
 };
 
@@ -69,10 +69,11 @@ QLineEdit* makeCountEdit(QWidget& owner, const QString& objectName, const QStrin
     edit->setAccessibleName(accessibleName);
     edit->setMaxLength(kCountEditLength);
     edit->setValidator(new CountValidator(range, edit));
-    edit->setToolTip(QStringLiteral("%1: %2 to %3; the sphere is made when you press Generate Sphere")
-                         .arg(accessibleName)
-                         .arg(range.minimum)
-                         .arg(range.maximum));
+    edit->setToolTip(
+        QStringLiteral("%1: %2 to %3; the sphere is made when you press Generate Sphere")
+            .arg(accessibleName)
+            .arg(range.minimum)
+            .arg(range.maximum));
     return edit;
 }
 

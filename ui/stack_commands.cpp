@@ -16,7 +16,8 @@ namespace {
 const QString kCreateFirst = QStringLiteral("You should create an object first");
 const QString kLoadLibraryFirst = QStringLiteral("You should load a texture library first");
 const QString kNothingSelected = QStringLiteral("Nothing selected!");
-const QString kBaseCannotGo = QStringLiteral("Base object cannot be deleted.\nPress \"Generate\" to reset the mesh.");
+const QString kBaseCannotGo =
+    QStringLiteral("Base object cannot be deleted.\nPress \"Generate\" to reset the mesh.");
 const QString kDisplaceTitle = QStringLiteral("QDT Displace texture");
 const QString kCloneTitle = QStringLiteral("Mesh Clone");
 const QString kDeleteTitle = QStringLiteral("QDT Del Mesh");

@@ -1,8 +1,8 @@
 #include "ui/texture_editor_dialog.h"
 
 #include <QGroupBox>
-#include <QIcon>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -59,7 +59,8 @@ QIcon thumbnail(const QImage& picture, int side) {
         empty.fill(Qt::black);
         return pictureIcon(empty);
     }
-    return pictureIcon(QPixmap::fromImage(picture.scaled(side, side, Qt::KeepAspectRatio, Qt::FastTransformation)));
+    return pictureIcon(QPixmap::fromImage(
+        picture.scaled(side, side, Qt::KeepAspectRatio, Qt::FastTransformation)));
 }
 
 // Stream bytes, measured with the codec itself.
@@ -79,9 +80,10 @@ size_t opStreamBytes(const Texture& texture, size_t index) {
 }
 
 bool stackDisplacesWith(const CModelObject& object, uint32_t id) {
-    return std::any_of(object.meshStack.begin(), object.meshStack.end(), [id](const MeshEntry& entry) {
-        return entry.kind == Displace && entry.displace.textureId == id;
-    });
+    return std::any_of(object.meshStack.begin(), object.meshStack.end(),
+                       [id](const MeshEntry& entry) {
+                           return entry.kind == Displace && entry.displace.textureId == id;
+                       });
 }
 
 }  // namespace
@@ -91,12 +93,14 @@ QImage TexturePixelsPicture(const std::vector<uint8_t>& pixels, int width, int h
     QImage picture(width, height, QImage::Format_RGB888);
     for (int row = 0; row < height; ++row) {
         // The texture's row 0 is the picture's bottom row.
-        std::memcpy(picture.scanLine(height - 1 - row), pixels.data() + size_t{3} * width * row, size_t{3} * width);
+        std::memcpy(picture.scanLine(height - 1 - row), pixels.data() + size_t{3} * width * row,
+                    size_t{3} * width);
     }
     return picture;
 }
 
-CTextureEditorDlg::CTextureEditorDlg(PanelHooks& hooks, QWidget* parent) : QDialog(parent), hooks_(hooks) {
+CTextureEditorDlg::CTextureEditorDlg(PanelHooks& hooks, QWidget* parent)
+    : QDialog(parent), hooks_(hooks) {
     setObjectName(QStringLiteral("textureEditorDialog"));
     setWindowTitle(QString::fromLatin1(kTextureEditorTitle));
     setModal(false);
@@ -137,14 +141,18 @@ QWidget* CTextureEditorDlg::buildTextureColumn() {
     textureList_->setIconSize(QSize(kTextureThumbnail, kTextureThumbnail));
     textureList_->setMinimumWidth(190);
     connect(textureList_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (rebuilding_ || row < 0 || textureList_->item(row)->data(Qt::UserRole).toInt() == kNewTextureRow) return;
+        if (rebuilding_ || row < 0 ||
+            textureList_->item(row)->data(Qt::UserRole).toInt() == kNewTextureRow)
+            return;
         selectTexture(row);
     });
     connect(textureList_, &QListWidget::itemClicked, this, &CTextureEditorDlg::textureItemClicked);
-    connect(textureList_, &QListWidget::itemActivated, this, &CTextureEditorDlg::textureItemClicked);
+    connect(textureList_, &QListWidget::itemActivated, this,
+            &CTextureEditorDlg::textureItemClicked);
 
     newTextureButton_ = makeButton(group, QString::fromLatin1(kNewTextureText), "newTextureButton");
-    duplicateTextureButton_ = makeButton(group, QStringLiteral("Duplicate"), "duplicateTextureButton");
+    duplicateTextureButton_ =
+        makeButton(group, QStringLiteral("Duplicate"), "duplicateTextureButton");
     deleteTextureButton_ = makeButton(group, QStringLiteral("Delete"), "deleteTextureButton");
     textureUpButton_ = makeButton(group, QStringLiteral("Up"), "textureUpButton");
     textureDownButton_ = makeButton(group, QStringLiteral("Down"), "textureDownButton");
@@ -326,8 +334,8 @@ void CTextureEditorDlg::generateSelectedSteps() {
     const int height = shown.image.height;
     scratch.GenerateTexture([&](size_t index, const std::vector<uint8_t>& pixels) {
         const QImage picture = TexturePixelsPicture(pixels, width, height);
-        stepThumbnails_.push_back(
-            picture.scaled(kStepThumbnail, kStepThumbnail, Qt::KeepAspectRatio, Qt::FastTransformation));
+        stepThumbnails_.push_back(picture.scaled(kStepThumbnail, kStepThumbnail,
+                                                 Qt::KeepAspectRatio, Qt::FastTransformation));
         if (static_cast<int>(index) == op_) stepPicture_ = picture;
     });
 }
@@ -347,9 +355,11 @@ void CTextureEditorDlg::rebuildTextureList() {
     for (uint32_t id = 0; id < library.count(); ++id) {
         const TextureImage& image = library.texture(id).image;
         auto* item = new QListWidgetItem(
-            QStringLiteral("Texture %1\n%2 x %3").arg(id).arg(image.width).arg(image.height), textureList_);
+            QStringLiteral("Texture %1\n%2 x %3").arg(id).arg(image.width).arg(image.height),
+            textureList_);
         item->setData(Qt::UserRole, static_cast<int>(id));
-        item->setIcon(thumbnail(TexturePixelsPicture(image.pixels, image.width, image.height), kTextureThumbnail));
+        item->setIcon(thumbnail(TexturePixelsPicture(image.pixels, image.width, image.height),
+                                kTextureThumbnail));
     }
     textureList_->setCurrentRow(texture_);
 }
@@ -361,8 +371,9 @@ void CTextureEditorDlg::rebuildOperationList() {
     const Texture& texture = hooks_.object().textures.texture(texture_);
     for (int index = 0; index < texture.opCount(); ++index) {
         const TextureOp& op = texture.recipe[index];
-        auto* item = new QListWidgetItem(
-            QStringLiteral("[%1] %2").arg(index).arg(QString::fromLatin1(textureOpKindName(op.kind))), opList_);
+        auto* item = new QListWidgetItem(QStringLiteral("[%1] %2").arg(index).arg(
+                                             QString::fromLatin1(textureOpKindName(op.kind))),
+                                         opList_);
         if (index < static_cast<int>(stepThumbnails_.size())) {
             item->setIcon(pictureIcon(QPixmap::fromImage(stepThumbnails_[index])));
         }
@@ -395,8 +406,11 @@ void CTextureEditorDlg::showBytes() {
                        : QStringLiteral("Library: too large for one stream");
     if (texture_ >= 0) {
         const Texture& texture = library.texture(texture_);
-        text += QStringLiteral("    Texture %1: %2 bytes").arg(texture_).arg(textureStreamBytes(texture));
-        if (op_ >= 0) text += QStringLiteral("    Operation: %1 bytes").arg(opStreamBytes(texture, op_));
+        text += QStringLiteral("    Texture %1: %2 bytes")
+                    .arg(texture_)
+                    .arg(textureStreamBytes(texture));
+        if (op_ >= 0)
+            text += QStringLiteral("    Operation: %1 bytes").arg(opStreamBytes(texture, op_));
     }
     bytesLabel_->setText(text);
 }
@@ -424,13 +438,14 @@ void CTextureEditorDlg::textureItemClicked(QListWidgetItem* item) {
 
 // ---- Edits ------------------------------------------------------------------------------
 
-bool CTextureEditorDlg::refuseOverBudget(uint16_t width, uint16_t height, const std::vector<TextureOp>& recipe,
-                                         bool added) {
+bool CTextureEditorDlg::refuseOverBudget(uint16_t width, uint16_t height,
+                                         const std::vector<TextureOp>& recipe, bool added) {
     const std::optional<BudgetError> over =
         checkTextureEditBudget(hooks_.object(), width, height, recipe, added);
     if (!over) return false;
-    showMessage(this, MessageIcon::Warning, kMemoryTitle,
-                QStringLiteral("The edit was not applied: %1.").arg(QString::fromStdString(over->message)));
+    showMessage(
+        this, MessageIcon::Warning, kMemoryTitle,
+        QStringLiteral("The edit was not applied: %1.").arg(QString::fromStdString(over->message)));
     return true;
 }
 
@@ -446,8 +461,8 @@ void CTextureEditorDlg::textureEdited(uint32_t id, const QString& what, int merg
         texture.GenerateTexture([&](size_t index, const std::vector<uint8_t>& pixels) {
             const bool selected = static_cast<int>(index) == op_;
             const QImage picture = TexturePixelsPicture(pixels, width, height);
-            stepThumbnails_.push_back(
-                picture.scaled(kStepThumbnail, kStepThumbnail, Qt::KeepAspectRatio, Qt::FastTransformation));
+            stepThumbnails_.push_back(picture.scaled(kStepThumbnail, kStepThumbnail,
+                                                     Qt::KeepAspectRatio, Qt::FastTransformation));
             if (selected) stepPicture_ = picture;
         });
     } else {
@@ -502,7 +517,8 @@ bool CTextureEditorDlg::duplicateTexture() {
     CModelObject& object = hooks_.object();
     if (texture_ < 0 || object.textures.count() >= kMaxLibraryTextures) return false;
     const Texture& source = object.textures.texture(texture_);
-    if (refuseOverBudget(source.image.width, source.image.height, source.recipe, true)) return false;
+    if (refuseOverBudget(source.image.width, source.image.height, source.recipe, true))
+        return false;
     Texture copy = source;  // pixels and all: nothing to generate
     const uint32_t id = static_cast<uint32_t>(texture_) + 1;
     insertTexture(object, id, std::move(copy));
@@ -522,15 +538,18 @@ bool CTextureEditorDlg::deleteTexture() {
     ReleaseTexture(object.textures.texture(id).image);
     std::vector<ClearedReference> cleared;
     removeTexture(object, id, &cleared);
-    const bool displaced = std::any_of(cleared.begin(), cleared.end(), [](const ClearedReference& ref) {
-        return ref.kind == TextureReferenceKind::DisplaceTexture;
-    });
+    const bool displaced =
+        std::any_of(cleared.begin(), cleared.end(), [](const ClearedReference& ref) {
+            return ref.kind == TextureReferenceKind::DisplaceTexture;
+        });
     libraryEdited(QStringLiteral("Delete Texture"), displaced);
     refresh();
     const std::string changed = describeClearedReferences(cleared);
     if (!changed.empty()) {
         showMessage(this, MessageIcon::Warning, QStringLiteral("Delete Texture"),
-                    QStringLiteral("Texture %1 was in use:\n%2").arg(id).arg(QString::fromStdString(changed)));
+                    QStringLiteral("Texture %1 was in use:\n%2")
+                        .arg(id)
+                        .arg(QString::fromStdString(changed)));
     }
     return true;
 }
@@ -581,8 +600,9 @@ bool CTextureEditorDlg::duplicateOperation() {
     const TextureOp copy = texture.recipe[op_];
     texture.recipe.insert(texture.recipe.begin() + op_ + 1, copy);
     ++op_;
-    textureEdited(static_cast<uint32_t>(texture_),
-                  QStringLiteral("Duplicate %1").arg(QString::fromLatin1(textureOpKindName(copy.kind))), -1);
+    textureEdited(
+        static_cast<uint32_t>(texture_),
+        QStringLiteral("Duplicate %1").arg(QString::fromLatin1(textureOpKindName(copy.kind))), -1);
     refresh();
     return true;
 }
@@ -595,7 +615,8 @@ bool CTextureEditorDlg::moveOperation(int delta) {
     std::swap(texture.recipe[op_], texture.recipe[to]);
     op_ = to;
     textureEdited(static_cast<uint32_t>(texture_),
-                  delta < 0 ? QStringLiteral("Operation Up") : QStringLiteral("Operation Down"), -1);
+                  delta < 0 ? QStringLiteral("Operation Up") : QStringLiteral("Operation Down"),
+                  -1);
     refresh();
     return true;
 }
@@ -614,12 +635,15 @@ void CTextureEditorDlg::setOperation(const TextureOp& op, const QString& what, i
     textureEdited(id, what, mergeKey);
     // Only the pictures and counts change: the form keeps its controls, so
     // that a drag goes on.
-    if (texture_ < 0 || texture_ >= static_cast<int>(hooks_.object().textures.count())) return refresh();
+    if (texture_ < 0 || texture_ >= static_cast<int>(hooks_.object().textures.count()))
+        return refresh();
     const TextureImage& image = hooks_.object().textures.texture(texture_).image;
     if (QListWidgetItem* item = textureList_->item(texture_)) {
-        item->setIcon(thumbnail(TexturePixelsPicture(image.pixels, image.width, image.height), kTextureThumbnail));
+        item->setIcon(thumbnail(TexturePixelsPicture(image.pixels, image.width, image.height),
+                                kTextureThumbnail));
     }
-    for (int index = 0; index < opList_->count() && index < static_cast<int>(stepThumbnails_.size()); ++index) {
+    for (int index = 0;
+         index < opList_->count() && index < static_cast<int>(stepThumbnails_.size()); ++index) {
         opList_->item(index)->setIcon(pictureIcon(QPixmap::fromImage(stepThumbnails_[index])));
     }
     showStepPicture();

@@ -40,11 +40,12 @@ inline constexpr const char* kNewTextureText = "New Texture...";
 // What the texture-id fields say to a user who has no texture yet.
 inline constexpr const char* kNoTexturesHint = "No textures: View > Texture Editor";
 inline constexpr const char* kTexturesAreMadeHint =
-    "Textures are made in the Texture Editor (View > Texture Editor, or Edit Textures in the panel)";
+    "Textures are made in the Texture Editor (View > Texture Editor, or Edit Textures in the "
+    "panel)";
 
 class CTextureEditorDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Made hidden; hooks (the control panel) must outlive the dialog.
     CTextureEditorDlg(PanelHooks& hooks, QWidget* parent);
     ~CTextureEditorDlg() override;
@@ -68,7 +69,7 @@ public:
     bool newTexture(const NewTextureChoice& choice);
     bool duplicateTexture();
     bool deleteTexture();
-    bool moveTexture(int delta);  // -1 "Up", +1 "Down"
+    bool moveTexture(int delta);      // -1 "Up", +1 "Down"
     bool addOperation(uint8_t kind);  // after the selected operation, or at the end
     bool deleteOperation();
     bool duplicateOperation();
@@ -79,7 +80,7 @@ public:
     QMenu* addOperationMenu() const { return addOpMenu_; }
     TextureParameterForm* parameterForm() const { return form_; }
 
-private:
+  private:
     QWidget* buildTextureColumn();
     QWidget* buildOperationColumn();
     QWidget* buildParameterColumn();
@@ -96,7 +97,8 @@ private:
     void showStepPicture();
     void showBytes();
     void updateButtons();
-    bool refuseOverBudget(uint16_t width, uint16_t height, const std::vector<TextureOp>& recipe, bool added);
+    bool refuseOverBudget(uint16_t width, uint16_t height, const std::vector<TextureOp>& recipe,
+                          bool added);
     void textureItemClicked(QListWidgetItem* item);
 
     PanelHooks& hooks_;

@@ -69,7 +69,8 @@ void TextureParameterForm::showOp(const TextureOp* op) {
     shown_ = op != nullptr;
     typingKey_ = newGestureKey();
     if (!op) {
-        emptyLabel_ = new QLabel(QStringLiteral("Select an operation to edit its parameters."), this);
+        emptyLabel_ =
+            new QLabel(QStringLiteral("Select an operation to edit its parameters."), this);
         emptyLabel_->setObjectName(QStringLiteral("noParametersLabel"));
         form_->addRow(emptyLabel_);
         return;
@@ -163,7 +164,8 @@ void TextureParameterForm::addNamedValues(const RecipeField& field) {
     auto* list = new QComboBox(this);
     list->setObjectName(name + QStringLiteral("List"));
     list->setAccessibleName(name);
-    for (const ValueName& entry : field.valueNames) list->addItem(QString::fromLatin1(entry.name), entry.value);
+    for (const ValueName& entry : field.valueNames)
+        list->addItem(QString::fromLatin1(entry.name), entry.value);
     auto* caption = new QLabel(label(field.name) + QLatin1Char(':'), this);
     caption->setBuddy(list);
     form_->addRow(caption, list);
@@ -198,15 +200,15 @@ void TextureParameterForm::addColour(const RecipeField& field) {
     for (int channel = 0; channel < 3; ++channel) {
         auto* spin = new QSpinBox(this);
         spin->setObjectName(name + QString::number(channel) + QStringLiteral("Spin"));
-        spin->setAccessibleName(name + QLatin1Char(' ') + QString::fromLatin1(kChannelNames[channel]));
+        spin->setAccessibleName(name + QLatin1Char(' ') +
+                                QString::fromLatin1(kChannelNames[channel]));
         spin->setRange(field.minimum, field.maximum);
         spin->setKeyboardTracking(false);
         row->addWidget(spin);
         spins.push_back(spin);
-        connect(spin, &QSpinBox::valueChanged, this,
-                [this, &field, channel](int value) {
-                    if (!updating_) edit(field, channel, value, -1);
-                });
+        connect(spin, &QSpinBox::valueChanged, this, [this, &field, channel](int value) {
+            if (!updating_) edit(field, channel, value, -1);
+        });
     }
     auto* caption = new QLabel(label(field.name) + QLatin1Char(':'), this);
     caption->setBuddy(button);
@@ -240,7 +242,8 @@ void TextureParameterForm::addColourOfChannels(std::vector<const RecipeField*> c
         return QColor(channels[0]->get(op_, 0), channels[1]->get(op_, 0), channels[2]->get(op_, 0));
     };
     connect(button, &QPushButton::clicked, this, [this, channels, colourNow] {
-        const std::optional<QColor> picked = chooseColour(this, colourNow(), QStringLiteral("Colour"));
+        const std::optional<QColor> picked =
+            chooseColour(this, colourNow(), QStringLiteral("Colour"));
         if (!picked) return;
         channels[0]->set(op_, 0, picked->red());
         channels[1]->set(op_, 0, picked->green());
@@ -301,8 +304,9 @@ void TextureParameterForm::addCharacters() {
     });
     const auto refresh = [this, edit] {
         const size_t stored = op_.text.length > 1 ? op_.text.length - 1u : 0u;
-        const QString text = QString::fromLatin1(reinterpret_cast<const char*>(op_.text.characters.data()),
-                                                 static_cast<qsizetype>(stored));
+        const QString text =
+            QString::fromLatin1(reinterpret_cast<const char*>(op_.text.characters.data()),
+                                static_cast<qsizetype>(stored));
         if (edit->text() != text) edit->setText(text);
     };
     refresh();
@@ -320,7 +324,8 @@ void TextureParameterForm::edit(const RecipeField& field, int index, int value, 
 
 void TextureParameterForm::emitEdit(const QString& fieldName, int mergeKey) {
     const QString field = label(fieldName.toLatin1().constData()).toLower();
-    emit opEdited(op_, QString::fromLatin1(textureOpKindName(op_.kind)) + QLatin1Char(' ') + field, mergeKey);
+    emit opEdited(op_, QString::fromLatin1(textureOpKindName(op_.kind)) + QLatin1Char(' ') + field,
+                  mergeKey);
 }
 
 }  // namespace vorpel

@@ -24,7 +24,7 @@ namespace vorpel {
 
 class TextureParameterForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TextureParameterForm(QWidget* parent = nullptr);
 
     // Rebuilds the controls for op; null leaves the form empty.
@@ -33,11 +33,11 @@ public:
     void updateValues(const TextureOp& op);
     const TextureOp& op() const { return op_; }
 
-signals:
+  signals:
     // The user changed the op: `what` names the field ("Clouds red octaves").
     void opEdited(const TextureOp& op, const QString& what, int mergeKey);
 
-private:
+  private:
     struct Binding {
         const RecipeField* field;
         std::function<void()> refresh;  // shows op_'s values in the field's controls

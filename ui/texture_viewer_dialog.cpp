@@ -1,4 +1,3 @@
-#include "ui/control_tooltips.h"
 #include "ui/texture_viewer_dialog.h"
 
 #include <QCursor>
@@ -12,6 +11,7 @@
 #include "render/preview_renderer.h"
 #include "texture/gpu/texture_upload.h"
 #include "texture/texture_library.h"
+#include "ui/control_tooltips.h"
 #include "ui/panel_hooks.h"
 #include "ui/texture_picture.h"
 #include "ui_texture_viewer_dialog.h"
@@ -22,7 +22,8 @@ CTextureViewerDlg::CTextureViewerDlg(PanelHooks& panelHooks, QWidget* parent)
     : QDialog(parent), hooks_(panelHooks), ui_(std::make_unique<Ui::TextureViewerDialog>()) {
     setObjectName(QStringLiteral("textureViewerDialog"));
     ui_->setupUi(this);
-    connect(ui_->textureList, &QComboBox::currentIndexChanged, this, &CTextureViewerDlg::ShowSelectedTexture);
+    connect(ui_->textureList, &QComboBox::currentIndexChanged, this,
+            &CTextureViewerDlg::ShowSelectedTexture);
     connect(ui_->filterCheck, &QCheckBox::clicked, this, &CTextureViewerDlg::filterClicked);
     connect(ui_->reloadButton, &QPushButton::clicked, this, &CTextureViewerDlg::RefreshTextureList);
     connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::hide);
@@ -41,8 +42,10 @@ void CTextureViewerDlg::showDialog() {
         frame.moveCenter(QCursor::pos());
         if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) {
             const QRect area = screen->availableGeometry();
-            frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width())));
-            frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height())));
+            frame.moveLeft(
+                std::max(area.left(), std::min(frame.left(), area.right() - frame.width())));
+            frame.moveTop(
+                std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height())));
         }
         move(frame.topLeft());
     }
@@ -62,7 +65,8 @@ void CTextureViewerDlg::RefreshTextureList() {
     {
         const QSignalBlocker blocker(ui_->textureList);
         ui_->textureList->clear();
-        for (uint32_t id = 0; id < count; ++id) ui_->textureList->addItem(QStringLiteral("Texture %1").arg(id));
+        for (uint32_t id = 0; id < count; ++id)
+            ui_->textureList->addItem(QStringLiteral("Texture %1").arg(id));
         ui_->textureList->setCurrentIndex(count > 0 ? 0 : -1);
     }
     ShowSelectedTexture();

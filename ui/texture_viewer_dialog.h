@@ -19,7 +19,7 @@ struct TextureImage;
 
 class CTextureViewerDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     CTextureViewerDlg(PanelHooks& hooks, QWidget* parent);
     ~CTextureViewerDlg() override;
 
@@ -35,7 +35,7 @@ public:
     // The preview of the selected texture; null when nothing is shown.
     const QImage& preview() const { return previewImage_; }
 
-private:
+  private:
     void ShowSelectedTexture();
     void filterClicked(bool checked);
 
@@ -44,6 +44,5 @@ private:
     QImage previewImage_;
     bool shownBefore_ = false;
 };
-
 
 }  // namespace vorpel

@@ -4,7 +4,6 @@
 #include <QPixmap>
 #include <QRadialGradient>
 
-
 namespace vorpel {
 
 std::vector<QImage> CutButtonImages(const QImage& strip, int buttonWidth) {
@@ -56,7 +55,8 @@ QIcon FitObjectImage() {
     painter.drawEllipse(QRectF(8, 8, 16, 16));
     painter.setPen(QPen(QColor(40, 40, 40), 2.5, Qt::SolidLine, Qt::SquareCap));
     constexpr int kIn = 3, kOut = 29, kArm = 7;
-    for (const QPoint corner : {QPoint(kIn, kIn), QPoint(kOut, kIn), QPoint(kIn, kOut), QPoint(kOut, kOut)}) {
+    for (const QPoint corner :
+         {QPoint(kIn, kIn), QPoint(kOut, kIn), QPoint(kIn, kOut), QPoint(kOut, kOut)}) {
         const int dx = corner.x() == kIn ? kArm : -kArm;
         const int dy = corner.y() == kIn ? kArm : -kArm;
         painter.drawLine(corner, corner + QPoint(dx, 0));

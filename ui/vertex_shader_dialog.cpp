@@ -1,4 +1,3 @@
-#include "ui/control_tooltips.h"
 #include "ui/vertex_shader_dialog.h"
 
 #include <QFont>
@@ -7,6 +6,7 @@
 
 #include "render/preview_renderer.h"
 #include "render/vertex_program.h"
+#include "ui/control_tooltips.h"
 #include "ui/file_chooser.h"
 #include "ui/message_presenter.h"
 #include "ui/panel_hooks.h"
@@ -47,7 +47,8 @@ CVertexShaderDlg::CVertexShaderDlg(PanelHooks& panelHooks, QWidget* parent)
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     ui_->programEdit->setFont(font);
-    ui_->programEdit->setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')) * kTabColumns);
+    ui_->programEdit->setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')) *
+                                         kTabColumns);
     ui_->programEdit->setMinimumSize(560, 420);
 
     connect(ui_->compileButton, &QPushButton::clicked, this, &CVertexShaderDlg::compileClicked);
@@ -65,13 +66,15 @@ QString CVertexShaderDlg::programText() const { return ui_->programEdit->toPlain
 // Every opening starts from the default program, whatever was compiled or
 // opened before; the compiled program stays in use.
 void CVertexShaderDlg::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) ui_->programEdit->setPlainText(toLf(std::string(kDefaultVertexProgram)));
+    if (!event->spontaneous())
+        ui_->programEdit->setPlainText(toLf(std::string(kDefaultVertexProgram)));
     QDialog::showEvent(event);
 }
 
 void CVertexShaderDlg::compileClicked() {
     hooks_.MakePreviewCurrent();
-    const VertexProgramCompile compiled = hooks_.renderer().compileVertexProgram(toCrLf(programText()));
+    const VertexProgramCompile compiled =
+        hooks_.renderer().compileVertexProgram(toCrLf(programText()));
     showMessage(this, compiled.ok ? MessageIcon::Information : MessageIcon::Error,
                 QString::fromStdString(compiled.caption), QString::fromStdString(compiled.text));
 }
@@ -80,7 +83,8 @@ void CVertexShaderDlg::saveClicked() {
     const QString chosen = chooseFile(this, FileDialogKind::Save, QString::fromLatin1(kSaveTitle),
                                       QString::fromLatin1(kVsFilter));
     if (chosen.isEmpty()) return;
-    const VsFileWrite written = WriteVsFile(VsSavePath(chosen.toStdString()), toCrLf(programText()));
+    const VsFileWrite written =
+        WriteVsFile(VsSavePath(chosen.toStdString()), toCrLf(programText()));
     if (!written.ok)
         showMessage(this, MessageIcon::Warning, QString::fromLatin1(kSaveTitle),
                     QString::fromStdString(written.error));

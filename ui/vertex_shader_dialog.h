@@ -17,17 +17,17 @@ class PanelHooks;
 
 class CVertexShaderDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     CVertexShaderDlg(PanelHooks& hooks, QWidget* parent);
     ~CVertexShaderDlg() override;
 
     // The editor's text, LF line ends.
     QString programText() const;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void compileClicked();
     void saveClicked();
     void openClicked();

@@ -10,7 +10,8 @@ void DocumentTitle::setDocument(const QString& path) {
 }
 
 QString DocumentTitle::documentName() const {
-    return documentPath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(documentPath_).fileName();
+    return documentPath_.isEmpty() ? QStringLiteral("Untitled")
+                                   : QFileInfo(documentPath_).fileName();
 }
 
 void DocumentTitle::show(QWidget& window, bool modified) const {

@@ -15,10 +15,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "rock_object.h" /* unsigned char OBJ[...]={...}; from vorpel-cli carray */
 #include "vorpel_player.h"
 #include "vp_draw_gl.h"
-
-#include "rock_object.h" /* unsigned char OBJ[...]={...}; from vorpel-cli carray */
 
 enum { kWidth = 640, kHeight = 480 };
 
@@ -73,9 +72,19 @@ static int write_tga(const char* path, int width, int height) {
 /* An EGL context for desktop OpenGL, on a window of the X display or, with
  * no display, on a pbuffer of Mesa's surfaceless platform. */
 static int make_context(Display* x, Window window, EGLDisplay* display, EGLSurface* surface) {
-    const EGLint attributes[] = {EGL_SURFACE_TYPE, x ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
-                                 EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
-                                 EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_NONE};
+    const EGLint attributes[] = {EGL_SURFACE_TYPE,
+                                 x ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
+                                 EGL_RENDERABLE_TYPE,
+                                 EGL_OPENGL_BIT,
+                                 EGL_RED_SIZE,
+                                 8,
+                                 EGL_GREEN_SIZE,
+                                 8,
+                                 EGL_BLUE_SIZE,
+                                 8,
+                                 EGL_DEPTH_SIZE,
+                                 24,
+                                 EGL_NONE};
     const EGLint pbuffer[] = {EGL_WIDTH, kWidth, EGL_HEIGHT, kHeight, EGL_NONE};
     EGLConfig config;
     EGLint count = 0;
@@ -85,10 +94,12 @@ static int make_context(Display* x, Window window, EGLDisplay* display, EGLSurfa
     } else {
         PFNEGLGETPLATFORMDISPLAYEXTPROC platform =
             (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
-        *display = platform ? platform(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, NULL) : EGL_NO_DISPLAY;
+        *display = platform ? platform(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, NULL)
+                            : EGL_NO_DISPLAY;
     }
-    if (*display == EGL_NO_DISPLAY || !eglInitialize(*display, NULL, NULL) || !eglBindAPI(EGL_OPENGL_API) ||
-        !eglChooseConfig(*display, attributes, &config, 1, &count) || count < 1) {
+    if (*display == EGL_NO_DISPLAY || !eglInitialize(*display, NULL, NULL) ||
+        !eglBindAPI(EGL_OPENGL_API) || !eglChooseConfig(*display, attributes, &config, 1, &count) ||
+        count < 1) {
         return 0;
     }
     *surface = x ? eglCreateWindowSurface(*display, config, (EGLNativeWindowType)window, NULL)

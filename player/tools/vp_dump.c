@@ -241,7 +241,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!object) return usage("expects FILE.QDO");
-    if (!meshPath && !texturesPath && !checkPath) return usage("nothing to do: --mesh, --textures or --check");
+    if (!meshPath && !texturesPath && !checkPath)
+        return usage("nothing to do: --mesh, --textures or --check");
     if (stageText && morphText) return usage("--stage and --morph exclude each other");
     memset(&input, 0, sizeof input);
     input.object = read_file(object, &input.objectLength);
@@ -275,7 +276,8 @@ int main(int argc, char** argv) {
         if (morphText) {
             char* end;
             const float t = strtof(morphText, &end);
-            if (*end != 0 || !*morphText || !(t >= 0.0f && t <= 1.0f)) return usage("--morph needs a number from 0 to 1");
+            if (*end != 0 || !*morphText || !(t >= 0.0f && t <= 1.0f))
+                return usage("--morph needs a number from 0 to 1");
             vp_morph(player, t);
         }
         if (!write_vmesh(meshPath, mesh)) {

@@ -97,7 +97,8 @@ void drawFrame(const vp_player* player, GLUquadric* marker, const float turn[3],
     glFinish();
 }
 
-bool writePng(const std::string& path, const std::vector<uint8_t>& topFirst, int width, int height) {
+bool writePng(const std::string& path, const std::vector<uint8_t>& topFirst, int width,
+              int height) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -180,7 +181,8 @@ int main(int argc, char** argv) {
         code = vp_build(&player, block.data(), size, &input);
     }
     if (code != VP_OK) {
-        std::fprintf(stderr, "vp-view: %s: the player refuses it (code %d)\n", object.c_str(), code);
+        std::fprintf(stderr, "vp-view: %s: the player refuses it (code %d)\n", object.c_str(),
+                     code);
         return 2;
     }
     if (morph >= 0.0f) vp_morph(player, morph);
@@ -207,7 +209,8 @@ int main(int argc, char** argv) {
     // preview: the second frame is the one shown.
     drawFrame(player, marker, turn, distance);
     drawFrame(player, marker, turn, distance);
-    const std::vector<uint8_t> pixels = context->readPixels(vorpel::OffscreenContext::RowOrder::TopFirst);
+    const std::vector<uint8_t> pixels =
+        context->readPixels(vorpel::OffscreenContext::RowOrder::TopFirst);
     gluDeleteQuadric(marker);
     vp_glyphs_freetype_close(&fonts);
     if (!writePng(out, pixels, width, height)) {

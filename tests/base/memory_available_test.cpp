@@ -68,7 +68,7 @@ TEST(MemoryAvailable, TakesTheSmallestFigureLessTheMargin) {
 // A file system of its own below a temporary folder: proc/ and sys/ files as
 // a Linux machine with the given control groups lays them out.
 class FakeSystem : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root = fs::temp_directory_path() /
                ("vorpel-memory-" + std::to_string(getpid()) + "-" +

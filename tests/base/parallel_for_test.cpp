@@ -16,12 +16,9 @@ struct SplitCase {
     size_t chunks;
 };
 const SplitCase kSplitCases[] = {
-    {"NoItems", 0, 100, 0},
-    {"FewerItemsThanTheGrain", 99, 100, 1},
-    {"TwoGrains", 200, 100, 2},
-    {"RemainderSpreadOverTheChunks", 250, 100, 2},
-    {"CappedAt256", 1000000, 1, 256},
-    {"GrainZeroCountsAsOne", 5, 0, 5},
+    {"NoItems", 0, 100, 0},           {"FewerItemsThanTheGrain", 99, 100, 1},
+    {"TwoGrains", 200, 100, 2},       {"RemainderSpreadOverTheChunks", 250, 100, 2},
+    {"CappedAt256", 1000000, 1, 256}, {"GrainZeroCountsAsOne", 5, 0, 5},
 };
 
 TEST(ParallelFor, ChunkCountDependsOnlyOnCountAndGrain) {
@@ -44,7 +41,8 @@ TEST(ParallelFor, CoversEveryItemOnceInTheDocumentedChunks) {
             for (size_t k = begin; k < end; ++k) ++visits[k];
         });
         for (size_t k = 0; k < split.count; ++k) ASSERT_EQ(visits[k].load(), 1) << "item " << k;
-        for (size_t c = 0; c < split.chunks; ++c) ASSERT_EQ(chunkCalls[c].load(), 1) << "chunk " << c;
+        for (size_t c = 0; c < split.chunks; ++c)
+            ASSERT_EQ(chunkCalls[c].load(), 1) << "chunk " << c;
     }
 }
 
@@ -61,7 +59,8 @@ TEST(ParallelFor, CallsFromTwoThreadsAtOnceBothComplete) {
     std::atomic<size_t> total{0};
     auto work = [&] {
         for (int round = 0; round < 50; ++round) {
-            parallelFor(10000, 100, [&](size_t, size_t begin, size_t end) { total += end - begin; });
+            parallelFor(10000, 100,
+                        [&](size_t, size_t begin, size_t end) { total += end - begin; });
         }
     };
     std::thread other(work);

@@ -38,7 +38,6 @@ inline void writeFileText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-
 // An 8-bit RGB picture, row 0 at the top.
 struct RgbImage {
     int width = 0;
@@ -68,12 +67,12 @@ inline bool readPng(RgbImage& image, const std::string& path) {
 
 // Each test gets an empty folder of its own below the system's temporary one.
 class CliFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = (std::filesystem::temp_directory_path() /
-                  ("vorpel-cli-" + std::to_string(getpid()) + "-" + info->test_suite_name() +
-                   "-" + info->name()))
+                  ("vorpel-cli-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" +
+                   info->name()))
                      .string();
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
@@ -83,7 +82,9 @@ protected:
     std::string path(const std::string& name) const { return folder + "/" + name; }
 
     // Runs vorpel-cli with args from the test's folder.
-    CliRun run(const std::vector<std::string>& args) const { return runProgram(VORPEL_CLI_PATH, args); }
+    CliRun run(const std::vector<std::string>& args) const {
+        return runProgram(VORPEL_CLI_PATH, args);
+    }
 
     // Runs another built program (a player tool) likewise.
     CliRun runProgram(const std::string& program, const std::vector<std::string>& args) const {
@@ -104,7 +105,7 @@ protected:
 
     std::string folder;
 
-private:
+  private:
     static std::string quoted(const std::string& arg) {
         std::string result = "'";
         for (char c : arg) result += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -58,10 +58,11 @@ int count(const test::RgbImage& image, const std::function<bool(Rgb)>& wanted) {
 }
 
 class GalleryTest : public test::CliFolderTest {
-protected:
+  protected:
     test::RgbImage render(const std::string& file, std::vector<std::string> options) {
-        std::vector<std::string> args = {"render", file, "--out", "view.png", "--size",
-                                         std::to_string(kWidth) + "x" + std::to_string(kHeight)};
+        std::vector<std::string> args = {
+            "render",   file,     "--out",
+            "view.png", "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight)};
         args.insert(args.end(), options.begin(), options.end());
         const test::CliRun result = run(args);
         EXPECT_EQ(result.exitCode, 0) << file << ": " << result.err;
@@ -77,8 +78,7 @@ protected:
 };
 
 TEST_F(GalleryTest, EveryExampleLoadsAndEvaluates) {
-    for (const char* name :
-         {"rock", "planet", "terrain", "orb", "morph", "debug", "bare-sphere"}) {
+    for (const char* name : {"rock", "planet", "terrain", "orb", "morph", "debug", "bare-sphere"}) {
         CModelObject object;
         ObjectFile file(kExamples + "/" + name + ".qdo", object);
         ASSERT_EQ(file.loadFile(), kQdoRead) << name << ": " << file.errorMessage();

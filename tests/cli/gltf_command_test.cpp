@@ -53,7 +53,8 @@ Vmesh decodeVmesh(const std::vector<uint8_t>& bytes) {
                 size_t{vertexCount} * cli::kVmeshVertexSize);
     mesh.corners.resize(size_t{3} * faceCount);
     for (uint32_t f = 0; f < faceCount; ++f)
-        std::memcpy(&mesh.corners[size_t{3} * f], bytes.data() + facesAt + f * cli::kVmeshFaceSize, 12);
+        std::memcpy(&mesh.corners[size_t{3} * f], bytes.data() + facesAt + f * cli::kVmeshFaceSize,
+                    12);
     return mesh;
 }
 
@@ -220,7 +221,7 @@ const GeneratedCase kGeneratedCases[] = {
 // ---- The tests ----------------------------------------------------------------
 
 class GltfCommandTest : public CliFolderTest {
-protected:
+  protected:
     // Both containers and the vmesh dumps of every stage.
     void exportObject(const std::string& qdo, const std::string& stem, uint32_t stages) {
         for (const char* extension : {".gltf", ".glb"}) {
@@ -230,9 +231,9 @@ protected:
             exported.push_back(path(stem + extension));
         }
         for (uint32_t stage = 0; stage < stages; ++stage) {
-            const CliRun run = this->run({"mesh", qdo, "--format", "vmesh", "--stage",
-                                          std::to_string(stage), "--out",
-                                          path(stem + "-" + std::to_string(stage) + ".vmesh")});
+            const CliRun run =
+                this->run({"mesh", qdo, "--format", "vmesh", "--stage", std::to_string(stage),
+                           "--out", path(stem + "-" + std::to_string(stage) + ".vmesh")});
             ASSERT_EQ(run.exitCode, 0) << run.err;
         }
     }
@@ -401,7 +402,8 @@ TEST_F(GltfCommandTest, MaterialsFollowTheLayers) {
     CModelObject object;
     withRockTextures(object);
     for (const GeneratedCase& entry : kGeneratedCases) {
-        if (std::string(entry.name) == "TexturedModulateAndEnvAfterLightsDisable") entry.build(object);
+        if (std::string(entry.name) == "TexturedModulateAndEnvAfterLightsDisable")
+            entry.build(object);
     }
     ObjectFile file(path("layers.qdo"), object);
     ASSERT_TRUE(file.saveFile());
@@ -438,8 +440,8 @@ TEST_F(GltfCommandTest, RefusesWhatItCannotWrite) {
     EXPECT_NE(empty.err.find("mesh stack is empty"), std::string::npos) << empty.err;
     EXPECT_FALSE(fs::exists(path("empty.glb")));
 
-    const CliRun staged = run({"mesh", kExamples + "/morph.qdo", "--stage", "1", "--out",
-                               path("stage.gltf")});
+    const CliRun staged =
+        run({"mesh", kExamples + "/morph.qdo", "--stage", "1", "--out", path("stage.gltf")});
     EXPECT_EQ(staged.exitCode, 1);
     EXPECT_NE(staged.err.find("--stage"), std::string::npos) << staged.err;
 }

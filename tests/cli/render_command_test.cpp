@@ -148,7 +148,7 @@ struct FailureCase {
 };
 
 class RenderCommandTest : public test::CliFolderTest {
-protected:
+  protected:
     std::string saveObject(const std::string& name, void (*build)(CModelObject&)) const {
         CModelObject object;
         build(object);
@@ -196,9 +196,9 @@ TEST_F(RenderCommandTest, HelpDocumentsEveryOptionAndTheGlExitCode) {
     const test::CliRun help = run({"render", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("usage: vorpel-cli render FILE.QDO --out IMAGE", 0), 0u) << help.out;
-    for (const char* option : {"--size", "--turn", "--distance", "--pan", "--stage", "--morph",
-                               "--bounds", "--vertex-program", "--library", "--format",
-                               "4 no usable"}) {
+    for (const char* option :
+         {"--size", "--turn", "--distance", "--pan", "--stage", "--morph", "--bounds",
+          "--vertex-program", "--library", "--format", "4 no usable"}) {
         EXPECT_TRUE(contains(help.out, option)) << option;
     }
     const test::CliRun tool = run({"--help"});
@@ -222,9 +222,7 @@ TEST_F(RenderCommandTest, WrongUsageExitsWithOneAndWritesNothing) {
          {kRock, "--out", out, "--stage", "0", "--morph", "0.5"},
          "exclude each other"},
         {"MorphBeyondOne", {kRock, "--out", out, "--morph", "1.01"}, "from 0 to 1"},
-        {"StageBeyondTheStack",
-         {kRock, "--out", out, "--stage", "99"},
-         "stage 99 does not exist"},
+        {"StageBeyondTheStack", {kRock, "--out", out, "--stage", "99"}, "stage 99 does not exist"},
         {"BoundsWithAValue", {kRock, "--out", out, "--bounds=yes"}, "--bounds takes no value"},
         {"BoundsTwice", {kRock, "--out", out, "--bounds", "--bounds"}, "--bounds is given twice"},
         {"ProgramTakesTheObject",
@@ -299,8 +297,8 @@ TEST_F(RenderCommandTest, TgaIsTheScreenshotFormat) {
     const std::string sphere = saveObject("sphere.qdo", buildGreenSphere);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size ? c.size : "default");
-        std::vector<std::string> args = {"render", sphere, "--out", path("frame.img"),
-                                         "--format", "tga"};
+        std::vector<std::string> args = {"render",          sphere,     "--out",
+                                         path("frame.img"), "--format", "tga"};
         if (c.size) args.insert(args.end(), {"--size", c.size});
         ASSERT_EQ(run(args).exitCode, 0);
         const Bytes tga = readFileBytes(path("frame.img"));
@@ -325,10 +323,10 @@ TEST_F(RenderCommandTest, PngHoldsTheSamePixelsUpright) {
     const std::string quad = saveObject("quad.qdo", buildGreenQuad);
     // Panned up and to the left: an upside-down or mirrored copy would differ.
     const Tga tga = renderTga(quad, {"--pan", "-0.5,-0.3"});
-    ASSERT_EQ(run({"render", quad, "--out", path("frame.png"), "--size", kSize, "--pan",
-                   "-0.5,-0.3"})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        run({"render", quad, "--out", path("frame.png"), "--size", kSize, "--pan", "-0.5,-0.3"})
+            .exitCode,
+        0);
     test::RgbImage png;
     ASSERT_TRUE(test::readPng(png, path("frame.png")));
     ASSERT_EQ(png.width, kWidth);

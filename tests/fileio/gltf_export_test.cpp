@@ -30,7 +30,8 @@ std::vector<float> attribute(const tinygltf::Model& model, const char* name) {
         model.accessors.at(model.meshes.at(0).primitives.at(0).attributes.at(name));
     const tinygltf::BufferView& view = model.bufferViews.at(accessor.bufferView);
     std::vector<float> values(accessor.count * tinygltf::GetNumComponentsInType(accessor.type));
-    std::memcpy(values.data(), model.buffers.at(0).data.data() + view.byteOffset + accessor.byteOffset,
+    std::memcpy(values.data(),
+                model.buffers.at(0).data.data() + view.byteOffset + accessor.byteOffset,
                 values.size() * sizeof(float));
     return values;
 }

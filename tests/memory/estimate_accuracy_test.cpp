@@ -37,7 +37,7 @@ void expectWithinTenPercent(uint64_t estimate, size_t measured, const std::strin
 }
 
 class EstimateAccuracy : public ::testing::Test {
-protected:
+  protected:
     // The worker threads, the font system and the blend tables are made on
     // first use and kept; they are not part of any one evaluation.
     static void SetUpTestSuite() {
@@ -72,7 +72,8 @@ std::vector<StackCase> stackCases() {
         {"SecondBaseShrinksTheTopology",
          {sphereEntry(499, 300), cloneEntry(), quadEntry(2, 2), cloneEntry()}},
         {"UnknownKindsAndModifiers",
-         {withModifiers(quadEntry(150, 150), {9, 0}), [] {
+         {withModifiers(quadEntry(150, 150), {9, 0}),
+          [] {
               MeshEntry unknown = cloneEntry();
               unknown.kind = 77;
               return unknown;
@@ -129,7 +130,10 @@ std::vector<TextureCase> textureCases() {
         {"CloudsFiveOctaves", 512, 512, {cloudsOp(5)}},
         {"WidestFilters", 512, 512, {cloudsOp(5), TextureOp(BoxBlurWide), TextureOp(MotionBlur)}},
         {"WidestFiltersSmall", 32, 32, {cloudsOp(2), TextureOp(BoxBlurWide)}},
-        {"PolarAndGreyscale", 256, 128, {TextureOp(Plasma), TextureOp(Polar), TextureOp(Greyscale)}},
+        {"PolarAndGreyscale",
+         256,
+         128,
+         {TextureOp(Plasma), TextureOp(Polar), TextureOp(Greyscale)}},
         {"CustomKernelTable", 128, 128, {cloudsOp(3), customKernelOp(1, 9)}},
         {"CustomKernelWideSums", 128, 128, {cloudsOp(3), customKernelOp(127, 1)}},
         {"CustomKernelDivisorZero", 128, 128, {cloudsOp(3), customKernelOp(1, 0)}},
@@ -153,7 +157,8 @@ TextureLibrary mixedLibrary() {
     const uint16_t sizes[] = {32, 64, 128, 256, 512};
     for (int i = 0; i < 40; ++i) {
         std::vector<TextureOp> recipe;
-        for (int op = 0; op < i % 4; ++op) recipe.push_back(op % 2 ? TextureOp(BoxBlurWide) : cloudsOp(4));
+        for (int op = 0; op < i % 4; ++op)
+            recipe.push_back(op % 2 ? TextureOp(BoxBlurWide) : cloudsOp(4));
         library.textures.push_back(makeTexture(sizes[i % 5], sizes[(i / 5) % 5], recipe));
     }
     return library;
@@ -182,7 +187,8 @@ TEST_F(EstimateAccuracy, LibraryReadAndGenerated) {
 
 TEST_F(EstimateAccuracy, LoadedObjectGeneratedAndEvaluated) {
     CModelObject source;
-    source.textures.textures.push_back(makeTexture(512, 512, {cloudsOp(5), TextureOp(BoxBlurWide)}));
+    source.textures.textures.push_back(
+        makeTexture(512, 512, {cloudsOp(5), TextureOp(BoxBlurWide)}));
     for (const MeshEntry& entry : {quadEntry(200, 200), displaceEntry(0, 200), cloneEntry()}) {
         source.addEntry(entry);
     }
@@ -198,8 +204,8 @@ TEST_F(EstimateAccuracy, LoadedObjectGeneratedAndEvaluated) {
         ASSERT_TRUE(regenerateAll(object));
     });
     const LibraryMemory library = libraryMemory(object.textures);
-    const uint64_t estimate = objectPeakBytes(library.generatePeak, library.held,
-                                              stackEvaluationBytes(object.meshStack));
+    const uint64_t estimate =
+        objectPeakBytes(library.generatePeak, library.held, stackEvaluationBytes(object.meshStack));
     expectWithinTenPercent(estimate, measured, "object");
 }
 

@@ -69,7 +69,7 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& limit,
 }
 
 class HostileFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = (fs::temp_directory_path() /
                   ("vorpel-hostile-" + std::to_string(getpid()) + "-" +
@@ -99,34 +99,62 @@ std::vector<HostileCase> hostileCases() {
         // 536 bytes: a 499 x 499 sphere and 254 clones, 256 meshes of 27.8 MB.
         {"SphereWith254Clones",
          {"mesh", kHostile + "sphere-499-254-clones.qdo", "--out", "out.vmesh"},
-         "1G", 1024 * kMiB, true, "the object needs 7132023796 bytes (6.6 GiB) of memory"},
+         "1G",
+         1024 * kMiB,
+         true,
+         "the object needs 7132023796 bytes (6.6 GiB) of memory"},
         // 88 bytes: the same sphere and 30 clones.
         {"SphereWith30Clones",
          {"mesh", kHostile + "sphere-499-30-clones.qdo", "--out", "out.vmesh"},
-         "512M", 512 * kMiB, true, "the object needs 897591284 bytes"},
+         "512M",
+         512 * kMiB,
+         true,
+         "the object needs 897591284 bytes"},
         {"QuadWith254Clones",
          {"mesh", kHostile + "quad-200-254-clones.qdo", "--out", "out.vmesh"},
-         "256M", 256 * kMiB, true, "the object needs 1139818908 bytes"},
+         "256M",
+         256 * kMiB,
+         true,
+         "the object needs 1139818908 bytes"},
         {"QuadWith8Clones",
          {"mesh", kHostile + "quad-200-8-clones.qdo", "--out", "out.vmesh"},
-         "256M", 256 * kMiB, false, ""},
+         "256M",
+         256 * kMiB,
+         false,
+         ""},
         // 255 textures of 512 x 512, each blurred by both 9 x 9 kernels.
         {"LibraryOf255Textures",
          {"textures", kHostile + "library-255-512-widest.qdl", "--out", "pictures"},
-         "128M", 128 * kMiB, true, "the texture library needs"},
+         "128M",
+         128 * kMiB,
+         true,
+         "the texture library needs"},
         {"LibraryOf255TexturesInAnObject",
          {"mesh", kHostile + "library-255-512-widest.qdo", "--out", "out.vmesh"},
-         "128M", 128 * kMiB, true, "the object needs"},
+         "128M",
+         128 * kMiB,
+         true,
+         "the object needs"},
         {"LibraryOf255TexturesBesideAnObject",
          {"mesh", kHostile + "quad-200-8-clones.qdo", "--library",
           kHostile + "library-255-512-widest.qdl", "--out", "out.vmesh"},
-         "128M", 128 * kMiB, true, "the texture library needs"},
+         "128M",
+         128 * kMiB,
+         true,
+         "the texture library needs"},
         {"LibraryOf4Textures",
          {"textures", kHostile + "library-4-64-widest.qdl", "--out", "pictures"},
-         "128M", 128 * kMiB, false, ""},
+         "128M",
+         128 * kMiB,
+         false,
+         ""},
         // Listing a recipe evaluates nothing.
         {"InfoOfTheSphereWith254Clones",
-         {"info", kHostile + "sphere-499-254-clones.qdo"}, "64M", 64 * kMiB, false, ""},
+         {"info", kHostile + "sphere-499-254-clones.qdo"},
+         "64M",
+         64 * kMiB,
+         false,
+         ""},
     };
 }
 

@@ -132,7 +132,7 @@ TEST(LoadBudget, RecipeOnlyLoadsLeaveTheStackOut) {
 }
 
 class LoadBudgetFromTheProcess : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { unsetenv(kMemoryLimitVariable); }
 };
 
@@ -152,7 +152,8 @@ TEST_F(LoadBudgetFromTheProcess, LimitVariableBindsAndABadOneIsAnError) {
     ObjectFile misspelt("", object);
     EXPECT_EQ(misspelt.loadImage(image.data(), image.size()), kQdoUnreadable);
     EXPECT_EQ(misspelt.error(), QdoError::OverBudget);
-    EXPECT_TRUE(contains(misspelt.errorMessage(), "VORPEL_MEMORY_LIMIT=\"1 megabyte\" is not a memory size"))
+    EXPECT_TRUE(contains(misspelt.errorMessage(),
+                         "VORPEL_MEMORY_LIMIT=\"1 megabyte\" is not a memory size"))
         << misspelt.errorMessage();
     EXPECT_EQ(imageOf(object), before);
 

@@ -71,7 +71,7 @@ struct LimitCase {
 };
 
 class MemoryLimitVariable : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { unsetenv(kMemoryLimitVariable); }
     static void set(const char* value) {
         if (value) {
@@ -150,13 +150,9 @@ TEST_F(MemoryLimitVariable, LibraryImportCountsGenerationAndTheStack) {
 
 TEST(DescribeByteCount, PicksTheLargestUnitBelowTheSize) {
     const std::pair<uint64_t, const char*> cases[] = {
-        {0, "0 bytes"},
-        {1023, "1023 bytes"},
-        {1024, "1.0 KiB"},
+        {0, "0 bytes"},           {1023, "1023 bytes"},    {1024, "1.0 KiB"},
         {1048575, "1024.0 KiB"},  // rounds up within its unit
-        {536870912, "512.0 MiB"},
-        {1610612736, "1.5 GiB"},
-        {7125065728, "6.6 GiB"},
+        {536870912, "512.0 MiB"}, {1610612736, "1.5 GiB"}, {7125065728, "6.6 GiB"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(describeByteCount(bytes), text) << bytes;
 }

@@ -38,10 +38,10 @@ struct WrapCase {
 };
 
 const WrapCase kWrapCases[] = {
-    {"Zero", 0.0f, 0.0f},          {"One", 1.0f, 1.0f},
-    {"Inside", 0.25f, 0.25f},      {"AboveOne", 1.5f, 0.5f},
-    {"OneStepOnly", 2.5f, 1.5f},   {"BelowZero", -0.25f, 0.75f},
-    {"MinusOne", -1.0f, 0.0f},     {"BelowMinusOne", -1.5f, 0.5f},
+    {"Zero", 0.0f, 0.0f},        {"One", 1.0f, 1.0f},
+    {"Inside", 0.25f, 0.25f},    {"AboveOne", 1.5f, 0.5f},
+    {"OneStepOnly", 2.5f, 1.5f}, {"BelowZero", -0.25f, 0.75f},
+    {"MinusOne", -1.0f, 0.0f},   {"BelowMinusOne", -1.5f, 0.5f},
     {"FarBelow", -2.5f, -0.5f},
 };
 
@@ -55,7 +55,7 @@ TEST(WrapUnit, FoldsOneStep) {
 
 // The 3 x 2 quad of the quad generator, all normals (0, 0, 1).
 class QuadDisplacementTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(generateQuad(mesh, QuadParams{127, 127, 3, 2})); }
     void expectAllZ(float z) {
         for (uint32_t k = 0; k < mesh.vertexCount; ++k) {
@@ -121,10 +121,9 @@ TEST(Displacement, RoundsEveryStepToSinglePrecision) {
         makePointMesh(mesh, {{1, 1, 1}});
         mesh.vertices[0].normal = {0.6f, 0.0f, 0.8f};
         displaceMesh(mesh, &image, displaceParams(operation, 100));
-        const Vec3 expected = operation == 0 ? Vec3{floatFromBits(0x3F84B4B5), 1.0f,
-                                                    floatFromBits(0x3F864646)}
-                                             : Vec3{floatFromBits(0x3F769696), 1.0f,
-                                                    floatFromBits(0x3F737373)};
+        const Vec3 expected =
+            operation == 0 ? Vec3{floatFromBits(0x3F84B4B5), 1.0f, floatFromBits(0x3F864646)}
+                           : Vec3{floatFromBits(0x3F769696), 1.0f, floatFromBits(0x3F737373)};
         expectSameBits(mesh.vertices[0].position, expected);
         expectSameBits(mesh.boundsMax, expected);
     }

@@ -25,7 +25,7 @@ namespace {
 
 // splitmix64: a fixed generator, so every run tests the same cases.
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed) : state_(seed) {}
     uint64_t next() {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -41,7 +41,7 @@ public:
     float unit() { return static_cast<float>(next() >> 40) / static_cast<float>(1 << 24); }
     float symmetric(float extent) { return (2.0f * unit() - 1.0f) * extent; }
 
-private:
+  private:
     uint64_t state_;
 };
 
@@ -169,7 +169,8 @@ void plainSphere(Mesh& mesh, const SphereParams& params) {
     plainBounds(mesh);
     uint32_t f = 0;
     const uint32_t last = mesh.vertexCount - 1;
-    for (uint32_t k = 0; k < S && R >= 2; ++k) mesh.faces[f++] = plainFace(0, k + 1, k + 1 < S ? k + 2 : 1);
+    for (uint32_t k = 0; k < S && R >= 2; ++k)
+        mesh.faces[f++] = plainFace(0, k + 1, k + 1 < S ? k + 2 : 1);
     for (uint32_t j = 0; j + 3 <= R; ++j) {
         for (uint32_t k = 0; k < S; ++k) {
             const uint32_t a = 1 + j * S + k;
@@ -285,7 +286,8 @@ void expectSameMesh(const Mesh& actual, const Mesh& expected) {
 
 void copyInto(Mesh& destination, const Mesh& source) {
     ASSERT_TRUE(destination.allocate(source.vertexCount, source.faceCount));
-    std::memcpy(destination.vertices.get(), source.vertices.get(), sizeof(Vertex) * source.vertexCount);
+    std::memcpy(destination.vertices.get(), source.vertices.get(),
+                sizeof(Vertex) * source.vertexCount);
     std::memcpy(destination.faces.get(), source.faces.get(), sizeof(Face) * source.faceCount);
     destination.boundsMax = source.boundsMax;
     destination.boundsMin = source.boundsMin;
@@ -300,11 +302,16 @@ void copyInto(Mesh& destination, const Mesh& source) {
 // NaN, values beyond the bounds' start values.
 float awkwardCoordinate(Random& random) {
     switch (random.below(16)) {
-        case 0: return 0.0f;
-        case 1: return -0.0f;
-        case 2: return std::numeric_limits<float>::quiet_NaN();
-        case 3: return random.symmetric(3e7f);
-        default: return random.symmetric(2.0f);
+        case 0:
+            return 0.0f;
+        case 1:
+            return -0.0f;
+        case 2:
+            return std::numeric_limits<float>::quiet_NaN();
+        case 3:
+            return random.symmetric(3e7f);
+        default:
+            return random.symmetric(2.0f);
     }
 }
 
@@ -334,7 +341,8 @@ void randomMesh(Mesh& mesh, Random& random, uint32_t vertexCount, uint32_t faceC
             if (spread == 0) {
                 corners[c] = random.below(vertexCount);
             } else {
-                const int64_t near = static_cast<int64_t>(centre) + random.between(0, 2 * spread) - spread;
+                const int64_t near =
+                    static_cast<int64_t>(centre) + random.between(0, 2 * spread) - spread;
                 corners[c] = static_cast<uint32_t>(std::clamp<int64_t>(near, 0, vertexCount - 1));
             }
         }

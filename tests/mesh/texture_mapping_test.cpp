@@ -55,7 +55,7 @@ TEST(SphereMapping, Cases) {
 
 // Two corners of a box from (-1, -2, -3) to (1, 2, 3) and its centre.
 class LinearMappingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         makePointMesh(mesh, {{-1, -2, -3}, {1, 2, 3}, {0, 0, 0}});
         updateBounds(mesh);

@@ -13,10 +13,11 @@ namespace {
 using Ids = std::vector<int>;
 
 class LibraryEditingTest : public ::testing::Test {
-protected:
+  protected:
     // Textures 0..count-1 of widths 32, 64, 128, ... (the marker is log2(width / 32)).
     void addTextures(int count) {
-        for (int i = 0; i < count; ++i) object.textures.textures.emplace_back(uint16_t(32 << i), uint16_t(32));
+        for (int i = 0; i < count; ++i)
+            object.textures.textures.emplace_back(uint16_t(32 << i), uint16_t(32));
     }
     // Two layers (Textured on layerTexture, TexturedEnv on envTexture) and a
     // displacement by displaceTexture.

@@ -22,8 +22,8 @@ void makeUniformMesh(Mesh& mesh, float value, uint32_t vertexCount = 1) {
 
 void expectUniform(const Mesh& mesh, uint32_t k, float value) {
     const Vertex& v = mesh.vertices[k];
-    for (float actual : {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y,
-                         v.normal.z, v.u, v.v}) {
+    for (float actual :
+         {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.u, v.v}) {
         EXPECT_EQ(bitsOf(actual), bitsOf(value)) << actual << " vs " << value;
     }
 }

@@ -198,7 +198,7 @@ TEST(MeshEntry, CopyAndAssignmentCarryRecipeNotGeometry) {
 }
 
 class ModelObjectTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (int8_t kind : {BaseSphere, Displace, CloneMesh}) {
             MeshEntry entry;

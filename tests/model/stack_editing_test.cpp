@@ -13,7 +13,7 @@ constexpr MeshModifier kTextMapping = {TextureMapping, LinearX, 125, 125};
 
 // Entries told apart by kind and by a marker in their displace block.
 class StackEditingTest : public ::testing::Test {
-protected:
+  protected:
     void addEntries(std::initializer_list<int8_t> kinds) {
         uint8_t marker = 0;
         for (int8_t kind : kinds) {

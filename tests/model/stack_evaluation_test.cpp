@@ -130,9 +130,9 @@ TEST(RegenerateAll, SphereDisplaceCloneWithNormalRecalculation) {
 }
 
 // The stack's fused passes (displacement during the copy, a clone's normals
-// and mapping in the copy's own passes, mapping as each normal is finished) and the faces around each vertex that a large mesh
-// keeps while its segments and rings stay: every stage equals the separate
-// steps on fresh meshes, after a change of topology and back again too.
+// and mapping in the copy's own passes, mapping as each normal is finished) and the faces around
+// each vertex that a large mesh keeps while its segments and rings stay: every stage equals the
+// separate steps on fresh meshes, after a change of topology and back again too.
 TEST(RegenerateAll, FusedPassesAndKeptTopologyGiveTheStepByStepValues) {
     CModelObject object;
     addRampTexture(object);

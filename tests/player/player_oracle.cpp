@@ -1,8 +1,8 @@
 #include "player/player_oracle.h"
 
 #include <cmath>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -40,7 +40,8 @@ vp_glyphs_freetype& playerGlyphs() {
 }
 
 std::unique_ptr<PlayerObject> buildInPlayer(const std::vector<uint8_t>& bytes,
-                                            const std::vector<uint8_t>* library, uint64_t maxBytes) {
+                                            const std::vector<uint8_t>* library,
+                                            uint64_t maxBytes) {
     auto built = std::make_unique<PlayerObject>();
     vp_input input{};
     input.object = bytes.data();
@@ -73,7 +74,8 @@ bool sameVec(const Vec3& a, const vp_vec3& b) {
 }
 
 std::string vecText(const Vec3& v) {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) +
+           ")";
 }
 
 }  // namespace
@@ -177,7 +179,8 @@ std::string vecText(const Vec3& v) {
     for (float t : morphs) {
         if (object.entryCount() == 0) break;
         blendStackAt(object, static_cast<int>(std::lround(double{t} * kStageSliderMaximum)));
-        if (vp_morph(&player, t) != VP_OK) return ::testing::AssertionFailure() << "vp_morph refused " << t;
+        if (vp_morph(&player, t) != VP_OK)
+            return ::testing::AssertionFailure() << "vp_morph refused " << t;
         if (auto result = sameMesh(object.result, *vp_result(&player)); !result) {
             return result << " (morph " << t << ")";
         }
@@ -224,8 +227,9 @@ std::vector<uint8_t> arrayBytes(const std::vector<uint8_t>& image) {
     const bool coreBuilt = core->code == 0 && core->evaluated;
     if (!coreBuilt || player->code != VP_OK) {
         if (coreBuilt == (player->code == VP_OK)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "core code " << core->code << (core->evaluated ? "" : " (not evaluated)")
-                                             << ", player code " << player->code;
+        return ::testing::AssertionFailure()
+               << "core code " << core->code << (core->evaluated ? "" : " (not evaluated)")
+               << ", player code " << player->code;
     }
     return sameBuild(*core, *player->player, kMorphPositions);
 }

@@ -48,7 +48,8 @@ TEST(PlayerReading, EveryTruncatedArrayIsRefused) {
             input.objectLength = length;
             uint64_t size = 0;
             const int code = vp_size(&input, &size);
-            EXPECT_TRUE(code == VP_ERR_TRUNCATED || code == VP_ERR_LIBRARY) << "length " << length << ": " << code;
+            EXPECT_TRUE(code == VP_ERR_TRUNCATED || code == VP_ERR_LIBRARY)
+                << "length " << length << ": " << code;
         }
     }
 }
@@ -88,8 +89,8 @@ TEST(PlayerReading, ResultCodes) {
     const std::vector<uint8_t> sphere = {0, 1, 0, 0, 0, 50, 0, 50, 0, 50, 50, 16, 39, 16, 39};
     std::vector<uint8_t> huge = {0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 50, 50, 16, 39, 16, 39};
     // One 32 x 32 texture whose Text op draws "Hi".
-    const std::vector<uint8_t> text = {1, 0, 0, 76, 15, 1, 5, 5, 1, 7, 255, 0,
-                                       255, 255, 255, 1, 1, 0, 20, 3, 'H', 'i'};
+    const std::vector<uint8_t> text = {1, 0,   0,   76,  15, 1, 5, 5,  1, 7,   255,
+                                       0, 255, 255, 255, 1,  1, 0, 20, 3, 'H', 'i'};
     const CodeCase cases[] = {
         {"Empty", {}, {}, true, VP_ERR_TRUNCATED},
         {"HeaderOnly", {0, 1}, {}, true, VP_ERR_TRUNCATED},
@@ -105,7 +106,10 @@ TEST(PlayerReading, ResultCodes) {
         {"TextWithoutGlyphs", text, {}, false, VP_ERR_NO_GLYPHS},
         {"TextWithGlyphs", text, {}, true, VP_OK},
         {"SphereBeyond32Bits", huge, {}, true, VP_ERR_TOO_LARGE},
-        {"LayerTruncated", {0, 0, 1, 6, 200, 200, 200, 255, 1, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0}, {}, true,
+        {"LayerTruncated",
+         {0, 0, 1, 6, 200, 200, 200, 255, 1, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0},
+         {},
+         true,
          VP_ERR_TRUNCATED},
     };
     for (const CodeCase& c : cases) {

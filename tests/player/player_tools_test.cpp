@@ -15,7 +15,9 @@
 namespace vorpel::test {
 namespace {
 
-std::string example(const std::string& name) { return std::string(VORPEL_EXAMPLES_DIR) + "/" + name; }
+std::string example(const std::string& name) {
+    return std::string(VORPEL_EXAMPLES_DIR) + "/" + name;
+}
 
 class PlayerTools : public CliFolderTest {
   protected:
@@ -38,9 +40,10 @@ class PlayerTools : public CliFolderTest {
 TEST_F(PlayerTools, DumpIsTheModelersMeshAndTextures) {
     for (const std::string& object : objects()) {
         SCOPED_TRACE(object);
-        for (const std::vector<std::string>& view :
-             std::vector<std::vector<std::string>>{{}, {"--stage", "0"}, {"--morph", "0.5"}, {"--morph", "0.73"}}) {
-            std::vector<std::string> core = {"mesh", object, "--format", "vmesh", "--out", "core.vmesh"};
+        for (const std::vector<std::string>& view : std::vector<std::vector<std::string>>{
+                 {}, {"--stage", "0"}, {"--morph", "0.5"}, {"--morph", "0.73"}}) {
+            std::vector<std::string> core = {"mesh",  object,  "--format",
+                                             "vmesh", "--out", "core.vmesh"};
             std::vector<std::string> player = {object, "--mesh", "player.vmesh"};
             core.insert(core.end(), view.begin(), view.end());
             player.insert(player.end(), view.begin(), view.end());
@@ -55,7 +58,8 @@ TEST_F(PlayerTools, DumpIsTheModelersMeshAndTextures) {
         ASSERT_EQ(runProgram(VP_DUMP_PATH, {object, "--textures", "player"}).exitCode, 0);
         for (const auto& file : std::filesystem::directory_iterator(path("core"))) {
             const std::string name = file.path().filename().string();
-            EXPECT_EQ(readFileBytes(file.path().string()), readFileBytes(path("player/" + name))) << name;
+            EXPECT_EQ(readFileBytes(file.path().string()), readFileBytes(path("player/" + name)))
+                << name;
         }
         std::filesystem::remove_all(path("core"));
         std::filesystem::remove_all(path("player"));
@@ -67,7 +71,8 @@ TEST_F(PlayerTools, ConformanceVectorsCheckAndAChangedOneFails) {
     int files = 0;
     for (const auto& file : std::filesystem::directory_iterator(path("vectors"))) {
         if (file.path().extension() != ".sha256") continue;
-        const std::string object = file.path().parent_path() / (file.path().stem().string() + ".qdo");
+        const std::string object =
+            file.path().parent_path() / (file.path().stem().string() + ".qdo");
         const CliRun check = runProgram(VP_DUMP_PATH, {object, "--check", file.path().string()});
         EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
         ++files;
@@ -80,7 +85,8 @@ TEST_F(PlayerTools, ConformanceVectorsCheckAndAChangedOneFails) {
     char& digit = text[text.find('\n', stage) - 1];
     digit = digit == '0' ? '1' : '0';
     writeFileText(path("changed.sha256"), text);
-    const CliRun changed = runProgram(VP_DUMP_PATH, {path("vectors/rock.qdo"), "--check", path("changed.sha256")});
+    const CliRun changed =
+        runProgram(VP_DUMP_PATH, {path("vectors/rock.qdo"), "--check", path("changed.sha256")});
     EXPECT_EQ(changed.exitCode, 4);
     EXPECT_NE(changed.err.find("stage 0 differs"), std::string::npos) << changed.err;
 }

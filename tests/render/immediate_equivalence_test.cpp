@@ -162,14 +162,15 @@ std::vector<LayerSet> layerSets() {
         // Passes over coinciding surfaces agree on depth only when every pass
         // computes it the same way.
         {"FlatSphereShadedTexturedShaded",
-         {layerOf(ShadedVN), layerOf(Textured, gl::kOne, gl::kOne), layerOf(ShadedVN, gl::kOne, gl::kOne)},
+         {layerOf(ShadedVN), layerOf(Textured, gl::kOne, gl::kOne),
+          layerOf(ShadedVN, gl::kOne, gl::kOne)},
          false,
          false,
          false,
          Shape::FlatSphere},
         {"RemappedCloneShadedTexturedShaded",
-         {layerOf(ShadedVN), layerOf(Textured, gl::kOne, gl::kOne), layerOf(ShadedFN, gl::kOne, gl::kOne),
-          layerOf(ShadedVN, gl::kOne, gl::kOne)},
+         {layerOf(ShadedVN), layerOf(Textured, gl::kOne, gl::kOne),
+          layerOf(ShadedFN, gl::kOne, gl::kOne), layerOf(ShadedVN, gl::kOne, gl::kOne)},
          false,
          false,
          false,

@@ -1,10 +1,10 @@
 // Start-up values of the switches shared with the user interface.
 
+#include "render/preview_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
-#include "render/preview_settings.h"
 
 namespace vorpel {
 namespace {

@@ -136,17 +136,22 @@ TEST_F(ObjectSessionTest, EveryRefusalLeavesObjectLibraryAndRecordedStateAsTheyW
         SessionRefusal expected;
     };
     const Refusal kRefusals[] = {
-        {"LoadNotAnObject", [&](ObjectSession& s) { return s.loadObject(Bytes{'L', 15, 0}); },
+        {"LoadNotAnObject",
+         [&](ObjectSession& s) {
+             return s.loadObject(Bytes{'L', 15, 0});
+         },
          SessionRefusal::ObjectUnreadable},
         {"LoadWrongVersion", [&](ObjectSession& s) { return s.loadObject(wrongVersion); },
          SessionRefusal::ObjectUnreadable},
         {"LoadTruncated", [&](ObjectSession& s) { return s.loadObject(truncated); },
          SessionRefusal::ObjectUnreadable},
-        {"ImportWrongVersion", [&](ObjectSession& s) { return s.importLibrary(libraryWrongVersion); },
+        {"ImportWrongVersion",
+         [&](ObjectSession& s) { return s.importLibrary(libraryWrongVersion); },
          SessionRefusal::LibraryVersion},
         {"ImportNotALibrary", [&](ObjectSession& s) { return s.importLibrary(notLibrary); },
          SessionRefusal::NotLibrary},
-        {"RestoreTruncated", [&](ObjectSession& s) { return s.restore(ObjectImage(badRestore, {})); },
+        {"RestoreTruncated",
+         [&](ObjectSession& s) { return s.restore(ObjectImage(badRestore, {})); },
          SessionRefusal::ObjectUnreadable},
     };
     for (const Refusal& refusal : kRefusals) {
@@ -157,7 +162,8 @@ TEST_F(ObjectSessionTest, EveryRefusalLeavesObjectLibraryAndRecordedStateAsTheyW
         EXPECT_FALSE(result.reason.empty()) << "a refusal says why";
         EXPECT_FALSE(result.changed.any());
         EXPECT_TRUE(bytesOf(session) == before);
-        EXPECT_TRUE(gpu.calls.empty()) << "nothing on the GPU is released for bytes that do not read";
+        EXPECT_TRUE(gpu.calls.empty())
+            << "nothing on the GPU is released for bytes that do not read";
         gpu.calls.clear();
     }
 }

@@ -42,8 +42,8 @@ TEST(CellsGenerator, Texels) {
         const std::vector<uint8_t> layer =
             generateLayer(cellsOp(test.metric, test.cellSize, 0), 256, 256);
         EXPECT_EQ(texelAt(layer, 256, test.i, test.j), grey(test.expected)) << test.name;
-        const double value = CellValue(static_cast<float>(test.i), static_cast<float>(test.j),
-                                       256, test.cellSize, 0, test.metric);
+        const double value = CellValue(static_cast<float>(test.i), static_cast<float>(test.j), 256,
+                                       test.cellSize, 0, test.metric);
         EXPECT_EQ(lowByte(truncToInt64(value)), test.expected) << test.name << ", one texel";
     }
 }

@@ -25,7 +25,7 @@ struct Image {
 
 // Fixed-sequence generator so that failures reproduce.
 class TestRandom {
-public:
+  public:
     explicit TestRandom(uint32_t seed) : state_(seed * 2654435761u + 1u) {}
     uint32_t next() {
         state_ ^= state_ << 13;
@@ -35,7 +35,7 @@ public:
     }
     uint8_t byte() { return static_cast<uint8_t>(next() >> 24); }
 
-private:
+  private:
     uint32_t state_;
 };
 
@@ -182,9 +182,8 @@ TEST(ConvolutionFilters, CustomKernelMatchesTheFormulaForRandomParameters) {
         for (Size size : kSizes) {
             SCOPED_TRACE("round " + std::to_string(round) + " " + sizeName(size));
             const Image input = randomImage(size.rows, size.columns, seed++);
-            EXPECT_EQ(runFilter(op, input),
-                      referenceConvolve(weights, 3, op.customKernel.divisor, op.customKernel.bias,
-                                        input));
+            EXPECT_EQ(runFilter(op, input), referenceConvolve(weights, 3, op.customKernel.divisor,
+                                                              op.customKernel.bias, input));
         }
     }
 }
@@ -270,8 +269,8 @@ TEST(ConvolutionFilters, SumsAtTheEdgesOfTheSixteenBitRange) {
 
 // Kinds whose weights sum to their divisor, with bias 0.
 TEST(ConvolutionFilters, AveragingKernelsLeaveAUniformTextureUnchanged) {
-    const uint8_t kinds[] = {BoxBlur,    BoxBlurWide, BlurDiamond, MotionBlur,
-                             Sharpen,    SharpenWide, EdgeInvert,  CustomKernel};
+    const uint8_t kinds[] = {BoxBlur, BoxBlurWide, BlurDiamond, MotionBlur,
+                             Sharpen, SharpenWide, EdgeInvert,  CustomKernel};
     const Image uniform = uniformImage(9, 13, 200, 17, 255);
     for (uint8_t kind : kinds) {
         SCOPED_TRACE(textureOpKindName(kind));

@@ -18,12 +18,12 @@ namespace {
 
 // splitmix64: a fixed generator, so every run tests the same cases.
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed) : state_(seed) {}
     uint32_t below(uint32_t bound) { return static_cast<uint32_t>(next() % bound); }
     uint8_t byte() { return static_cast<uint8_t>(next()); }
 
-private:
+  private:
     uint64_t next() {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -80,8 +80,8 @@ double plainCellValue(float x, float y, int32_t n, int32_t s, int32_t seed, uint
                 d = static_cast<double>(std::llabs(truncToInt64(y - py)) +
                                         std::llabs(truncToInt64(x - px)));
             } else if (metric == 2) {
-                d = static_cast<double>(std::max(truncToInt64(std::fabs(x - px)),
-                                                 truncToInt64(std::fabs(y - py))));
+                d = static_cast<double>(
+                    std::max(truncToInt64(std::fabs(x - px)), truncToInt64(std::fabs(y - py))));
             } else {
                 d = std::sqrt((x - px) * (x - px) + (y - py) * (y - py));
             }
@@ -106,8 +106,8 @@ using TexelRecipe = uint8_t (*)(const TextureOp& op, uint16_t rows, uint16_t col
 uint8_t plainClouds(const TextureOp& op, uint16_t rows, uint16_t, uint32_t i, uint32_t j, int c) {
     const int octaves[3] = {op.clouds.redOctaves, op.clouds.greenOctaves, op.clouds.blueOctaves};
     const int32_t seeds[3] = {op.clouds.redSeed, op.clouds.greenSeed, op.clouds.blueSeed};
-    const double value = plainOctaveNoise(static_cast<float>(i), static_cast<float>(j), rows,
-                                          octaves[c], seeds[c]);
+    const double value =
+        plainOctaveNoise(static_cast<float>(i), static_cast<float>(j), rows, octaves[c], seeds[c]);
     return lowByte(truncToInt64(value));
 }
 
@@ -141,7 +141,8 @@ void expectMatchesRecipe(const TextureOp& op, uint16_t rows, uint16_t columns, T
     for (uint32_t i = 0; i < rows; ++i) {
         for (uint32_t j = 0; j < columns; ++j) {
             for (int c = 0; c < 3; ++c) {
-                ASSERT_EQ(layer[3 * (size_t{i} * columns + j) + c], recipe(op, rows, columns, i, j, c))
+                ASSERT_EQ(layer[3 * (size_t{i} * columns + j) + c],
+                          recipe(op, rows, columns, i, j, c))
                     << "texel (" << i << ", " << j << ") channel " << c;
             }
         }
@@ -158,15 +159,18 @@ TEST(GeneratorEquivalence, CloudsMatchesOctaveNoiseTexelByTexel) {
     for (const Size& size : kSizes) {
         for (int n = 0; n < 3; ++n) {
             TextureOp op(Clouds);
-            op.clouds = {static_cast<uint8_t>(random.below(10)), static_cast<uint8_t>(random.below(10)),
-                         static_cast<uint8_t>(random.below(10)), random.byte(), random.byte(),
+            op.clouds = {static_cast<uint8_t>(random.below(10)),
+                         static_cast<uint8_t>(random.below(10)),
+                         static_cast<uint8_t>(random.below(10)),
+                         random.byte(),
+                         random.byte(),
                          random.byte()};
             if (n == 1) op.clouds.greenOctaves = op.clouds.redOctaves;
             if (n == 1) op.clouds.greenSeed = op.clouds.redSeed;
-            SCOPED_TRACE(testing::Message() << size.rows << " x " << size.columns << ", octaves "
-                                            << int{op.clouds.redOctaves} << " "
-                                            << int{op.clouds.greenOctaves} << " "
-                                            << int{op.clouds.blueOctaves});
+            SCOPED_TRACE(testing::Message()
+                         << size.rows << " x " << size.columns << ", octaves "
+                         << int{op.clouds.redOctaves} << " " << int{op.clouds.greenOctaves} << " "
+                         << int{op.clouds.blueOctaves});
             expectMatchesRecipe(op, size.rows, size.columns, plainClouds);
         }
     }
@@ -184,10 +188,10 @@ TEST(GeneratorEquivalence, CellsMatchesCellValueTexelByTexel) {
             if (metric == 2) op.cells.greenCellSize = 0;
             if (metric == 7) op.cells.blueCellSize = op.cells.greenCellSize;
             if (metric == 7) op.cells.blueSeed = op.cells.greenSeed;
-            SCOPED_TRACE(testing::Message() << size.rows << " x " << size.columns << ", metric "
-                                            << int{metric} << ", sizes " << int{op.cells.redCellSize}
-                                            << " " << int{op.cells.greenCellSize} << " "
-                                            << int{op.cells.blueCellSize});
+            SCOPED_TRACE(testing::Message()
+                         << size.rows << " x " << size.columns << ", metric " << int{metric}
+                         << ", sizes " << int{op.cells.redCellSize} << " "
+                         << int{op.cells.greenCellSize} << " " << int{op.cells.blueCellSize});
             expectMatchesRecipe(op, size.rows, size.columns, plainCells);
         }
     }
@@ -207,10 +211,16 @@ TEST(GeneratorEquivalence, ExtremeParametersMatchTheRecipes) {
         {"OneTexel", 1, 1, {0, 255, 0, 1, 255, 255, 0}, {255, 1, 5, 255, 0, 255}},
         {"OneRow", 1, 512, {1, 255, 128, 2, 255, 0, 255}, {5, 4, 255, 255, 255, 0}},
         {"OneColumn", 512, 1, {2, 254, 1, 0, 0, 255, 128}, {6, 2, 1, 0, 255, 128}},
-        {"CellsLargerThanTexture", 32, 32, {0, 255, 200, 33, 255, 255, 255},
+        {"CellsLargerThanTexture",
+         32,
+         32,
+         {0, 255, 200, 33, 255, 255, 255},
          {5, 5, 5, 255, 255, 255}},
         {"CellsAsLargeAsTexture", 64, 64, {1, 64, 63, 65, 255, 1, 2}, {3, 4, 5, 1, 2, 3}},
-        {"LargestSquare", 512, 512, {2, 255, 127, 3, 255, 254, 253},
+        {"LargestSquare",
+         512,
+         512,
+         {2, 255, 127, 3, 255, 254, 253},
          {255, 255, 255, 255, 254, 253}},
         {"UnevenLargestSeeds", 255, 7, {7, 0, 254, 255, 255, 255, 255}, {1, 2, 3, 255, 255, 255}},
     };
@@ -264,7 +274,8 @@ TEST(GeneratorEquivalence, LayersBlendAsBlendTexelByteByByte) {
             std::vector<uint8_t> layer(size, 0);
             RunGenerator(op, 32, 64, layer.data());
             ScaleByOpacity(64, 32, op.opacity, layer.data());
-            for (size_t k = 0; k < size; ++k) expected[k] = BlendTexel(op.blendMode, expected[k], layer[k]);
+            for (size_t k = 0; k < size; ++k)
+                expected[k] = BlendTexel(op.blendMode, expected[k], layer[k]);
         }
         EXPECT_EQ(texture.image.pixels, expected) << "blend mode " << int{mode};
     }

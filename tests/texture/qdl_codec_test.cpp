@@ -2,6 +2,8 @@
 // kind (unknown ones too), the 8-bit and 16-bit limits, and truncated input
 // read from exactly-sized allocations so that the sanitizer sees any overrun.
 
+#include "texture/qdl_codec.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "texture/qdl_codec.h"
 #include "texture/texture_library.h"
 #include "texture/texture_op.h"
 
@@ -163,8 +164,8 @@ TEST(QdlCodec, SizeCodesReadAndWrite) {
         uint16_t size;
         uint8_t writtenCode;
     };
-    const Case cases[] = {{5, 32, 5},   {6, 64, 6},   {7, 128, 7}, {8, 256, 8},
-                          {9, 512, 9},  {4, 256, 8},  {10, 256, 8}, {0, 256, 8}, {255, 256, 8}};
+    const Case cases[] = {{5, 32, 5},  {6, 64, 6},   {7, 128, 7}, {8, 256, 8},  {9, 512, 9},
+                          {4, 256, 8}, {10, 256, 8}, {0, 256, 8}, {255, 256, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE("code " + std::to_string(c.code));
         const Bytes stream = libraryOfOneTexture(c.code, 7, 0, {});
@@ -272,9 +273,7 @@ Bytes everyKindStream() {
         bytesOf({200}),
     });
     const uint8_t opCount = 27;
-    return concat({bytesOf({0x4C, 0x0F, 0x03}),
-                   bytesOf({5, 9, opCount}), ops,
-                   bytesOf({6, 7, 0}),
+    return concat({bytesOf({0x4C, 0x0F, 0x03}), bytesOf({5, 9, opCount}), ops, bytesOf({6, 7, 0}),
                    bytesOf({9, 7, 2}), bytesOf({Solid, 255, 0, 255, 0, 0}), kTextOp});
 }
 

@@ -3,6 +3,8 @@
 // byte of every block, texts with zeros and odd bytes), and every kind of
 // recipe error with its line, leaving the output untouched.
 
+#include "texture/qdl_text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 
 #include "fileio/object_file.h"
 #include "texture/qdl_codec.h"
-#include "texture/qdl_text.h"
 
 namespace vorpel {
 namespace {
@@ -61,9 +62,9 @@ const char* const kGoldenRecipe =
     "  Text opacity=255 blendMode=Add red=255 green=255 blue=255 x=10 y=20 font=Verdana "
     "cellHeight=32 characters=\"Hi\"\n"
     "  Emboss\n";
-const Bytes kGoldenStream = {0x4C, 0x0F, 0x02, 0x08, 0x08, 0x01, 0x00, 0xFF, 0x00, 0xFF, 0x00,
-                             0x00, 0x05, 0x09, 0x02, 0x07, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x0A,
-                             0x14, 0x01, 0x20, 0x03, 0x48, 0x69, 0x6D};
+const Bytes kGoldenStream = {0x4C, 0x0F, 0x02, 0x08, 0x08, 0x01, 0x00, 0xFF, 0x00, 0xFF,
+                             0x00, 0x00, 0x05, 0x09, 0x02, 0x07, 0xFF, 0x00, 0xFF, 0xFF,
+                             0xFF, 0x0A, 0x14, 0x01, 0x20, 0x03, 0x48, 0x69, 0x6D};
 
 TEST(QdlText, GoldenRecipeBothWays) {
     EXPECT_EQ(built(kGoldenRecipe), kGoldenStream);
@@ -156,24 +157,25 @@ TEST(QdlText, ShippedLibrariesRoundTrip) {
 // Our own draws from a fixed engine, so the libraries are the same on every
 // platform.
 class RandomBytes {
-public:
+  public:
     explicit RandomBytes(uint32_t seed) : engine_(seed) {}
     uint8_t byte() { return static_cast<uint8_t>(engine_() >> 24); }
     uint32_t below(uint32_t bound) { return static_cast<uint32_t>(engine_() % bound); }
 
-private:
+  private:
     std::mt19937 engine_;
 };
 
 // Every kind code, known or not, with every byte of its block random: the
 // dump must carry each one, whatever the engine makes of it.
 TextureOp randomOp(RandomBytes& random) {
-    const uint8_t kinds[] = {Solid,     Noise,    Clouds,       Cells,   Plasma,
-                             RadialGlow, Waves,   Text,         XorPattern, CustomKernel};
+    const uint8_t kinds[] = {Solid,      Noise, Clouds, Cells,      Plasma,
+                             RadialGlow, Waves, Text,   XorPattern, CustomKernel};
     TextureOp op;
     const uint32_t pick = random.below(4);
-    op.kind = pick == 0 ? random.byte() : pick == 1 ? static_cast<uint8_t>(100 + random.below(13))
-                                                    : kinds[random.below(std::size(kinds))];
+    op.kind = pick == 0   ? random.byte()
+              : pick == 1 ? static_cast<uint8_t>(100 + random.below(13))
+                          : kinds[random.below(std::size(kinds))];
     op.opacity = random.byte();
     op.blendMode = random.below(2) ? random.byte() : static_cast<uint8_t>(random.below(10));
     uint8_t block[TextParams::kSize];
@@ -298,7 +300,6 @@ TEST(QdlText, LimitsThemselvesBuild) {
     EXPECT_EQ(built("texture 32x32\n" + repeated("Emboss\n", 255)).size(), 3u + 3 + 255);
     EXPECT_EQ(built("texture 32x32\n" + repeated(longText, 247)).size(), 3u + 3 + 247 * 265);
 }
-
 
 // The shipped libraries are kept as recipes; the QDL beside each is
 // committed for a checkout that has not been built, and must not drift.

@@ -22,18 +22,22 @@ TEST(RecipeFields, RangesAreTheOnesTheRecipeChecks) {
             const std::string op = std::string(textureOpKindName(kind)) + " " + field->name + "=";
             const auto values = [&](int value) {
                 std::string list;
-                for (int i = 0; i < field->count; ++i) list += (i ? "," : "") + std::to_string(value);
+                for (int i = 0; i < field->count; ++i)
+                    list += (i ? "," : "") + std::to_string(value);
                 return list;
             };
             TextureLibrary library;
             RecipeError error;
             for (const int inside : {field->minimum, field->maximum}) {
-                ASSERT_TRUE(BuildLibraryFromText(library, "texture 32x32\n" + op + values(inside), error))
+                ASSERT_TRUE(
+                    BuildLibraryFromText(library, "texture 32x32\n" + op + values(inside), error))
                     << error.message;
-                for (int i = 0; i < field->count; ++i) EXPECT_EQ(field->get(library.texture(0).recipe[0], i), inside);
+                for (int i = 0; i < field->count; ++i)
+                    EXPECT_EQ(field->get(library.texture(0).recipe[0], i), inside);
             }
             for (const int outside : {field->minimum - 1, field->maximum + 1}) {
-                EXPECT_FALSE(BuildLibraryFromText(library, "texture 32x32\n" + op + values(outside), error));
+                EXPECT_FALSE(
+                    BuildLibraryFromText(library, "texture 32x32\n" + op + values(outside), error));
             }
         }
     }
@@ -61,9 +65,12 @@ TEST(RecipeFields, ReadableLabels) {
         const char* label;
     };
     const Case kCases[] = {
-        {"redOctaves", "Red octaves"},   {"sineAmplitude1", "Sine amplitude 1"},
-        {"colourA", "Colour A"},         {"blendMode", "Blend mode"},
-        {"x", "X"},                      {"redCellSize", "Red cell size"},
+        {"redOctaves", "Red octaves"},
+        {"sineAmplitude1", "Sine amplitude 1"},
+        {"colourA", "Colour A"},
+        {"blendMode", "Blend mode"},
+        {"x", "X"},
+        {"redCellSize", "Red cell size"},
     };
     for (const Case& c : kCases) EXPECT_EQ(readableFieldLabel(c.name), c.label);
 }

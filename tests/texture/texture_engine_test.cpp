@@ -93,8 +93,8 @@ TEST(ScaleByOpacity, MatchesThePerByteFormulaForEveryOpacityAndValue) {
         for (size_t k = 0; k < layer.size(); ++k) layer[k] = static_cast<uint8_t>(k);
         ScaleByOpacity(256, 1, static_cast<uint8_t>(opacity), layer.data());
         for (size_t k = 0; k < layer.size(); ++k) {
-            const double scaled = static_cast<double>(opacity) * static_cast<double>(k % 256) *
-                                  0.003921568859368563;
+            const double scaled =
+                static_cast<double>(opacity) * static_cast<double>(k % 256) * 0.003921568859368563;
             ASSERT_EQ(layer[k], lowByte(static_cast<int64_t>(scaled)))
                 << "opacity " << opacity << " value " << k % 256;
         }
@@ -308,8 +308,7 @@ TEST(GenerateAll, EveryOperationKindGivesTheBytesOfGeneratingItAlone) {
         std::vector<TextureOp> recipe = {first, second,
                                          TextureOp(static_cast<uint8_t>(Greyscale + t % 13))};
         if (t % 4 == 0) recipe.push_back(TextureOp(CustomKernel));
-        library.textures.push_back(
-            textureWithRecipe(recipe, sizes[t % 4][0], sizes[t % 4][1]));
+        library.textures.push_back(textureWithRecipe(recipe, sizes[t % 4][0], sizes[t % 4][1]));
     }
     std::vector<std::vector<uint8_t>> expected;
     for (const Texture& texture : library.textures) expected.push_back(generated(texture));

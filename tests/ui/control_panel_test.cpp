@@ -36,7 +36,7 @@ MeshModifier modifierOf(uint8_t kind) {
 }
 
 class ControlPanelTest : public WindowFixture {
-protected:
+  protected:
     // A small sphere followed by the given kinds, each carrying the modifiers
     // listed for it, shown in the panel as after a command.
     void buildStack(const std::vector<std::vector<uint8_t>>& modifiers) {
@@ -72,8 +72,8 @@ TEST_F(ControlPanelTest, StackListShowsEntriesFollowedByTheirModifiers) {
     panel().RegenerateAndRedraw();
     panel().RefreshDescriptions();
     panel().RefreshMeshList();
-    EXPECT_EQ(stackRows(),
-              (Rows{"[0] Base: Sphere|[50-50-50-50-10000-10000]", "+ [0] Text. Mapping|", "+ [1] Norm. Rec|"}));
+    EXPECT_EQ(stackRows(), (Rows{"[0] Base: Sphere|[50-50-50-50-10000-10000]",
+                                 "+ [0] Text. Mapping|", "+ [1] Norm. Rec|"}));
     EXPECT_EQ(find<QLabel>("polygonsLabel").text(), "4900");
     EXPECT_EQ(find<QLabel>("vertexLabel").text(), "2452");
 }
@@ -147,7 +147,8 @@ TEST_F(ControlPanelTest, UpAndDownFollowTheStackRules) {
         const int evaluationsBefore = frame().preview().framesDrawn();
         click(move.up ? "meshUpButton" : "meshDownButton");
         EXPECT_EQ(modifierKinds(), move.after) << move.name;
-        EXPECT_GT(frame().preview().framesDrawn(), evaluationsBefore) << move.name << ": redrawn also when still";
+        EXPECT_GT(frame().preview().framesDrawn(), evaluationsBefore)
+            << move.name << ": redrawn also when still";
     }
 }
 
@@ -204,7 +205,8 @@ TEST_F(ControlPanelTest, NewLayersTakeTheDefaultsOfTheirMode) {
         uint8_t textureExtra0;
         uint16_t cullFace;
     };
-    const LayerCase kLayers[] = {{Textured, 10, 0}, {ShadedFN, 10, 0}, {Outline, 0, gl::kBack}, {LightsEnable, 0, 0}};
+    const LayerCase kLayers[] = {
+        {Textured, 10, 0}, {ShadedFN, 10, 0}, {Outline, 0, gl::kBack}, {LightsEnable, 0, 0}};
     for (const LayerCase& layer : kLayers) {
         find<QComboBox>("renderModeCombo").setCurrentIndex(layer.mode);
         click("addLayerButton");
@@ -242,7 +244,8 @@ TEST_F(ControlPanelTest, DoubleClickedLayerIsEditedAndFollowedThroughMovesAndDel
     click("addLayerButton");
     auto& list = find<QListWidget>("layerList");
     const QPoint second = list.visualItemRect(list.item(1)).center();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, second);  // the view needs the press first
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      second);  // the view needs the press first
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, second);
     auto* dialog = panel().findChild<CLayerPropertiesDlg*>("layerPropertiesDialog");
     ASSERT_NE(dialog, nullptr);
@@ -250,7 +253,8 @@ TEST_F(ControlPanelTest, DoubleClickedLayerIsEditedAndFollowedThroughMovesAndDel
     EXPECT_EQ(dialog->attachedLayer(), std::optional<uint32_t>(1));
 
     click("layerUpButton");
-    EXPECT_EQ(dialog->attachedLayer(), std::optional<uint32_t>(0)) << "the dialog follows its layer";
+    EXPECT_EQ(dialog->attachedLayer(), std::optional<uint32_t>(0))
+        << "the dialog follows its layer";
     selectLayer(0);
     click("deleteLayerButton");
     EXPECT_FALSE(dialog->attachedLayer().has_value()) << "a deleted layer is never edited";
@@ -260,9 +264,11 @@ TEST(RedrawTimerRule, PeriodDoublesTheDrawTimeOnlyWhenADrawTakesLonger) {
     struct TimerCase {
         int period, renderTime, next;
     };
-    const TimerCase kTicks[] = {{100, 150, 300}, {300, 200, 300}, {100, 100, 100}, {100, 0, 100}, {300, 301, 602}};
+    const TimerCase kTicks[] = {
+        {100, 150, 300}, {300, 200, 300}, {100, 100, 100}, {100, 0, 100}, {300, 301, 602}};
     for (const TimerCase& tick : kTicks) {
-        EXPECT_EQ(NextRedrawPeriod(tick.period, tick.renderTime), tick.next) << tick.period << "/" << tick.renderTime;
+        EXPECT_EQ(NextRedrawPeriod(tick.period, tick.renderTime), tick.next)
+            << tick.period << "/" << tick.renderTime;
     }
 }
 
@@ -295,9 +301,10 @@ TEST_F(ControlPanelTest, ResetPutsTheCameraBackForOneDrawOnly) {
 
 TEST_F(ControlPanelTest, DraggingInThePreviewTurnsTheCamera) {
     CPerspective& preview = frame().preview();
-    const auto move = [&preview](QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys = Qt::NoModifier) {
-        QMouseEvent event(QEvent::MouseMove, QPointF(at), preview.mapToGlobal(QPointF(at)), Qt::NoButton, buttons,
-                          keys);
+    const auto move = [&preview](QPoint at, Qt::MouseButtons buttons,
+                                 Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(at), preview.mapToGlobal(QPointF(at)),
+                          Qt::NoButton, buttons, keys);
         QApplication::sendEvent(&preview, &event);
     };
     const int framesBefore = preview.framesDrawn();

@@ -1,6 +1,7 @@
 // The four dialogs inside the real main window, after loading the example
 // rock as a new user would: the menu, toolbar, button and key that open each
 // one, and the preview following what they change.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,12 +13,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
-
-#include <GL/gl.h>
 
 #include "model/model_object.h"
 #include "render/vertex_program.h"
@@ -37,7 +36,7 @@ namespace vorpel {
 namespace {
 
 class DialogsInWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setMessagePresenter(&messages);
         setFileChooser(&files);
@@ -71,16 +70,20 @@ protected:
     // With VORPEL_GRAB_DIR set, keeps a picture of the widget there to look at.
     static void grabIfAsked(QWidget& widget, const char* name) {
         const QByteArray folder = qgetenv("VORPEL_GRAB_DIR");
-        if (!folder.isEmpty()) widget.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
+        if (!folder.isEmpty())
+            widget.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
+                               QLatin1String(name));
     }
     static int differingPixels(const QImage& a, const QImage& b) {
         int count = 0;
         for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-            for (int x = 0; x < std::min(a.width(), b.width()); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+                count += a.pixel(x, y) != b.pixel(x, y);
         return count;
     }
     // Runs `inside` once the modal dialog that `open` starts is up, then closes it.
-    void whileModal(const std::function<void()>& open, const std::function<void(QWidget&)>& inside) {
+    void whileModal(const std::function<void()>& open,
+                    const std::function<void(QWidget&)>& inside) {
         bool ran = false;
         QTimer poll;
         poll.setInterval(10);

@@ -1,6 +1,8 @@
 // The commands of the whole object: New, Save and Load QDO with their name
 // rule and failures, Import QDL with the remap of lost texture references,
 // and the screenshot message.
+#include "ui/file_commands.h"
+
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -10,7 +12,6 @@
 #include "fileio/object_file.h"
 #include "render/preview_renderer.h"
 #include "texture/qdl_codec.h"
-#include "ui/file_commands.h"
 #include "ui/support/window_fixture.h"
 
 namespace vorpel::test {
@@ -21,7 +22,8 @@ using Rows = std::vector<std::string>;
 
 void writeBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes imageOf(CModelObject& object) {
@@ -31,7 +33,7 @@ Bytes imageOf(CModelObject& object) {
 }
 
 class FileCommandsTest : public WindowFixture {
-protected:
+  protected:
     void addSphere() {
         MeshEntry sphere(&object().textures);
         sphere.kind = BaseSphere;
@@ -62,7 +64,8 @@ TEST_F(FileCommandsTest, NewAnsweredNoChangesNothingAndYesLeavesTheStartUpObject
     frame().action(CommandId::NewObject)->trigger();
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].title, "New Object");
-    EXPECT_EQ(messages.messages[0].text, "Do you want to delete all info (Layer, Meshes and Texture Library)?");
+    EXPECT_EQ(messages.messages[0].text,
+              "Do you want to delete all info (Layer, Meshes and Texture Library)?");
     EXPECT_EQ(messages.messages[0].buttons, MessageButtons::YesNo);
     EXPECT_EQ(object().entryCount(), 1u);
     EXPECT_EQ(object().textures.count(), 2u);
@@ -82,7 +85,7 @@ TEST(ObjectSaveName, AppendsQdoUnlessTheFourthCharacterFromTheEndIsAFullStop) {
         const char* chosen;
         const char* saved;
     };
-    const NameCase kNames[] = {{"/t/rock", "/t/rock.QDO"},     {"/t/rock.qdo", "/t/rock.qdo"},
+    const NameCase kNames[] = {{"/t/rock", "/t/rock.QDO"},       {"/t/rock.qdo", "/t/rock.qdo"},
                                {"/t/rock.qd", "/t/rock.qd.QDO"}, {"/t/a.bcd", "/t/a.bcd"},
                                {"/t/x.", "/t/x..QDO"},           {"ab", "ab.QDO"}};
     for (const NameCase& name : kNames) {
@@ -116,7 +119,8 @@ TEST_F(FileCommandsTest, SaveWritesTheObjectUnderTheExtendedNameAndLoadBringsItB
     EXPECT_EQ(files.requests.back().title, "Vorpel: QDO Read");
     EXPECT_EQ(imageOf(object()), saved);
     EXPECT_EQ(stackRows(), Rows{"[0] Base: Sphere|[12-9-50-50-10000-10000]"});
-    EXPECT_EQ(find<QLabel>("polygonsLabel").text().toInt(), static_cast<int>(object().meshStack[0].mesh.faceCount));
+    EXPECT_EQ(find<QLabel>("polygonsLabel").text().toInt(),
+              static_cast<int>(object().meshStack[0].mesh.faceCount));
     EXPECT_GT(object().result.liveVertexCount(), 0u);
 }
 
@@ -158,7 +162,8 @@ TEST_F(FileCommandsTest, LoadOfABadFileWarnsAndKeepsTheObject) {
     const Bytes before = imageOf(object());
     Bytes truncated = before;
     truncated.resize(truncated.size() - 3);
-    const std::string cases[] = {tempDir() + "/missing.QDO", tempDir() + "/truncated.QDO", tempDir() + "/library.QDO"};
+    const std::string cases[] = {tempDir() + "/missing.QDO", tempDir() + "/truncated.QDO",
+                                 tempDir() + "/library.QDO"};
     writeBytes(cases[1], truncated);
     writeBytes(cases[2], fileBytes(examplePath("textures.qdl")));
     for (const std::string& path : cases) {
@@ -166,7 +171,8 @@ TEST_F(FileCommandsTest, LoadOfABadFileWarnsAndKeepsTheObject) {
         EXPECT_FALSE(LoadObjectFile(panel(), QString::fromStdString(path))) << path;
         ASSERT_EQ(messages.messages.size(), 1u) << path;
         EXPECT_EQ(messages.messages[0].title, "Vorpel: QDO Read");
-        EXPECT_TRUE(messages.messages[0].text.contains(QString::fromStdString(std::filesystem::path(path).filename())));
+        EXPECT_TRUE(messages.messages[0].text.contains(
+            QString::fromStdString(std::filesystem::path(path).filename())));
         EXPECT_EQ(imageOf(object()), before) << path;
         EXPECT_EQ(stackRows().size(), 1u);
     }
@@ -192,7 +198,8 @@ TEST_F(FileCommandsTest, ImportRemapsReferencesThatLostTheirTextureAndWarnsOnce)
     EXPECT_EQ(object().meshStack[1].displace.textureId, 0);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].title, "Warn: Load QDL");
-    EXPECT_TRUE(messages.messages[0].text.startsWith("WARNING! This QDL file contain less textures than before!!"));
+    EXPECT_TRUE(messages.messages[0].text.startsWith(
+        "WARNING! This QDL file contain less textures than before!!"));
     for (const Texture& texture : object().textures.textures) {
         EXPECT_TRUE(texture.image.hasPixels());
         EXPECT_EQ(texture.image.uploaded, 1);
@@ -208,7 +215,8 @@ TEST_F(FileCommandsTest, DisplacingWithAOneTextureLibraryUsesTextureZero) {
                         dialog.accept();
                     });
     ASSERT_EQ(object().entryCount(), 2u);
-    EXPECT_EQ(object().meshStack[1].displace.textureId, 0) << "the default texture 1 does not exist";
+    EXPECT_EQ(object().meshStack[1].displace.textureId, 0)
+        << "the default texture 1 does not exist";
     EXPECT_EQ(object().meshStack[1].displace.amount, 255);
     EXPECT_EQ(stackRows()[1], "[1] Displace|[TexID: 0-Opp:0-Amount:255]");
 }

@@ -2,7 +2,6 @@
 // crash marker, a clean exit, and the list across a restart.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -10,6 +9,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "ui/autosave.h"
 #include "ui/recent_files.h"

@@ -31,7 +31,6 @@
 #include "session/object_session.h"
 #include "ui/autosave.h"
 #include "ui/autosave_offer.h"
-#include "ui/unsaved_changes.h"
 #include "ui/byte_budget_field.h"
 #include "ui/control_panel.h"
 #include "ui/edit_history.h"
@@ -41,6 +40,7 @@
 #include "ui/message_presenter.h"
 #include "ui/object_info_dialog.h"
 #include "ui/recent_files.h"
+#include "ui/unsaved_changes.h"
 
 namespace vorpel {
 namespace {
@@ -205,7 +205,8 @@ TEST_F(HistoryWindowTest, ThirtyMixedEditsUndoAndRedoToTheExactBytes) {
         undo->trigger();
         const auto known = atStep.find(history().undoStack().index());
         if (known != atStep.end()) {
-            ASSERT_EQ(qdoOf(session_->object()), known->second) << "undone to step " << known->first;
+            ASSERT_EQ(qdoOf(session_->object()), known->second)
+                << "undone to step " << known->first;
         }
     }
     EXPECT_EQ(qdoOf(session_->object()), start);
@@ -284,7 +285,8 @@ TEST_F(HistoryWindowTest, NewWithUnsavedChangesAsksOnlyWhetherToSaveThem) {
     messages_.messages.clear();
     messages_.answers = {MessageAnswer::Discard};
     frame_->action(CommandId::NewObject)->trigger();
-    ASSERT_EQ(messages_.messages.size(), 1u) << "Save / Discard / Cancel stands for the New question";
+    ASSERT_EQ(messages_.messages.size(), 1u)
+        << "Save / Discard / Cancel stands for the New question";
     EXPECT_EQ(messages_.messages[0].title, kUnsavedTitle);
     EXPECT_EQ(session_->object().layerCount(), 1u);
     EXPECT_FALSE(frame_->isWindowModified());
@@ -346,7 +348,8 @@ TEST_F(HistoryWindowTest, MeshExportedFromTheWindowEqualsTheToolsOutput) {
         const QString tool = QStringLiteral(VORPEL_CLI_PATH);
         const QString fromTool = folder_.filePath(QString("tool.") + row.format);
         QProcess cli;
-        cli.start(tool, {"mesh", kExamples + row.example, "--format", row.format, "--out", fromTool});
+        cli.start(tool,
+                  {"mesh", kExamples + row.example, "--format", row.format, "--out", fromTool});
         ASSERT_TRUE(cli.waitForFinished(60000));
         ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
         const Bytes windowBytes = fileBytes(exported);

@@ -1,6 +1,8 @@
 // Layer Properties: the controls show the attached layer, every list writes
 // its field at once, the layer type renames the layer, and the dialog never
 // edits a layer that no longer exists.
+#include "ui/layer_properties_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -10,7 +12,6 @@
 
 #include "model/model_object.h"
 #include "ui/colour_chooser.h"
-#include "ui/layer_properties_dialog.h"
 #include "ui/support/dialogs_fake_panel.h"
 
 namespace vorpel {
@@ -19,12 +20,16 @@ namespace {
 using test::DialogsFakePanel;
 
 class LayerPropertiesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setColourChooser(&colours); }
     void TearDown() override { setColourChooser(nullptr); }
 
-    QComboBox* list(const char* name) { return dialog.findChild<QComboBox*>(QString::fromLatin1(name)); }
-    QString text(const char* name) { return dialog.findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+    QComboBox* list(const char* name) {
+        return dialog.findChild<QComboBox*>(QString::fromLatin1(name));
+    }
+    QString text(const char* name) {
+        return dialog.findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
     void choose(const char* listName, const QString& entry) {
         QComboBox* box = list(listName);
         ASSERT_NE(box, nullptr) << listName;
@@ -51,11 +56,18 @@ TEST_F(LayerPropertiesTest, NewLayerShowsItsDefaults) {
         const char* list;
         const char* shown;
     } expected[] = {
-        {"layerTypeList", "Shaded VN"},  {"blendSrcList", "ONE"},        {"blendDstList", "ZERO"},
-        {"cullFaceList", "BOTH"},        {"textureModeList", "GL_REPLACE"}, {"envTextureModeList", "GL_ADD"},
-        {"wireSizeList", "2"},           {"pointSizeList", "2"},        {"outlineSizeList", "5"},
+        {"layerTypeList", "Shaded VN"},
+        {"blendSrcList", "ONE"},
+        {"blendDstList", "ZERO"},
+        {"cullFaceList", "BOTH"},
+        {"textureModeList", "GL_REPLACE"},
+        {"envTextureModeList", "GL_ADD"},
+        {"wireSizeList", "2"},
+        {"pointSizeList", "2"},
+        {"outlineSizeList", "5"},
     };
-    for (const auto& row : expected) EXPECT_EQ(list(row.list)->currentText(), row.shown) << row.list;
+    for (const auto& row : expected)
+        EXPECT_EQ(list(row.list)->currentText(), row.shown) << row.list;
     EXPECT_EQ(list("layerTypeList")->count(), 10);
     EXPECT_EQ(list("blendSrcList")->count(), 9);
     EXPECT_EQ(list("blendDstList")->count(), 8);
@@ -74,19 +86,25 @@ TEST_F(LayerPropertiesTest, EveryListStoresItsFieldAtOnce) {
         int mergeKey;
     } cases[] = {
         {"blendDstList", "SRC_COLOR", [](const Layer& l) { return int{l.blendDst}; }, 0x0300, 1098},
-        {"blendDstList", "ONE_MINUS_DST_ALPHA", [](const Layer& l) { return int{l.blendDst}; }, 0x0305, 1098},
-        {"blendSrcList", "SRC_ALPHA_SATURATE", [](const Layer& l) { return int{l.blendSrc}; }, 0x0308, 1097},
+        {"blendDstList", "ONE_MINUS_DST_ALPHA", [](const Layer& l) { return int{l.blendDst}; },
+         0x0305, 1098},
+        {"blendSrcList", "SRC_ALPHA_SATURATE", [](const Layer& l) { return int{l.blendSrc}; },
+         0x0308, 1097},
         {"blendSrcList", "DST_COLOR", [](const Layer& l) { return int{l.blendSrc}; }, 0x0306, 1097},
         {"cullFaceList", "FRONT", [](const Layer& l) { return int{l.cullFace}; }, 0x0404, 1099},
         {"cullFaceList", "BACK", [](const Layer& l) { return int{l.cullFace}; }, 0x0405, 1099},
         {"pointSizeList", "249", [](const Layer& l) { return int{l.pointSize}; }, 249, 1110},
         {"wireSizeList", "0", [](const Layer& l) { return int{l.wireSize}; }, 0, 1111},
-        // The outline size is a preview setting: stored, but no edit of the object (mergeKey -1: none).
+        // The outline size is a preview setting: stored, but no edit of the object (mergeKey -1:
+        // none).
         {"outlineSizeList", "127", [](const Layer& l) { return int{l.outlineSize}; }, 127, -1},
-        {"textureModeList", "GL_MODULATE", [](const Layer& l) { return int{l.textureMode}; }, 0, 1102},
-        {"envTextureModeList", "GL_BLEND", [](const Layer& l) { return int{l.envTextureMode}; }, 2, 1103},
+        {"textureModeList", "GL_MODULATE", [](const Layer& l) { return int{l.textureMode}; }, 0,
+         1102},
+        {"envTextureModeList", "GL_BLEND", [](const Layer& l) { return int{l.envTextureMode}; }, 2,
+         1103},
         {"textureIdList", "Texture 2", [](const Layer& l) { return int{l.textureId}; }, 2, 1095},
-        {"envTextureIdList", "Texture 1", [](const Layer& l) { return int{l.envTextureId}; }, 1, 1096},
+        {"envTextureIdList", "Texture 1", [](const Layer& l) { return int{l.envTextureId}; }, 1,
+         1096},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " " + c.entry);
@@ -243,7 +261,8 @@ TEST_F(LayerPropertiesTest, PreviewFollowsAColourChange) {
 
     dialog.showForLayer(0);
     colours.answers = {QColor(255, 0, 0)};
-    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("colorButton")), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("colorButton")),
+                      Qt::LeftButton);
     const QImage after = panel.frame();
     EXPECT_GT(count(after, true), 500);
     EXPECT_EQ(count(after, false), 0);

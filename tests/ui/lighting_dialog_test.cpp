@@ -1,5 +1,8 @@
 // Lighting: slider and range formulas, the digits-only range, colours picked
 // (or cancelled) and reset, Enable, and the light reaching GL and the preview.
+#include "ui/lighting_dialog.h"
+
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -9,12 +12,9 @@
 #include <QTest>
 #include <array>
 
-#include <GL/gl.h>
-
 #include "render/light_settings.h"
 #include "render/preview_renderer.h"
 #include "ui/colour_chooser.h"
-#include "ui/lighting_dialog.h"
 #include "ui/support/dialogs_fake_panel.h"
 
 namespace vorpel {
@@ -23,7 +23,7 @@ namespace {
 using test::DialogsFakePanel;
 
 class LightingDialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setColourChooser(&colours); }
     void TearDown() override { setColourChooser(nullptr); }
 
@@ -74,7 +74,8 @@ TEST_F(LightingDialogTest, CoordinatesFollowSlidersAndRange) {
     dialog.showDialog();
     typeRange(QStringLiteral("16"));
     EXPECT_EQ(dialog.maxRange(), 16);
-    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(light().position[axis], 2.0f, 2e-6f) << "doubled";
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(light().position[axis], 2.0f, 2e-6f) << "doubled";
 
     typeRange(QStringLiteral("8"));
     const struct {
@@ -83,7 +84,8 @@ TEST_F(LightingDialogTest, CoordinatesFollowSlidersAndRange) {
     } cases[] = {{0, 0, -4.0f}, {1, 50000, 4.0f}, {2, 25000, 0.0f}, {0, 12500, -2.0f}};
     for (const auto& c : cases) {
         slider(c.axis)->setValue(c.position);
-        EXPECT_NEAR(light().position[c.axis], c.coordinate, 1e-6f) << c.axis << " at " << c.position;
+        EXPECT_NEAR(light().position[c.axis], c.coordinate, 1e-6f)
+            << c.axis << " at " << c.position;
     }
     EXPECT_EQ(light().position[0], (12500 * 0.00002f - 0.5f) * 8) << "single precision, to the bit";
 

@@ -19,12 +19,12 @@
 #include <QTreeWidget>
 #include <cstring>
 
-#include "ui/support/window_fixture.h"
 #include "session/object_session.h"
 #include "ui/about_box.h"
 #include "ui/preview_widget.h"
 #include "ui/slider_pane.h"
 #include "ui/sphere_dialog.h"
+#include "ui/support/window_fixture.h"
 
 namespace vorpel::test {
 namespace {
@@ -72,23 +72,26 @@ TEST_F(MainWindowTest, StartsWithOneShadedLayerAnEmptyStackAndTheSwitchesOfStart
     EXPECT_TRUE(frame().windowTitle().startsWith("Vorpel - "));
     EXPECT_EQ(object().entryCount(), 0u);
     EXPECT_EQ(object().textures.count(), 0u);
-    EXPECT_FALSE(messages.messages.size() > 1) << "start-up shows at most the vertex program notice";
+    EXPECT_FALSE(messages.messages.size() > 1)
+        << "start-up shows at most the vertex program notice";
 }
 
 TEST_F(MainWindowTest, MenusHoldEveryItemAndSeparatorInOrder) {
     EXPECT_EQ(itemsOf(*frame().fileMenu()),
-              (Items{"New", "-", "&Save QDO", "Save &As...", "Save S&creenshot", "-", "&Load QDO...", "Import QD&L (Texture Library)",
-                     "Import Texture Recipe...", "-", "&Export", "-", "-", "&Exit"}));
+              (Items{"New", "-", "&Save QDO", "Save &As...", "Save S&creenshot", "-",
+                     "&Load QDO...", "Import QD&L (Texture Library)", "Import Texture Recipe...",
+                     "-", "&Export", "-", "-", "&Exit"}));
     EXPECT_EQ(itemsOf(*frame().exportMenu()),
               (Items{"Mesh as OBJ...", "glTF...", "Textures as PNG...", "Texture Library (QDL)...",
                      "Texture Recipe (text)...", "C array to file..."}));
     EXPECT_EQ(itemsOf(*frame().viewMenu()),
-              (Items{"Standard &Toolbar", "&Basic Operations Toolbar", "&Status Bar", "-", "Auto &Rotate",
-                     "Auto Re&draw", "-", "Reset Viewport", "&Fit Object", "&Bound Box", "-", "Texture Library",
-                     "Texture Editor", "Lighting properties", "Vertex Shader editor (beta!)"}));
+              (Items{"Standard &Toolbar", "&Basic Operations Toolbar", "&Status Bar", "-",
+                     "Auto &Rotate", "Auto Re&draw", "-", "Reset Viewport", "&Fit Object",
+                     "&Bound Box", "-", "Texture Library", "Texture Editor", "Lighting properties",
+                     "Vertex Shader editor (beta!)"}));
     EXPECT_EQ(itemsOf(*frame().meshesMenu()),
-              (Items{"Generate Sphere", "Generate Quad", "-", "Displace Mesh", "Clone last Mesh", "-",
-                     "Recalculate mesh normals", "Change texture mapping"}));
+              (Items{"Generate Sphere", "Generate Quad", "-", "Displace Mesh", "Clone last Mesh",
+                     "-", "Recalculate mesh normals", "Change texture mapping"}));
     EXPECT_EQ(itemsOf(*frame().helpMenu()), (Items{"&Getting Started", "-", "&About Vorpel..."}));
 
     // The shortcuts are the ones the menus show; Ctrl+G is not Save's.
@@ -103,11 +106,12 @@ TEST_F(MainWindowTest, MenusHoldEveryItemAndSeparatorInOrder) {
 
 TEST_F(MainWindowTest, ToolbarsShowTheirButtonsInOrderWithImages) {
     EXPECT_EQ(buttonsOf(*frame().standardToolBar()),
-              (Items{"Reset all", "-", "Open QDO", "Save QDO", "TGA screenshot", "-", "Object information", "-",
-                     "About"}));
+              (Items{"Reset all", "-", "Open QDO", "Save QDO", "TGA screenshot", "-",
+                     "Object information", "-", "About"}));
     EXPECT_EQ(buttonsOf(*frame().operationsToolBar()),
-              (Items{"Import QDL", "Texture library viewer", "Texture Editor", "Fit Object", "-", "Change Lights", "Vertex Shader editor (beta!)", "-",
-                     "Generate a sphere", "Generate a Quad", "Clone last mesh", "Displace", "Change texture mapping",
+              (Items{"Import QDL", "Texture library viewer", "Texture Editor", "Fit Object", "-",
+                     "Change Lights", "Vertex Shader editor (beta!)", "-", "Generate a sphere",
+                     "Generate a Quad", "Clone last mesh", "Displace", "Change texture mapping",
                      "Recalculate mesh normals"}));
     for (QToolBar* bar : {frame().standardToolBar(), frame().operationsToolBar()}) {
         EXPECT_EQ(bar->windowTitle().isEmpty(), false);
@@ -147,14 +151,17 @@ TEST_F(MainWindowTest, ResizesGiveThePanel350PixelsAndTheSliderPane45) {
         frame().resize(size.width, size.height);
         QTest::qWait(50);
         const int expectedPreview =
-            size.previewWidth > 0 ? size.previewWidth
-                                  : frame().centralWidget()->width() - 350 - frame().outerSplitter().handleWidth();
+            size.previewWidth > 0
+                ? size.previewWidth
+                : frame().centralWidget()->width() - 350 - frame().outerSplitter().handleWidth();
         EXPECT_EQ(frame().controlPanelPane().width(), 350) << size.width << " x " << size.height;
         // Shorter than its controls, the panel scrolls, never clipped at the side.
         auto* scroll = qobject_cast<QScrollArea*>(&frame().controlPanelPane());
         ASSERT_NE(scroll, nullptr);
-        const int scrollBar = scroll->verticalScrollBar()->isVisible() ? scroll->verticalScrollBar()->width() : 0;
-        EXPECT_EQ(frame().controls().width() + scrollBar, 350) << size.width << " x " << size.height;
+        const int scrollBar =
+            scroll->verticalScrollBar()->isVisible() ? scroll->verticalScrollBar()->width() : 0;
+        EXPECT_EQ(frame().controls().width() + scrollBar, 350)
+            << size.width << " x " << size.height;
         EXPECT_EQ(frame().preview().width(), expectedPreview) << size.width << " x " << size.height;
         EXPECT_EQ(frame().sliderPane().height(), 45) << size.width << " x " << size.height;
         EXPECT_EQ(frame().preview().height() + 45 + frame().nestedSplitter().handleWidth(),

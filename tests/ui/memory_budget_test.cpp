@@ -1,6 +1,8 @@
 // Files beyond the memory budget given to the real window: the load or import
 // is reported as failed, naming the file and the bytes it needs, and the
 // object with its unsaved changes stays exactly as it was.
+#include "model/memory_budget.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -14,7 +16,6 @@
 
 #include "fileio/object_file.h"
 #include "session/object_session.h"
-#include "model/memory_budget.h"
 #include "ui/control_panel.h"
 #include "ui/file_chooser.h"
 #include "ui/main_window.h"
@@ -34,10 +35,11 @@ Bytes qdoOf(CModelObject& object) {
 }
 
 class MemoryBudgetWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.filePath("config"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           folder_.filePath("config"));
         setMessagePresenter(&messages_);
         setFileChooser(&chooser_);
         session_ = std::make_unique<ObjectSession>();
@@ -94,7 +96,9 @@ TEST_F(MemoryBudgetWindowTest, LoadBeyondTheBudgetNamesTheFileAndKeepsTheUnsaved
     const MessageRecord& failure = messages_.messages[1];
     EXPECT_EQ(failure.title, "Vorpel: QDO Read");
     EXPECT_EQ(failure.icon, MessageIcon::Warning);
-    EXPECT_TRUE(failure.text.startsWith("Could not load \"sphere-499-254-clones.qdo\": the object needs 7132023796 bytes (6.6 GiB) of memory"))
+    EXPECT_TRUE(
+        failure.text.startsWith("Could not load \"sphere-499-254-clones.qdo\": the object needs "
+                                "7132023796 bytes (6.6 GiB) of memory"))
         << failure.text.toStdString();
     EXPECT_TRUE(failure.text.contains("1073741824 bytes (1.0 GiB) allowed by VORPEL_MEMORY_LIMIT"))
         << failure.text.toStdString();
@@ -114,7 +118,8 @@ TEST_F(MemoryBudgetWindowTest, ImportBeyondTheBudgetKeepsTheLibrary) {
 
     ASSERT_EQ(messages_.messages.size(), 1u);
     EXPECT_EQ(messages_.messages[0].title, "Import QDL");
-    EXPECT_TRUE(messages_.messages[0].text.startsWith("Could not import \"library-255-512-widest.qdl\": the texture library needs"))
+    EXPECT_TRUE(messages_.messages[0].text.startsWith(
+        "Could not import \"library-255-512-widest.qdl\": the texture library needs"))
         << messages_.messages[0].text.toStdString();
     EXPECT_EQ(session_->object().textures.count(), 0u);
     EXPECT_EQ(qdoOf(session_->object()), edited);
@@ -148,7 +153,8 @@ TEST_F(MemoryBudgetWindowTest, EditBeyondTheBudgetIsNotApplied) {
     clone->click();
     ASSERT_EQ(messages_.messages.size(), 1u);
     EXPECT_EQ(messages_.messages[0].title, "Vorpel: Memory");
-    EXPECT_TRUE(messages_.messages[0].text.startsWith("The edit was not applied: evaluating the mesh stack needs 90454932 bytes"))
+    EXPECT_TRUE(messages_.messages[0].text.startsWith(
+        "The edit was not applied: evaluating the mesh stack needs 90454932 bytes"))
         << messages_.messages[0].text.toStdString();
     EXPECT_EQ(session_->object().entryCount(), 1u);
     EXPECT_EQ(qdoOf(session_->object()), fitted);

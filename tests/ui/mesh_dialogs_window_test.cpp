@@ -22,7 +22,7 @@ namespace vorpel {
 namespace {
 
 class MeshDialogsWindowTest : public test::WindowFixture {
-protected:
+  protected:
     template <typename Widget>
     Widget& in(QWidget& dialog, const char* name) {
         auto* widget = dialog.findChild<Widget*>(QString::fromLatin1(name));
@@ -73,37 +73,41 @@ TEST_F(MeshDialogsWindowTest, DisplaceWithASingleTextureFollowsEverySliderStep) 
     test::addPatternTextures(object().textures, 1);
     const QImage plain = previewPicture();
 
-    withModalDialog([&] { click("displaceButton"); }, [&](QDialog& dialog) {
-        EXPECT_EQ(dialog.windowTitle(), "Displace texture");
-        EXPECT_EQ(in<QComboBox>(dialog, "textureCombo").currentIndex(), 0);
-        EXPECT_EQ(object().meshStack[1].displace.textureId, 0) << "the default 1 names no texture";
-        const QImage displaced = previewPicture();
-        EXPECT_NE(displaced, plain);
+    withModalDialog([&] { click("displaceButton"); },
+                    [&](QDialog& dialog) {
+                        EXPECT_EQ(dialog.windowTitle(), "Displace texture");
+                        EXPECT_EQ(in<QComboBox>(dialog, "textureCombo").currentIndex(), 0);
+                        EXPECT_EQ(object().meshStack[1].displace.textureId, 0)
+                            << "the default 1 names no texture";
+                        const QImage displaced = previewPicture();
+                        EXPECT_NE(displaced, plain);
 
-        auto& amount = in<QSlider>(dialog, "amountSlider");
-        amount.setFocus();
-        QTest::keyClick(&amount, Qt::Key_Left);
-        EXPECT_EQ(object().meshStack[1].displace.amount, 254);
-        EXPECT_NE(previewPicture(), displaced);
-        QTest::keyClick(&amount, Qt::Key_Home);
-        // Amount 0 moves no vertex: the preview is the plain sphere's again.
-        EXPECT_EQ(previewPicture(), plain);
-        QTest::mouseClick(&in<QPushButton>(dialog, "finishButton"), Qt::LeftButton);
-    });
+                        auto& amount = in<QSlider>(dialog, "amountSlider");
+                        amount.setFocus();
+                        QTest::keyClick(&amount, Qt::Key_Left);
+                        EXPECT_EQ(object().meshStack[1].displace.amount, 254);
+                        EXPECT_NE(previewPicture(), displaced);
+                        QTest::keyClick(&amount, Qt::Key_Home);
+                        // Amount 0 moves no vertex: the preview is the plain sphere's again.
+                        EXPECT_EQ(previewPicture(), plain);
+                        QTest::mouseClick(&in<QPushButton>(dialog, "finishButton"), Qt::LeftButton);
+                    });
     EXPECT_EQ(stackRows().at(1), "[1] Displace|[TexID: 0-Opp:0-Amount:0]");
 }
 
 TEST_F(MeshDialogsWindowTest, TextureMappingRadioZStoresThirteen) {
     generateDefaultSphere();
-    withModalDialog([&] { click("textureMappingButton"); }, [&](QDialog& dialog) {
-        EXPECT_EQ(dialog.windowTitle(), "Mapping Properties");
-        // The new modifier starts from the result's mapping: sphere mapping.
-        EXPECT_TRUE(in<QRadioButton>(dialog, "sphereMappingRadio").isChecked());
-        QTest::mouseClick(&in<QRadioButton>(dialog, "linearZRadio"), Qt::LeftButton);
-        EXPECT_EQ(object().meshStack[0].modifiers.at(0).mappingType, 13);
-        EXPECT_EQ(object().result.mappingType, 13);
-        dialog.close();
-    });
+    withModalDialog([&] { click("textureMappingButton"); },
+                    [&](QDialog& dialog) {
+                        EXPECT_EQ(dialog.windowTitle(), "Mapping Properties");
+                        // The new modifier starts from the result's mapping: sphere mapping.
+                        EXPECT_TRUE(in<QRadioButton>(dialog, "sphereMappingRadio").isChecked());
+                        QTest::mouseClick(&in<QRadioButton>(dialog, "linearZRadio"),
+                                          Qt::LeftButton);
+                        EXPECT_EQ(object().meshStack[0].modifiers.at(0).mappingType, 13);
+                        EXPECT_EQ(object().result.mappingType, 13);
+                        dialog.close();
+                    });
     EXPECT_EQ(stackRows().at(1), "+ [0] Text. Mapping|");
     EXPECT_EQ(object().meshStack[0].modifiers.at(0).mappingType, 13);
 }
@@ -112,12 +116,14 @@ TEST_F(MeshDialogsWindowTest, ObjectInfoShowsTheImageAndCopiesTheText) {
     generateDefaultSphere();
     ObjectFile file("", object());
     ASSERT_TRUE(file.buildImage());
-    withModalDialog([&] { click("objectInfoButton"); }, [&](QDialog& dialog) {
-        EXPECT_EQ(dialog.windowTitle(), "Object information");
-        EXPECT_EQ(in<QLabel>(dialog, "fileSizeLabel").text(), QString::number(file.length()));
-        QTest::mouseClick(&in<QPushButton>(dialog, "copyButton"), Qt::LeftButton);
-        QTest::mouseClick(&in<QPushButton>(dialog, "okButton"), Qt::LeftButton);
-    });
+    withModalDialog([&] { click("objectInfoButton"); },
+                    [&](QDialog& dialog) {
+                        EXPECT_EQ(dialog.windowTitle(), "Object information");
+                        EXPECT_EQ(in<QLabel>(dialog, "fileSizeLabel").text(),
+                                  QString::number(file.length()));
+                        QTest::mouseClick(&in<QPushButton>(dialog, "copyButton"), Qt::LeftButton);
+                        QTest::mouseClick(&in<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+                    });
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(
         QStringLiteral("unsigned char OBJ[%1]={").arg(file.length() - 2)));
 }

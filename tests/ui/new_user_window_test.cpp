@@ -34,7 +34,7 @@ namespace vorpel {
 namespace {
 
 class NewUserWindowTest : public test::WindowFixture {
-protected:
+  protected:
     void loadRock() {
         frame().openFile(QString::fromStdString(test::examplePath("rock.qdo")));
         ASSERT_GE(object().entryCount(), 2u);
@@ -42,8 +42,8 @@ protected:
     void sendWheel(int angleDelta) {
         CPerspective& preview = frame().preview();
         const QPointF at(preview.width() / 2.0, preview.height() / 2.0);
-        QWheelEvent wheel(at, preview.mapToGlobal(at), QPoint(), QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, preview.mapToGlobal(at), QPoint(), QPoint(0, angleDelta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&preview, &wheel);
     }
     Camera& camera() { return frame().preview().renderer().camera; }
@@ -94,7 +94,8 @@ TEST_F(NewUserWindowTest, SphereEditBoxesTakeOnlyOneTo499AndAReplacedStackIsSaid
         const char* keys;
         const char* shown;
     };
-    const Typed typed[] = {{"500", "50"}, {"499", "499"}, {"4990", "499"}, {"12x", "12"}, {"-3", "3"}};
+    const Typed typed[] = {
+        {"500", "50"}, {"499", "499"}, {"4990", "499"}, {"12x", "12"}, {"-3", "3"}};
     for (const Typed& t : typed) {
         segments->clear();
         QTest::keyClicks(segments, QString::fromLatin1(t.keys));
@@ -104,7 +105,8 @@ TEST_F(NewUserWindowTest, SphereEditBoxesTakeOnlyOneTo499AndAReplacedStackIsSaid
 
     const uint32_t entries = object().entryCount();
     segments->setText(QStringLiteral("40"));
-    QTest::mouseClick(sphere->findChild<QPushButton*>(QStringLiteral("sphereGenerateButton")), Qt::LeftButton);
+    QTest::mouseClick(sphere->findChild<QPushButton*>(QStringLiteral("sphereGenerateButton")),
+                      Qt::LeftButton);
     EXPECT_EQ(object().entryCount(), 1u);
     const QString said = frame().statusBar()->currentMessage();
     EXPECT_TRUE(said.contains(QStringLiteral("%1 entries").arg(entries))) << said.toStdString();
@@ -112,7 +114,8 @@ TEST_F(NewUserWindowTest, SphereEditBoxesTakeOnlyOneTo499AndAReplacedStackIsSaid
 
     // A base over a base replaces nothing worth saying.
     frame().statusBar()->clearMessage();
-    QTest::mouseClick(sphere->findChild<QPushButton*>(QStringLiteral("sphereGenerateButton")), Qt::LeftButton);
+    QTest::mouseClick(sphere->findChild<QPushButton*>(QStringLiteral("sphereGenerateButton")),
+                      Qt::LeftButton);
     EXPECT_TRUE(frame().statusBar()->currentMessage().isEmpty());
 }
 
@@ -208,16 +211,20 @@ TEST_F(NewUserWindowTest, FitObjectFramesTheWholeResultFromMenuKeyAndToolbar) {
 std::vector<std::string> controlsWithoutTooltip(const QWidget& root) {
     std::vector<std::string> missing;
     for (const QWidget* widget : root.findChildren<QWidget*>()) {
-        const bool control = qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget) ||
-                             qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSlider*>(widget) ||
+        const bool control = qobject_cast<const QAbstractButton*>(widget) ||
+                             qobject_cast<const QComboBox*>(widget) ||
+                             qobject_cast<const QLineEdit*>(widget) ||
+                             qobject_cast<const QAbstractSlider*>(widget) ||
                              qobject_cast<const QAbstractItemView*>(widget);
-        if (!control || widget->objectName().startsWith(QLatin1String("qt_")) || widget->window() != root.window())
+        if (!control || widget->objectName().startsWith(QLatin1String("qt_")) ||
+            widget->window() != root.window())
             continue;
         if (qobject_cast<const QScrollBar*>(widget) || qobject_cast<const QHeaderView*>(widget))
             continue;  // parts of a list or an editor
         if (widget->toolTip().isEmpty())
-            missing.push_back(widget->objectName().isEmpty() ? std::string(widget->metaObject()->className())
-                                                              : widget->objectName().toStdString());
+            missing.push_back(widget->objectName().isEmpty()
+                                  ? std::string(widget->metaObject()->className())
+                                  : widget->objectName().toStdString());
     }
     return missing;
 }
@@ -226,8 +233,8 @@ TEST_F(NewUserWindowTest, EveryControlOfThePanelAndTheDialogsHasATooltip) {
     loadRock();
     EXPECT_EQ(controlsWithoutTooltip(panel()), std::vector<std::string>{}) << "control panel";
     // The modeless dialogs, made at start-up.
-    for (const char* name : {"lightingDialog", "layerPropertiesDialog", "textureViewerDialog", "sphereDialog",
-                             "quadDialog"}) {
+    for (const char* name : {"lightingDialog", "layerPropertiesDialog", "textureViewerDialog",
+                             "sphereDialog", "quadDialog"}) {
         auto* dialog = panel().findChild<QDialog*>(QString::fromLatin1(name));
         ASSERT_NE(dialog, nullptr) << name;
         EXPECT_EQ(controlsWithoutTooltip(*dialog), std::vector<std::string>{}) << name;
@@ -241,7 +248,8 @@ TEST_F(NewUserWindowTest, EveryControlOfThePanelAndTheDialogsHasATooltip) {
     };
     for (const auto& open : openers) {
         withModalDialog(open, [](QDialog& dialog) {
-            EXPECT_EQ(controlsWithoutTooltip(dialog), std::vector<std::string>{}) << dialog.objectName().toStdString();
+            EXPECT_EQ(controlsWithoutTooltip(dialog), std::vector<std::string>{})
+                << dialog.objectName().toStdString();
             dialog.reject();
         });
     }
@@ -259,7 +267,8 @@ TEST_F(NewUserWindowTest, MenusShowTheShortcutsOfTheirCommands) {
     for (const auto& [command, keys] : keyed) {
         QAction* item = frame().action(command);
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->shortcut().toString(), QString::fromLatin1(keys)) << item->text().toStdString();
+        EXPECT_EQ(item->shortcut().toString(), QString::fromLatin1(keys))
+            << item->text().toStdString();
     }
     // Ctrl+G acts wherever the focus is in the window, and opens the sphere dialog.
     frame().preview().setFocus();
@@ -280,12 +289,14 @@ TEST_F(NewUserWindowTest, F1OpensTheIllustratedGuideFromTheProgramItself) {
     auto* text = guide->findChild<QTextBrowser*>(QStringLiteral("guideText"));
     ASSERT_NE(text, nullptr);
     const QString plain = text->toPlainText();
-    for (const char* topic : {"The first object", "The mesh stack", "Layers", "Textures", "The byte budget"})
+    for (const char* topic :
+         {"The first object", "The mesh stack", "Layers", "Textures", "The byte budget"})
         EXPECT_TRUE(plain.contains(QLatin1String(topic))) << topic;
     // Its pictures come with the program.
     const QString html = text->toHtml();
     int pictures = 0;
-    for (const char* picture : {"qrc:/guide/window.png", "qrc:/guide/layer_properties.png", "qrc:/guide/rock.png"}) {
+    for (const char* picture :
+         {"qrc:/guide/window.png", "qrc:/guide/layer_properties.png", "qrc:/guide/rock.png"}) {
         EXPECT_TRUE(html.contains(QLatin1String(picture))) << picture;
         pictures += !QImage(QString::fromLatin1(picture).mid(3)).isNull();
     }

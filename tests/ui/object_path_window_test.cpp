@@ -4,6 +4,8 @@
 // the file dialogs' folder, the status bar after Save, Load and Import, and
 // the restore offer naming its file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -16,8 +18,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QUndoStack>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "ui/edit_history.h"
 #include "ui/file_commands.h"
@@ -28,7 +28,7 @@ namespace vorpel {
 namespace {
 
 class ObjectPathWindowTest : public test::WindowFixture {
-protected:
+  protected:
     void SetUp() override {
         WindowFixture::SetUp();
         frame().keepWork({QString::fromStdString(tempDir()) + QStringLiteral("/state"), false});
@@ -134,7 +134,8 @@ TEST_F(ObjectPathWindowTest, NewAsksOneQuestion) {
 
 TEST_F(ObjectPathWindowTest, SaveAsSaveAndTheFileDialogsFolder) {
     load("rock.qdo");
-    const QString examples = QFileInfo(QString::fromStdString(test::examplePath("rock.qdo"))).absolutePath();
+    const QString examples =
+        QFileInfo(QString::fromStdString(test::examplePath("rock.qdo"))).absolutePath();
     QAction* saveAs = frame().action(CommandId::SaveAs);
     ASSERT_NE(saveAs, nullptr);
     EXPECT_EQ(saveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
@@ -173,22 +174,27 @@ TEST_F(ObjectPathWindowTest, TheQdoEndingIsAddedOnlyToANameWithoutOne) {
         const char* saved;
     };
     const Case cases[] = {
-        {"/t/rock", "/t/rock.QDO"},         {"/t/rock.qdo", "/t/rock.qdo"}, {"/t/rock.QDO", "/t/rock.QDO"},
-        {"/t/a.bcd", "/t/a.bcd"},           {"/t/rock.qd", "/t/rock.qd.QDO"},
-        {"/t/my.dir/ab", "/t/my.dir/ab.QDO"}, {"/t/x.y/z", "/t/x.y/z.QDO"},
+        {"/t/rock", "/t/rock.QDO"},       {"/t/rock.qdo", "/t/rock.qdo"},
+        {"/t/rock.QDO", "/t/rock.QDO"},   {"/t/a.bcd", "/t/a.bcd"},
+        {"/t/rock.qd", "/t/rock.qd.QDO"}, {"/t/my.dir/ab", "/t/my.dir/ab.QDO"},
+        {"/t/x.y/z", "/t/x.y/z.QDO"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ObjectSavePath(QString::fromLatin1(c.chosen)), QString::fromLatin1(c.saved)) << c.chosen;
+        EXPECT_EQ(ObjectSavePath(QString::fromLatin1(c.chosen)), QString::fromLatin1(c.saved))
+            << c.chosen;
 }
 
 TEST_F(ObjectPathWindowTest, LoadImportAndSaveSayWhatTheyDid) {
     load("rock.qdo");
-    const qint64 rockBytes = QFileInfo(QString::fromStdString(test::examplePath("rock.qdo"))).size();
+    const qint64 rockBytes =
+        QFileInfo(QString::fromStdString(test::examplePath("rock.qdo"))).size();
     EXPECT_EQ(status(), QStringLiteral("Loaded rock.qdo: %1 bytes, %2 textures.")
                             .arg(rockBytes)
                             .arg(object().textures.count()));
-    ASSERT_TRUE(ImportTextureLibraryFile(panel(), QString::fromStdString(test::examplePath("textures.qdl"))));
-    EXPECT_TRUE(status().startsWith(QStringLiteral("Imported textures.qdl: "))) << status().toStdString();
+    ASSERT_TRUE(ImportTextureLibraryFile(
+        panel(), QString::fromStdString(test::examplePath("textures.qdl"))));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Imported textures.qdl: ")))
+        << status().toStdString();
     EXPECT_TRUE(status().contains(QStringLiteral("%1 textures").arg(object().textures.count())));
 }
 

@@ -36,16 +36,22 @@ QImage xwdScreen() {
     const QByteArray bytes = xwd.readAllStandardOutput();
     constexpr int kHeaderFields = 25;
     if (bytes.size() < kHeaderFields * 4) return {};
-    auto field = [&bytes](int index) { return qFromBigEndian<quint32>(bytes.constData() + 4 * index); };
-    const quint32 headerSize = field(0), width = field(4), height = field(5), lsbFirst = field(7) == 0;
+    auto field = [&bytes](int index) {
+        return qFromBigEndian<quint32>(bytes.constData() + 4 * index);
+    };
+    const quint32 headerSize = field(0), width = field(4), height = field(5),
+                  lsbFirst = field(7) == 0;
     const quint32 bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
     const qsizetype pixelsAt = qsizetype(headerSize) + qsizetype(colours) * 12;
     // With windows of several visuals on the screen, xwd writes 24-bit pixels.
     const quint32 pixelBytes = bitsPerPixel / 8;
-    if ((pixelBytes != 3 && pixelBytes != 4) || pixelsAt + qsizetype(bytesPerLine) * height > bytes.size()) return {};
+    if ((pixelBytes != 3 && pixelBytes != 4) ||
+        pixelsAt + qsizetype(bytesPerLine) * height > bytes.size())
+        return {};
     QImage screen(int(width), int(height), QImage::Format_RGB32);
     for (quint32 y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uchar*>(bytes.constData() + pixelsAt + qsizetype(bytesPerLine) * y);
+        const auto* row = reinterpret_cast<const uchar*>(bytes.constData() + pixelsAt +
+                                                         qsizetype(bytesPerLine) * y);
         for (quint32 x = 0; x < width; ++x) {
             const uchar* at = row + pixelBytes * x;
             quint32 pixel = 0;
@@ -63,7 +69,8 @@ double drawnShare(const QImage& screen, const QRect& area) {
     if (inside.isEmpty()) return 0;
     int drawn = 0;
     for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x) drawn += qGray(screen.pixel(x, y)) > 24;
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            drawn += qGray(screen.pixel(x, y)) > 24;
     return double(drawn) / double(inside.width() * inside.height());
 }
 
@@ -86,7 +93,8 @@ QImage rootWindowGrab() { return QGuiApplication::primaryScreen()->grabWindow(0)
 // The window was drawn on the screen as both grabbers see it, and it shares
 // the screen's colormap, without which xwd shows it black.
 void expectDrawnOnScreen(QWidget& window) {
-    EXPECT_EQ(colormapOfWindow(window.winId()), defaultColormap()) << "a private colormap shows black in xwd";
+    EXPECT_EQ(colormapOfWindow(window.winId()), defaultColormap())
+        << "a private colormap shows black in xwd";
     EXPECT_GT(bestShareOnScreen(window, rootWindowGrab), 0.9) << "QScreen grab of the root window";
     const double xwdShare = bestShareOnScreen(window, xwdScreen);
     if (xwdShare < 0) {
@@ -97,7 +105,7 @@ void expectDrawnOnScreen(QWidget& window) {
 }
 
 class PopupsOnScreenTest : public test::WindowFixture {
-protected:
+  protected:
     void SetUp() override {
         WindowFixture::SetUp();
         frame().openFile(QString::fromStdString(test::examplePath("rock.qdo")));
@@ -142,7 +150,8 @@ TEST_F(PopupsOnScreenTest, VertexShaderCompileBoxIsDrawn) {
         if (QTest::qWaitForWindowExposed(box)) expectDrawnOnScreen(*box);
         box->accept();
         QTimer::singleShot(0, [] {
-            if (auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget())) editor->reject();
+            if (auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                editor->reject();
         });
     });
     poll.start();

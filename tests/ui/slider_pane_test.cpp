@@ -1,10 +1,11 @@
 // The stage slider: which entries a position blends and by how much, and the
 // result mesh it leaves for the preview.
+#include "ui/slider_pane.h"
+
 #include <QSlider>
 
 #include "render/preview_renderer.h"
 #include "ui/preview_widget.h"
-#include "ui/slider_pane.h"
 #include "ui/support/window_fixture.h"
 
 namespace vorpel::test {
@@ -17,8 +18,8 @@ TEST(StageBlendAt, PositionsPickNeighbouringEntriesAndTheirWeight) {
         StageBlend blend;
     };
     const BlendCase kBlends[] = {
-        {10000, 3, {2, 2, 1.0f}}, {0, 3, {0, 1, 0.0f}},    {5000, 3, {1, 2, 0.0f}},
-        {2500, 3, {0, 1, 0.5f}},  {7500, 3, {1, 2, 0.5f}}, {0, 1, {0, 0, 1.0f}},
+        {10000, 3, {2, 2, 1.0f}}, {0, 3, {0, 1, 0.0f}},     {5000, 3, {1, 2, 0.0f}},
+        {2500, 3, {0, 1, 0.5f}},  {7500, 3, {1, 2, 0.5f}},  {0, 1, {0, 0, 1.0f}},
         {4321, 1, {0, 0, 1.0f}},  {10000, 2, {1, 1, 1.0f}},
     };
     for (const BlendCase& c : kBlends) {
@@ -30,7 +31,7 @@ TEST(StageBlendAt, PositionsPickNeighbouringEntriesAndTheirWeight) {
 }
 
 class SliderPaneTest : public WindowFixture {
-protected:
+  protected:
     // Sphere, clone with a different look, clone: three stages.
     void buildThreeStages() {
         MeshEntry sphere(&object().textures);
@@ -52,7 +53,9 @@ protected:
         for (uint32_t i = 0; i < middle.vertexCount; ++i) middle.vertices[i].position.x += 1.0f;
     }
     float resultX(uint32_t vertex) { return object().result.vertices[vertex].position.x; }
-    float stageX(uint32_t entry, uint32_t vertex) { return object().meshStack[entry].mesh.vertices[vertex].position.x; }
+    float stageX(uint32_t entry, uint32_t vertex) {
+        return object().meshStack[entry].mesh.vertices[vertex].position.x;
+    }
 };
 
 TEST_F(SliderPaneTest, PositionsBlendTheResultAndRedraw) {
@@ -76,7 +79,8 @@ TEST_F(SliderPaneTest, PositionsBlendTheResultAndRedraw) {
         const int frames = frame().preview().framesDrawn();
         slider.setValue(at.position);
         EXPECT_FLOAT_EQ(resultX(3), at.expected) << "position " << at.position;
-        EXPECT_EQ(panel().renderer().settings.morphFactor, static_cast<float>(at.position) * 0.0001f);
+        EXPECT_EQ(panel().renderer().settings.morphFactor,
+                  static_cast<float>(at.position) * 0.0001f);
         EXPECT_GT(frame().preview().framesDrawn(), frames) << "position " << at.position;
         EXPECT_EQ(object().result.faceCount, faces);
         EXPECT_EQ(object().result.mappingType, mapping);

@@ -86,10 +86,11 @@ Bytes oneTextureStream(const std::string& recipe, uint32_t id) {
 }
 
 class TextureEditorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.filePath("config"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           folder_.filePath("config"));
         setMessagePresenter(&messages_);
         setFileChooser(&chooser_);
         session_ = std::make_unique<ObjectSession>();
@@ -117,7 +118,9 @@ protected:
         EXPECT_NE(widget, nullptr) << name.toStdString();
         return widget;
     }
-    void clickInEditor(const char* button) { QTest::mouseClick(inEditor<QPushButton>(button), Qt::LeftButton); }
+    void clickInEditor(const char* button) {
+        QTest::mouseClick(inEditor<QPushButton>(button), Qt::LeftButton);
+    }
 
     // Sets a parameter of the selected operation through its control: the
     // spin box of a number, the drop-down of a named value.
@@ -136,12 +139,14 @@ protected:
         list->setCurrentIndex(item);
     }
     void addOperation(const char* kind) {
-        QAction* action = editor().addOperationMenu()->findChild<QAction*>(QString("add%1Action").arg(kind));
+        QAction* action =
+            editor().addOperationMenu()->findChild<QAction*>(QString("add%1Action").arg(kind));
         ASSERT_NE(action, nullptr) << kind;
         action->trigger();
     }
     // "New Texture..." answered with the size and the first operation.
-    void newTextureThrough(const std::function<void()>& open, int width, int height, const char* firstKind) {
+    void newTextureThrough(const std::function<void()>& open, int width, int height,
+                           const char* firstKind) {
         QTimer::singleShot(0, [=] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
@@ -218,7 +223,8 @@ TEST_F(TextureEditorTest, ShowcaseTextureZeroFromNothingUndoneAndRedone) {
     addOperation("Cells");
     chooseParameter("blendMode", "Subtract");
     setParameter("opacity", 90);
-    for (const char* name : {"redCellSize", "greenCellSize", "blueCellSize"}) setParameter(name, 24);
+    for (const char* name : {"redCellSize", "greenCellSize", "blueCellSize"})
+        setParameter(name, 24);
     addOperation("Sharpen");
 
     EXPECT_EQ(streamOf(object_->textures), expected);
@@ -228,10 +234,13 @@ TEST_F(TextureEditorTest, ShowcaseTextureZeroFromNothingUndoneAndRedone) {
     EXPECT_EQ(object_->textures.texture(0).image.pixels, fresh.texture(0).image.pixels);
     auto* operations = inEditor<QListWidget>("operationList");
     ASSERT_EQ(operations->count(), 5);
-    for (int row = 0; row < operations->count(); ++row) EXPECT_FALSE(operations->item(row)->icon().isNull()) << row;
+    for (int row = 0; row < operations->count(); ++row)
+        EXPECT_FALSE(operations->item(row)->icon().isNull()) << row;
     EXPECT_EQ(operations->item(4)->text(), "[4] Sharpen");
     EXPECT_FALSE(inEditor<QLabel>("stepView")->pixmap().isNull());
-    EXPECT_TRUE(inEditor<QLabel>("bytesLabel")->text().startsWith(QString("Library: %1 bytes").arg(expected.size())));
+    EXPECT_TRUE(inEditor<QLabel>("bytesLabel")
+                    ->text()
+                    .startsWith(QString("Library: %1 bytes").arg(expected.size())));
     EXPECT_TRUE(frame_->isWindowModified());
 
     // Every field set, every operation added: one step each.
@@ -263,7 +272,8 @@ TEST_F(TextureEditorTest, ADragIsOneStepWithTheBytesOfTheValueSetDirectly) {
     option.maximum = slider->maximum();
     option.sliderPosition = slider->value();
     option.sliderValue = slider->value();
-    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                         QStyle::SC_SliderHandle, slider);
     const int stepsBefore = history().undoStack().index();
     QTest::mousePress(slider, Qt::LeftButton, {}, handle.center());
     ASSERT_TRUE(slider->isSliderDown());
@@ -274,13 +284,15 @@ TEST_F(TextureEditorTest, ADragIsOneStepWithTheBytesOfTheValueSetDirectly) {
     EXPECT_EQ(history().undoStack().index(), stepsBefore + 1);
     EXPECT_EQ(history().undoStack().undoText(), "Clouds red octaves");
     EXPECT_EQ(object_->textures.texture(0).recipe[0].clouds.redOctaves, dragged);
-    EXPECT_NE(std::memcmp(flat.data(), object_->result.vertices.get(), flat.size() * sizeof(Vertex)), 0)
+    EXPECT_NE(
+        std::memcmp(flat.data(), object_->result.vertices.get(), flat.size() * sizeof(Vertex)), 0)
         << "the displacement follows the texture";
     const Bytes afterDrag = qdoOf(*object_);
 
     history().undo();
     EXPECT_EQ(qdoOf(*object_), start);
-    EXPECT_EQ(inEditor<QSlider>("redOctavesSlider")->value(), 0) << "the form shows the undone value";
+    EXPECT_EQ(inEditor<QSlider>("redOctavesSlider")->value(), 0)
+        << "the form shows the undone value";
     inEditor<QSpinBox>("redOctavesSpin")->setValue(dragged);
     EXPECT_EQ(qdoOf(*object_), afterDrag);
     EXPECT_EQ(history().undoStack().index(), stepsBefore + 1);
@@ -332,7 +344,8 @@ TEST_F(TextureEditorTest, AnEditBeyondTheMemoryBudgetChangesNothing) {
     EXPECT_FALSE(editor().newTexture({512, 512, Clouds}));
     ASSERT_EQ(messages_.messages.size(), 1u);
     EXPECT_EQ(messages_.messages[0].title, "Vorpel: Memory");
-    EXPECT_TRUE(messages_.messages[0].text.startsWith("The edit was not applied: the new texture needs"))
+    EXPECT_TRUE(
+        messages_.messages[0].text.startsWith("The edit was not applied: the new texture needs"))
         << messages_.messages[0].text.toStdString();
     EXPECT_EQ(qdoOf(*object_), before);
     EXPECT_EQ(history().undoStack().index(), steps);
@@ -343,8 +356,9 @@ TEST_F(TextureEditorTest, RecipesImportWithLineNumberedErrorsAndExportAsTheToolW
     const QString bad = folder_.filePath("bad.txt");
     const QString good = folder_.filePath("good.txt");
     for (const auto& [path, text] : {std::pair{bad, "texture 64x64\n  Clouds redOctaves=300\n"},
-                                     std::pair{good, "texture 64x64\n  Clouds redOctaves=4\n  Emboss\n"
-                                                     "texture 32x128\n  Solid red=9\n"}}) {
+                                     std::pair{good,
+                                               "texture 64x64\n  Clouds redOctaves=4\n  Emboss\n"
+                                               "texture 32x128\n  Solid red=9\n"}}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
@@ -353,7 +367,8 @@ TEST_F(TextureEditorTest, RecipesImportWithLineNumberedErrorsAndExportAsTheToolW
     frame_->action(CommandId::ImportRecipe)->trigger();
     ASSERT_EQ(messages_.messages.size(), 1u);
     EXPECT_EQ(messages_.messages[0].title, "Import Texture Recipe");
-    EXPECT_TRUE(messages_.messages[0].text.contains("line 2: redOctaves=300 is out of range (0..255)"))
+    EXPECT_TRUE(
+        messages_.messages[0].text.contains("line 2: redOctaves=300 is out of range (0..255)"))
         << messages_.messages[0].text.toStdString();
     EXPECT_EQ(object_->textures.count(), 0u);
 

@@ -1,6 +1,9 @@
 // Texture Library Viewer: the list mirrors the library, the preview is
 // upright at natural size, the state texts, and "OpenGL filter" switching the
 // selected texture's filter on the GPU.
+#include "ui/texture_viewer_dialog.h"
+
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -9,11 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <GL/gl.h>
-
 #include "model/model_object.h"
 #include "ui/support/dialogs_fake_panel.h"
-#include "ui/texture_viewer_dialog.h"
 
 namespace vorpel {
 namespace {
@@ -21,7 +21,7 @@ namespace {
 using test::DialogsFakePanel;
 
 class TextureViewerTest : public ::testing::Test {
-protected:
+  protected:
     template <typename T>
     T* control(const char* name) {
         T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
@@ -30,7 +30,9 @@ protected:
     }
     QComboBox* list() { return control<QComboBox>("textureList"); }
     QCheckBox* filter() { return control<QCheckBox>("filterCheck"); }
-    void clickFilter() { QTest::mouseClick(filter(), Qt::LeftButton, {}, QPoint(6, filter()->height() / 2)); }
+    void clickFilter() {
+        QTest::mouseClick(filter(), Qt::LeftButton, {}, QPoint(6, filter()->height() / 2));
+    }
     TextureImage& image(uint32_t id) { return panel.object().textures.texture(id).image; }
     // The GL filters of a library texture as the GPU holds them.
     std::pair<GLint, GLint> gpuFilters(uint32_t id) {
@@ -53,7 +55,8 @@ TEST_F(TextureViewerTest, ReloadListsEveryTextureAndShowsTheFirst) {
     panel.loadTextures(3, 64);
     QTest::mouseClick(control<QPushButton>("reloadButton"), Qt::LeftButton);
     ASSERT_EQ(list()->count(), 3);
-    for (int id = 0; id < 3; ++id) EXPECT_EQ(list()->itemText(id), QStringLiteral("Texture %1").arg(id));
+    for (int id = 0; id < 3; ++id)
+        EXPECT_EQ(list()->itemText(id), QStringLiteral("Texture %1").arg(id));
     EXPECT_EQ(list()->currentIndex(), 0);
     EXPECT_EQ(dialog.preview().size(), QSize(64, 64)) << "natural size";
     const QLabel* picture = control<QLabel>("previewPicture");
@@ -131,9 +134,12 @@ TEST_F(TextureViewerTest, StateCodesShowTheirTexts) {
         int code;
         const char* text;
     } cases[] = {
-        {0, "LIBRARY LOADED OK!"},      {1, "LOADING LIBRARY...."},
-        {2, "UNLOADING OpenGL Textures..."}, {3, "LOADING OpenGL Textures..."},
-        {4, "LIBRARY EMPTY"},           {9, "Undefined state :?"},
+        {0, "LIBRARY LOADED OK!"},
+        {1, "LOADING LIBRARY...."},
+        {2, "UNLOADING OpenGL Textures..."},
+        {3, "LOADING OpenGL Textures..."},
+        {4, "LIBRARY EMPTY"},
+        {9, "Undefined state :?"},
         {-1, "Undefined state :?"},
     };
     for (const auto& c : cases) {

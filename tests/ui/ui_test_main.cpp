@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 #include <link.h>
 
-#include <cstring>
-
 #include <QApplication>
+#include <cstring>
 
 #include "ui/resources.h"
 #include "ui/shared_colormap.h"

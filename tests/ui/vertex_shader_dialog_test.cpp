@@ -1,6 +1,8 @@
 // Vertex Shader Editor: opens on the default program, compiles through the
 // preview engine with its messages, saves and opens .VS files, and an edited
 // program draws when "ON" is set.
+#include "ui/vertex_shader_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -15,7 +17,6 @@
 #include "ui/file_chooser.h"
 #include "ui/message_presenter.h"
 #include "ui/support/dialogs_fake_panel.h"
-#include "ui/vertex_shader_dialog.h"
 
 namespace vorpel {
 namespace {
@@ -23,11 +24,12 @@ namespace {
 using test::DialogsFakePanel;
 
 QString defaultProgramLf() {
-    return QString::fromStdString(std::string(kDefaultVertexProgram)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return QString::fromStdString(std::string(kDefaultVertexProgram))
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 class VertexShaderDialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setMessagePresenter(&messages);
         setFileChooser(&files);
@@ -39,13 +41,17 @@ protected:
         setFileChooser(nullptr);
     }
 
-    QPlainTextEdit* editor() { return dialog.findChild<QPlainTextEdit*>(QStringLiteral("programEdit")); }
+    QPlainTextEdit* editor() {
+        return dialog.findChild<QPlainTextEdit*>(QStringLiteral("programEdit"));
+    }
     void click(const char* name) {
         QPushButton* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    QString path(const char* name) { return QDir(folder.path()).filePath(QString::fromLatin1(name)); }
+    QString path(const char* name) {
+        return QDir(folder.path()).filePath(QString::fromLatin1(name));
+    }
 
     RecordingMessagePresenter messages;
     ScriptedFileChooser files;
@@ -67,7 +73,8 @@ TEST_F(VertexShaderDialogTest, AlwaysOpensOnTheDefaultProgram) {
 }
 
 TEST_F(VertexShaderDialogTest, CompilingTheDefaultProgramIsAllOk) {
-    if (!panel.renderer().vertexProgramsAvailable()) GTEST_SKIP() << "no vertex programs on this GL";
+    if (!panel.renderer().vertexProgramsAvailable())
+        GTEST_SKIP() << "no vertex programs on this GL";
     click("compileButton");
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].title, "Vertex Shader Compile");
@@ -76,13 +83,15 @@ TEST_F(VertexShaderDialogTest, CompilingTheDefaultProgramIsAllOk) {
 
 // The error position counts the CR LF line ends the program is compiled with.
 TEST_F(VertexShaderDialogTest, SyntaxErrorShowsTheDriversPositionAndText) {
-    if (!panel.renderer().vertexProgramsAvailable()) GTEST_SKIP() << "no vertex programs on this GL";
+    if (!panel.renderer().vertexProgramsAvailable())
+        GTEST_SKIP() << "no vertex programs on this GL";
     const std::string broken = "!!ARBvp1.0\r\n\r\nMOVE result.position, vertex.position;\r\nEND";
     panel.MakePreviewCurrent();
     const VertexProgramCompile direct = panel.renderer().compileVertexProgram(broken);
     ASSERT_FALSE(direct.ok);
 
-    editor()->setPlainText(QString::fromStdString(broken).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    editor()->setPlainText(
+        QString::fromStdString(broken).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     click("compileButton");
     ASSERT_EQ(messages.messages.size(), 1u);
     const MessageRecord& shown = messages.messages[0];
@@ -91,7 +100,8 @@ TEST_F(VertexShaderDialogTest, SyntaxErrorShowsTheDriversPositionAndText) {
     const QStringList lines = shown.text.split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[0], "Error compiling Vertex Shader.");
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Error at position: "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Error at position: ")))
+        << lines[1].toStdString();
     EXPECT_EQ(shown.text.toStdString(), direct.text);
 }
 
@@ -121,7 +131,11 @@ TEST_F(VertexShaderDialogTest, SaveNamesFollowTheThirdLastCharacterRule) {
     const struct {
         const char* chosen;
         const char* written;
-    } cases[] = {{"a", "a.VS"}, {"b.txt", "b.txt.VS"}, {"c.VS", "c.VS"}, {"d.b", "d.b.VS"}, {"e.ab", "e.ab"}};
+    } cases[] = {{"a", "a.VS"},
+                 {"b.txt", "b.txt.VS"},
+                 {"c.VS", "c.VS"},
+                 {"d.b", "d.b.VS"},
+                 {"e.ab", "e.ab"}};
     for (const auto& c : cases) {
         files.answers = {path(c.chosen)};
         click("saveButton");
@@ -161,7 +175,8 @@ TEST_F(VertexShaderDialogTest, EmptyFileGivesAnEmptyEditor) {
 // An edited program replaces the preview's transform: this one draws every
 // vertex in red, wherever the light is.
 TEST_F(VertexShaderDialogTest, EditedProgramDrawsWithOn) {
-    if (!panel.renderer().vertexProgramsAvailable()) GTEST_SKIP() << "no vertex programs on this GL";
+    if (!panel.renderer().vertexProgramsAvailable())
+        GTEST_SKIP() << "no vertex programs on this GL";
     panel.generateSphere();
     QString program = defaultProgramLf();
     const QString colourLine = QStringLiteral("MOV\t oColor.w, diffuseCol.w;");

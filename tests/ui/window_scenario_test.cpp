@@ -44,7 +44,8 @@ void expectSamePositions(const Mesh& actual, const Mesh& expected, const char* w
     const std::vector<Vec3> b = positions(expected);
     ASSERT_EQ(a.size(), b.size()) << what;
     for (size_t i = 0; i < a.size(); ++i) {
-        ASSERT_TRUE(a[i].x == b[i].x && a[i].y == b[i].y && a[i].z == b[i].z) << what << ": vertex " << i;
+        ASSERT_TRUE(a[i].x == b[i].x && a[i].y == b[i].y && a[i].z == b[i].z)
+            << what << ": vertex " << i;
     }
 }
 
@@ -52,7 +53,9 @@ void expectSamePositions(const Mesh& actual, const Mesh& expected, const char* w
 std::vector<QPoint> probePoints(const QImage& picture) {
     const int w = picture.width();
     const int h = picture.height();
-    return {{w / 2, h / 2}, {w / 2 + w / 10, h / 2 - h / 12}, {w / 3, h / 2}, {w / 2, h / 3}, {5, 5}, {w - 5, h - 5}};
+    return {{w / 2, h / 2}, {w / 2 + w / 10, h / 2 - h / 12},
+            {w / 3, h / 2}, {w / 2, h / 3},
+            {5, 5},         {w - 5, h - 5}};
 }
 
 class WindowScenarioTest : public WindowFixture {};
@@ -61,7 +64,8 @@ TEST_F(WindowScenarioTest, ANewUsersObjectSurvivesSaveNewAndLoad) {
     // Generate a sphere with the dialog's defaults.
     click("generateSphereButton");
     ASSERT_TRUE(panel().sphereDialog()->isVisible());
-    QTest::mouseClick(panel().sphereDialog()->findChild<QPushButton*>("sphereGenerateButton"), Qt::LeftButton);
+    QTest::mouseClick(panel().sphereDialog()->findChild<QPushButton*>("sphereGenerateButton"),
+                      Qt::LeftButton);
     EXPECT_EQ(stackRows(), Rows{"[0] Base: Sphere|[50-50-50-50-10000-10000]"});
     EXPECT_EQ(find<QLabel>("polygonsLabel").text(), "4900");
     EXPECT_EQ(find<QLabel>("vertexLabel").text(), "2452");
@@ -78,7 +82,8 @@ TEST_F(WindowScenarioTest, ANewUsersObjectSurvivesSaveNewAndLoad) {
                         EXPECT_EQ(dialog.windowTitle(), "Displace texture");
                         dialog.findChild<QComboBox*>("textureCombo")->setCurrentIndex(1);
                         dialog.findChild<QSlider*>("amountSlider")->setValue(40);
-                        QTest::mouseClick(dialog.findChild<QPushButton*>("finishButton"), Qt::LeftButton);
+                        QTest::mouseClick(dialog.findChild<QPushButton*>("finishButton"),
+                                          Qt::LeftButton);
                     });
     ASSERT_EQ(object().entryCount(), 2u);
     EXPECT_EQ(object().meshStack[1].displace.textureId, 1);
@@ -88,7 +93,8 @@ TEST_F(WindowScenarioTest, ANewUsersObjectSurvivesSaveNewAndLoad) {
     withModalDialog([this] { click("textureMappingButton"); },
                     [](QDialog& dialog) {
                         EXPECT_EQ(dialog.windowTitle(), "Mapping Properties");
-                        QTest::mouseClick(dialog.findChild<QRadioButton*>("linearZRadio"), Qt::LeftButton);
+                        QTest::mouseClick(dialog.findChild<QRadioButton*>("linearZRadio"),
+                                          Qt::LeftButton);
                         dialog.close();
                     });
     ASSERT_EQ(object().meshStack[1].modifierCount(), 1u);
@@ -113,7 +119,8 @@ TEST_F(WindowScenarioTest, ANewUsersObjectSurvivesSaveNewAndLoad) {
     const QString polygonsBefore = find<QLabel>("polygonsLabel").text();
     const QImage pictureBefore = previewPicture();
     const QRgb center = pictureBefore.pixel(pictureBefore.width() / 2, pictureBefore.height() / 2);
-    EXPECT_NE(qRed(center) + qGreen(center) + qBlue(center), 0) << "the object covers the middle of the preview";
+    EXPECT_NE(qRed(center) + qGreen(center) + qBlue(center), 0)
+        << "the object covers the middle of the preview";
     EXPECT_EQ(pictureBefore.pixel(5, 5) & 0xFFFFFF, 0u) << "the background is black";
 
     // Save, start anew, load.
@@ -141,7 +148,8 @@ TEST_F(WindowScenarioTest, ANewUsersObjectSurvivesSaveNewAndLoad) {
     const QImage pictureAfter = previewPicture();
     ASSERT_EQ(pictureAfter.size(), pictureBefore.size());
     for (const QPoint& point : probePoints(pictureBefore)) {
-        EXPECT_EQ(pictureAfter.pixel(point), pictureBefore.pixel(point)) << point.x() << ", " << point.y();
+        EXPECT_EQ(pictureAfter.pixel(point), pictureBefore.pixel(point))
+            << point.x() << ", " << point.y();
     }
     EXPECT_EQ(pictureAfter, pictureBefore);
 }
@@ -167,13 +175,16 @@ TEST_F(WindowScenarioTest, WindowWithTheRockExample) {
     QImage window = frame().grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage preview = frame().preview().grabFramebuffer();
     QPainter painter(&window);
-    painter.drawImage(frame().preview().mapTo(&frame(), QPoint(0, 0)), preview.convertToFormat(QImage::Format_RGB32));
+    painter.drawImage(frame().preview().mapTo(&frame(), QPoint(0, 0)),
+                      preview.convertToFormat(QImage::Format_RGB32));
     painter.end();
     const QRgb center = preview.pixel(preview.width() / 2, preview.height() / 2);
-    EXPECT_NE(qRed(center) + qGreen(center) + qBlue(center), 0) << "the rock is in the middle of the preview";
+    EXPECT_NE(qRed(center) + qGreen(center) + qBlue(center), 0)
+        << "the rock is in the middle of the preview";
 
     const bool update = std::getenv("VORPEL_UPDATE_SCREENSHOT") != nullptr;
-    const std::string target = update ? std::string(VORPEL_SOURCE_DIR) + "/docs/window.png" : tempDir() + "/window.png";
+    const std::string target =
+        update ? std::string(VORPEL_SOURCE_DIR) + "/docs/window.png" : tempDir() + "/window.png";
     std::filesystem::create_directories(std::filesystem::path(target).parent_path());
     EXPECT_TRUE(window.save(QString::fromStdString(target), "PNG"));
 }

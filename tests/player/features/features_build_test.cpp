@@ -36,8 +36,8 @@ TEST(PlayerWithFeatureHeader, RefusesObjectsThatUseMore) {
 TEST(PlayerWithFeatureHeader, UnknownCodesAreNoFeature) {
     // A 32 x 32 texture with generator 20 and filter 120, an entry of kind 9,
     // a modifier of kind 5 and a layer of mode 12: all do nothing.
-    const std::vector<uint8_t> object = {1, 1, 1, 76, 15, 1, 5, 5, 2, 20, 255, 0, 120,
-                                         9, 1, 5, 12, 1, 2, 3, 4, 1, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> object = {1, 1, 1,  76, 15, 1, 5, 5, 2, 20, 255, 0, 120, 9,
+                                         1, 5, 12, 1,  2,  3, 4, 1, 0, 0,  0,   0, 0};
     std::unique_ptr<PlayerObject> player = buildInPlayer(object);
     ASSERT_EQ(player->code, VP_OK);
     std::vector<uint8_t> image = object;

@@ -540,7 +540,8 @@ void newAction(ActionContext& context) {
     // New asks one question: with unsaved work the unsaved-changes one stands
     // in for its own, and declining it is Cancel.
     messages.allow(kNewTitle, yes ? MessageAnswer::Yes : MessageAnswer::No);
-    messages.allow(QString::fromLatin1(kUnsavedTitle), yes ? MessageAnswer::Discard : MessageAnswer::Cancel);
+    messages.allow(QString::fromLatin1(kUnsavedTitle),
+                   yes ? MessageAnswer::Discard : MessageAnswer::Cancel);
     context.window.trigger(kNewItem);
     context.expectUnchanged = !yes;
 }

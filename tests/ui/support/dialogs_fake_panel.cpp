@@ -17,9 +17,8 @@ DialogsFakePanel::DialogsFakePanel(int width, int height) {
     format.setAttachment(QOpenGLFramebufferObject::Depth);
     framebuffer = std::make_unique<QOpenGLFramebufferObject>(width, height, format);
     framebuffer->bind();
-    setup = preview.init([this](const char* name) {
-        return reinterpret_cast<void*>(context.getProcAddress(name));
-    });
+    setup = preview.init(
+        [this](const char* name) { return reinterpret_cast<void*>(context.getProcAddress(name)); });
     preview.resize(width, height, false);
     model.addLayer(Layer(&model.textures));
     RefreshDescriptions(model);

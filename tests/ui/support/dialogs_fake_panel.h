@@ -23,7 +23,7 @@ struct RecordedEdit {
 };
 
 class DialogsFakePanel : public PanelHooks {
-public:
+  public:
     // A current GL context with a width x height framebuffer, the preview
     // engine set up in it and one new layer in the object, as at start-up.
     explicit DialogsFakePanel(int width = 96, int height = 96);
@@ -51,7 +51,7 @@ public:
     int repaints = 0;
     int listRefreshes = 0;
 
-private:
+  private:
     CModelObject model;
     PreviewRenderer preview;
     QOffscreenSurface surface;

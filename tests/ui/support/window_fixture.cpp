@@ -1,12 +1,12 @@
 #include "ui/support/window_fixture.h"
 
+#include <dlfcn.h>
+
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,14 +18,16 @@ namespace vorpel::test {
 
 std::vector<uint8_t> fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 void keepGlDriverLoaded() {
     // Mesa unloads its GLX library and software driver when the last context
     // goes; allocations their globals held then look leaked to the sanitizer.
     static const bool kept = [] {
-        for (const char* library : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        for (const char* library :
+             {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
             dlopen(library, RTLD_NOW | RTLD_NODELETE);
         }
         return true;
@@ -88,7 +90,8 @@ std::vector<std::string> WindowFixture::layerRows() {
     return rows;
 }
 
-void WindowFixture::withModalDialog(const std::function<void()>& open, const std::function<void(QDialog&)>& act) {
+void WindowFixture::withModalDialog(const std::function<void()>& open,
+                                    const std::function<void(QDialog&)>& act) {
     EXPECT_TRUE(actOnModalDialog(open, act)) << "no modal dialog opened";
 }
 

@@ -26,7 +26,7 @@ namespace vorpel::test {
 std::vector<uint8_t> fileBytes(const std::string& path);
 
 class WindowFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -43,7 +43,8 @@ protected:
     }
     template <typename Widget>
     Widget* findIn(const char* objectName) {
-        if (auto* widget = frame_->findChild<Widget*>(QString::fromLatin1(objectName))) return widget;
+        if (auto* widget = frame_->findChild<Widget*>(QString::fromLatin1(objectName)))
+            return widget;
         return nullptr;
     }
 
@@ -58,7 +59,8 @@ protected:
 
     // Runs `act` on the next modal dialog once it is open (the callback must
     // close it), while `open` runs the command that opens it.
-    void withModalDialog(const std::function<void()>& open, const std::function<void(QDialog&)>& act);
+    void withModalDialog(const std::function<void()>& open,
+                         const std::function<void(QDialog&)>& act);
 
     // The preview's picture after one more synchronous draw.
     QImage previewPicture();
@@ -69,7 +71,7 @@ protected:
     RecordingMessagePresenter messages;
     ScriptedFileChooser files;
 
-private:
+  private:
     std::unique_ptr<ObjectSession> session_;
     std::unique_ptr<CMainFrame> frame_;
     std::string tempDir_;
