@@ -21,6 +21,7 @@
 #include <unordered_set>
 
 #include "fileio/object_file.h"
+#include "model/model_object.h"
 #include "ui/autosave_offer.h"
 #include "ui/preview_widget.h"
 #include "ui/soak/gl_object_counter.h"
@@ -180,6 +181,11 @@ void SoakRun::start() {
     window_.messages.endStep();
     initial_ = bytes();
     recorded_.insert(hashOf(probe_.currentQdo()));
+    // The history began with the start-up object (one layer), before a
+    // restored autosave replaced it: undo may go back to it.
+    CModelObject startUp;
+    startUp.addLayer(Layer());
+    recorded_.insert(hashOf(objectBytes(startUp)));
     if (options_.stateRecorded) options_.stateRecorded(probe_.currentQdo());
     if (options_.started) options_.started(offered, initial_);
     checkStep(initial_);
