@@ -241,6 +241,12 @@ int KillRun::run() {
         }
         waitFor([&] { return QFileInfo::exists(autosave); }, child, "its first autosave");
         QThread::msleep(unsigned(random_.between(0, 2500)));
+        // The child must still run when it is killed: a child that failed
+        // on its own says why.
+        int status = 0;
+        if (waitpid(child.pid, &status, WNOHANG) == child.pid)
+            fail(Child{-1, child.log, child.output},
+                 QString("the child ended by itself (status %1)").arg(status));
         const int64_t killNs = monotonicNs();
         kill(child.pid, SIGKILL);
         waitpid(child.pid, nullptr, 0);

@@ -1,6 +1,7 @@
 #include "ui/soak/soak_actions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -16,6 +17,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "render/vertex_program.h"
@@ -394,6 +396,20 @@ void textureEditorAction(ActionContext& context) {
     auto* textures = in<QListWidget>(*dialog, "textureList");
     auto* operations = in<QListWidget>(*dialog, "operationList");
     const int textureCount = int(context.window.object().textures.count());
+    // "New Texture" (its button, or the list's new-texture row) asks for the
+    // size and first operation in a dialog of its own: answered, mostly OK.
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* ask = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (ask == nullptr || ask->objectName() != QLatin1String("newTextureDialog")) return;
+        if (random.chance(80)) {
+            ask->accept();
+        } else {
+            ask->reject();
+        }
+    });
+    answer.start();
     for (int i = random.between(1, 4); i > 0; --i) {
         switch (random.below(8)) {
             case 0:
@@ -445,6 +461,7 @@ void textureEditorAction(ActionContext& context) {
             }
         }
     }
+    answer.stop();
     if (random.chance(40)) clickIn(*dialog, "closeButton");
 }
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QPixmapCache>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -18,6 +21,7 @@
 #include <unordered_set>
 
 #include "fileio/object_file.h"
+#include "model/model_object.h"
 #include "ui/autosave_offer.h"
 #include "ui/preview_widget.h"
 #include "ui/soak/gl_object_counter.h"
@@ -34,6 +38,7 @@ namespace {
 constexpr double kAllowedGrowth = 0.05;
 constexpr double kShortestHeldRunSeconds = 5 * 60;
 constexpr size_t kRecentActions = 25;
+constexpr int kModalPatienceSeconds = 20;
 constexpr const char* kReferenceObject = "rock.qdo";
 
 // ---- Qt's own warnings ----------------------------------------------------------------
@@ -176,6 +181,11 @@ void SoakRun::start() {
     window_.messages.endStep();
     initial_ = bytes();
     recorded_.insert(hashOf(probe_.currentQdo()));
+    // The history began with the start-up object (one layer), before a
+    // restored autosave replaced it: undo may go back to it.
+    CModelObject startUp;
+    startUp.addLayer(Layer());
+    recorded_.insert(hashOf(objectBytes(startUp)));
     if (options_.stateRecorded) options_.stateRecorded(probe_.currentQdo());
     if (options_.started) options_.started(offered, initial_);
     checkStep(initial_);
@@ -192,7 +202,27 @@ void SoakRun::step() {
     context_.expectUnchanged = false;
     context_.justSaved.clear();
     context_.historySteps = 0;
+    // A modal dialog that no action answers would stop the soak for good: it
+    // is closed after a while and the step fails.
+    QTimer watchdog;
+    QWidget* modal = nullptr;
+    int modalTicks = 0;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        QWidget* now = QApplication::activeModalWidget();
+        modalTicks = now != nullptr && now == modal ? modalTicks + 1 : 0;
+        modal = now;
+        if (modalTicks < kModalPatienceSeconds) return;
+        window_.messages.unexpected.push_back({MessageIcon::Warning,
+                                               QStringLiteral("a modal dialog nobody answered"),
+                                               now->objectName()});
+        if (auto* dialog = qobject_cast<QDialog*>(now))
+            dialog->reject();
+        else
+            now->close();
+    });
+    watchdog.start(1000);
     action.run(context_);
+    watchdog.stop();
     window_.messages.endStep();
     window_.settle();
     checkStep(before);
