@@ -32,7 +32,14 @@ namespace {
 // keeps the UI thread busy (a library's textures generating) delays the
 // write by as long. Lags are reported; beyond this one the run fails.
 constexpr int64_t kAutosaveIntervalNs = 1'000'000'000;
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build generates a library several times slower on the UI
+// thread (and CI runs it on two cores): the bound is held in the optimised
+// build, this one is only kept from hanging on to stale states.
+constexpr int64_t kLatencyAllowanceNs = 3'000'000'000;
+#else
 constexpr int64_t kLatencyAllowanceNs = 500'000'000;
+#endif
 constexpr int kLongestWaitMs = 60'000;
 
 int64_t monotonicNs() {
