@@ -13,6 +13,11 @@ seconds=$2
 jobs=$3
 shift 3
 source_dir=$(pwd)
+# The GL driver's threads keep dynamic TLS blocks whose sanitizer record goes
+# stale, and LeakSanitizer's exit check then crashes on them ("Tracer caught
+# signal 11"), leaving an empty crash file behind; not intercepting
+# __tls_get_addr ends that, as it does for the test run.
+export ASAN_OPTIONS="intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 seeds_of() {
     case "$1" in
