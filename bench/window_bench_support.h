@@ -44,7 +44,7 @@ inline void useWindowBenchLayers(CModelObject& object) {
 
 // Uploads the object's library to the preview, refreshes the panel's lists and
 // evaluates and draws the stack once.
-inline void showBenchObject(CControls& panel, const CModelObject& object) {
+inline void showBenchObject(CControls& panel, CModelObject& object) {
     panel.MakePreviewCurrent();
     panel.renderer().uploadLibrary(object.textures);
     panel.RefreshDescriptions();
