@@ -80,6 +80,18 @@ CModelObject& largestStack() {
 bool evaluateLargestStack(int iterations) {
     CModelObject& object = largestStack();
     for (int i = 0; i < iterations; ++i) {
+        evaluateEveryEntryNextTime(object);  // the whole stack, the generator too
+        if (!regenerateAll(object)) return false;
+    }
+    return true;
+}
+
+// What a step of the displacement slider evaluates: the entries after the
+// generator, whose mesh is kept.
+bool stepLargestStackDisplacement(int iterations) {
+    CModelObject& object = largestStack();
+    for (int i = 0; i < iterations; ++i) {
+        object.meshStack[1].displace.amount ^= 1;
         if (!regenerateAll(object)) return false;
     }
     return true;
@@ -224,6 +236,7 @@ void runComparisons(std::ostream& out, const ComparisonOptions& options) {
         stack.add({kOneCoreCopyName, copyOnOneCore, ""});
         stack.add({kAllCoreCopyName, copyOnAllCores, ""});
         stack.add({kLargestSphereStackName, evaluateLargestStack, ""});
+        stack.add({kLargestSphereDisplacementStepName, stepLargestStackDisplacement, ""});
         stack.run(options.rounds, options.sampleSeconds);
         stack.print(out);
     }

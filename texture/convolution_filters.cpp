@@ -229,53 +229,7 @@ BandFunction bandFunction(ConvolutionPath path) {
     }
 }
 
-bool processorHas(ConvolutionPath path) {
-#if defined(__x86_64__) || defined(__i386__)
-    switch (path) {
-        case ConvolutionPath::Avx512:
-            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vl");
-        case ConvolutionPath::Avx2:
-            return __builtin_cpu_supports("avx2");
-        case ConvolutionPath::Baseline:
-            return true;
-    }
-    return false;
-#else
-    return path == ConvolutionPath::Baseline;
-#endif
-}
-
-// The widest path the processor has, found once.
-ConvolutionPath bestConvolutionPath() {
-    static const ConvolutionPath best = [] {
-        const std::vector<ConvolutionPath> paths = supportedConvolutionPaths();
-        return paths.back();
-    }();
-    return best;
-}
-
 }  // namespace
-
-std::vector<ConvolutionPath> supportedConvolutionPaths() {
-    std::vector<ConvolutionPath> paths;
-    for (ConvolutionPath path :
-         {ConvolutionPath::Baseline, ConvolutionPath::Avx2, ConvolutionPath::Avx512}) {
-        if (processorHas(path)) paths.push_back(path);
-    }
-    return paths;
-}
-
-const char* convolutionPathName(ConvolutionPath path) {
-    switch (path) {
-        case ConvolutionPath::Avx512:
-            return "AVX-512";
-        case ConvolutionPath::Avx2:
-            return "AVX2";
-        default:
-            return "baseline";
-    }
-}
 
 void ConvolveWrappedOn(ConvolutionPath path, const int8_t* kernel, int k, uint8_t divisor,
                        uint8_t bias, uint16_t rows, uint16_t columns, uint8_t* pixels) {
@@ -325,7 +279,7 @@ void ConvolveWrappedOn(ConvolutionPath path, const int8_t* kernel, int k, uint8_
 
 void ConvolveWrapped(const int8_t* kernel, int k, uint8_t divisor, uint8_t bias, uint16_t rows,
                      uint16_t columns, uint8_t* pixels) {
-    ConvolveWrappedOn(bestConvolutionPath(), kernel, k, divisor, bias, rows, columns, pixels);
+    ConvolveWrappedOn(widestInstructionSet(), kernel, k, divisor, bias, rows, columns, pixels);
 }
 
 uint64_t ConvolveWrappedScratchBytes(const int8_t* kernel, int k, uint8_t divisor, uint16_t rows,
