@@ -39,9 +39,18 @@ extern "C" {
  * rescaling. Call once after making the context current. */
 void vp_gl_setup(void);
 
+/* The host's look-up of GL entry points by name (eglGetProcAddress,
+ * glXGetProcAddressARB, wglGetProcAddress, SDL_GL_GetProcAddress ...): the
+ * function, or NULL when the context has none of that name. */
+typedef void (*vp_gl_proc)(void);
+typedef vp_gl_proc (*vp_gl_lookup)(const char* name);
+
 /* Creates one GL texture object per library texture (glName set in each) as
- * the preview uploads them. Call once after vp_build, the context current. */
-void vp_upload(vp_player* player);
+ * the preview uploads them, and fetches glActiveTextureARB through lookup
+ * for Textured+Env (lookup may be NULL, or find none: such layers then draw
+ * as Textured, unit 1 unused). Call once after vp_build, the context
+ * current. */
+void vp_upload(vp_player* player, vp_gl_lookup lookup);
 
 /* Draws every layer over vp_result() under the current modelview matrix. */
 void vp_draw(const vp_player* player);
