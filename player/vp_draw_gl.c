@@ -8,12 +8,14 @@
 
 #include "vp_internal.h"
 
+/* Only what differs from a new context's state: the preview also sets a
+ * clear colour of (0, 0, 0, 0), a clear depth of 1, light 0's ambient
+ * (0, 0, 0, 1) and diffuse (1, 1, 1, 1) and the colour (1, 1, 1, 1), which
+ * GL starts with (and every layer sets its colour), and unit 0's sphere-map
+ * texture generation, which the drawing never turns on. */
 void vp_gl_setup(void) {
-    /* Light 0: ambient (0, 0, 0, 1), diffuse (1, 1, 1, 1) and a directional
-     * light from (1, 1, 1), given in eye space: one array, side by side. */
-    static const GLfloat kLight[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClearDepth(1.0);
+    /* A directional light from (1, 1, 1), given in eye space. */
+    static const GLfloat kLightPosition[4] = {1.0f, 1.0f, 1.0f, 0.0f};
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_TEXTURE_2D);
@@ -23,15 +25,10 @@ void vp_gl_setup(void) {
     glEnable(GL_LIGHTING);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glLightfv(GL_LIGHT0, GL_AMBIENT, kLight);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, kLight + 3);
-    glLightfv(GL_LIGHT0, GL_POSITION, kLight + 4);
+    glLightfv(GL_LIGHT0, GL_POSITION, kLightPosition);
     glEnable(GL_LIGHT0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
 }
 
 /* Level 0 only: the preview builds mipmaps, but its minification filter is
@@ -109,7 +106,7 @@ static void vp_stream(const vp_mesh* mesh, int stream) {
 /* Texturing of the active unit: the layer's texture bound in its mode, or
  * off when the id names no uploaded texture. */
 static void vp_use_texture(const vp_player* player, uint8_t id, uint8_t mode) {
-    static const GLenum kModes[5] = {GL_MODULATE, GL_DECAL, GL_BLEND, GL_REPLACE, GL_ADD};
+    static const uint16_t kModes[5] = {GL_MODULATE, GL_DECAL, GL_BLEND, GL_REPLACE, GL_ADD};
     const vp_texture* texture = vp_texture_at(player, id);
     if (!texture || !texture->glName) {
         glDisable(GL_TEXTURE_2D);
@@ -117,7 +114,7 @@ static void vp_use_texture(const vp_player* player, uint8_t id, uint8_t mode) {
     }
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture->glName);
-    if (mode < 5) glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (GLfloat)kModes[mode]);
+    if (mode < 5) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, kModes[mode]);
 }
 #endif
 

@@ -34,9 +34,13 @@
 extern "C" {
 #endif
 
-/* The fixed state the modeler's preview sets once when its context is made:
- * depth test (GL_LEQUAL), smooth shading, light 0 and its material, normal
- * rescaling. Call once after making the context current. */
+/* The fixed state the modeler's preview sets once when its context is made,
+ * as far as it differs from a new context's: depth test (GL_LEQUAL),
+ * texturing, culling, line width 2, point size 3, lighting with light 0
+ * directional from (1, 1, 1, 0) in eye space (the modelview matrix is reset
+ * to identity first, and left current), blending (GL_SRC_ALPHA,
+ * GL_ONE_MINUS_SRC_ALPHA). Call once, the new context current, before the
+ * host changes any of GL's initial state it does not set itself. */
 void vp_gl_setup(void);
 
 /* The host's look-up of GL entry points by name (eglGetProcAddress,

@@ -342,9 +342,18 @@ static int vp_render_compiled(uint8_t mode) {
 static int vp_read_layer(vp_reader* r, vp_layer* layer) {
     static const vp_layer kNewLayer = {
         1, {200, 200, 200, 255}, 1, 0, 0, 2, 2, 0, 3, {0, 0, 0}, 0, 4, 5};
+    /* Per render mode 0 .. 7: where in the record the stored bytes go, and
+     * how many there are; other modes store none. */
+    static const uint8_t kTailAt[8] = {0,
+                                       0,
+                                       offsetof(vp_layer, wireSize),
+                                       offsetof(vp_layer, pointSize),
+                                       0,
+                                       offsetof(vp_layer, textureId),
+                                       offsetof(vp_layer, textureId),
+                                       offsetof(vp_layer, wireSize)};
+    static const uint8_t kTailBytes[8] = {0, 0, 1, 1, 0, 5, 7, 1};
     vp_layer read = kNewLayer;
-    /* The record's bytes, so that the tail may run across its fields. */
-    uint8_t* tail = (uint8_t*)&read + offsetof(vp_layer, textureId);
     const uint8_t* fixed = vp_take(r, 11);
     const uint8_t* stored;
     int count = 0;
@@ -354,28 +363,11 @@ static int vp_read_layer(vp_reader* r, vp_layer* layer) {
     read.blendSrc = (uint16_t)(fixed[5] | fixed[6] << 8);
     read.blendDst = (uint16_t)(fixed[7] | fixed[8] << 8);
     read.cullFace = (uint16_t)(fixed[9] | fixed[10] << 8);
-    switch (read.renderMode) {
-        case 2:
-        case 7:
-            tail = (uint8_t*)&read + offsetof(vp_layer, wireSize);
-            count = 1;
-            break;
-        case 3:
-            tail = (uint8_t*)&read + offsetof(vp_layer, pointSize);
-            count = 1;
-            break;
-        case 5:
-            count = 5;
-            break;
-        case 6:
-            count = 7;
-            break;
-        default:
-            break;
-    }
+    if (read.renderMode < 8) count = kTailBytes[read.renderMode];
     stored = vp_take(r, (size_t)count);
     if (r->bad) return VP_ERR_TRUNCATED;
-    vp_copy_bytes(tail, stored, (uint64_t)count);
+    /* The record's bytes, so that the tail may run across its fields. */
+    if (count) vp_copy_bytes((uint8_t*)&read + kTailAt[read.renderMode], stored, (uint64_t)count);
     if (!vp_render_compiled(read.renderMode)) return VP_ERR_FEATURE;
     if (layer) *layer = read;
     return VP_OK;
