@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "base/byte_reader.h"
 #include "fileio/atomic_file.h"
 #include "fileio/whole_file_reader.h"
 #include "texture/qdl_codec.h"
@@ -126,36 +127,6 @@ void putLayer(std::vector<uint8_t>& out, const Layer& layer) {
 }
 
 // ---- Reading ------------------------------------------------------------------
-
-// Every read checks the remaining length first; a short read leaves the
-// value untouched and reports false.
-class ByteReader {
-  public:
-    ByteReader(const uint8_t* bytes, size_t length) : bytes_(bytes), length_(length) {}
-
-    bool has(size_t count) const { return length_ - position_ >= count; }
-    size_t remaining() const { return length_ - position_; }
-    const uint8_t* current() const { return bytes_ + position_; }
-    void skip(size_t count) { position_ += std::min(count, remaining()); }
-
-    bool u8(uint8_t& value) {
-        if (!has(1)) return false;
-        value = bytes_[position_++];
-        return true;
-    }
-
-    bool u16(uint16_t& value) {
-        if (!has(2)) return false;
-        value = static_cast<uint16_t>(bytes_[position_] | (bytes_[position_ + 1] << 8));
-        position_ += 2;
-        return true;
-    }
-
-  private:
-    const uint8_t* bytes_;
-    size_t length_;
-    size_t position_ = 0;
-};
 
 // The library is only weighed while parsing; it is read into the object
 // once everything else has read and the load fits the memory budget.

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "base/byte_reader.h"
+
 namespace vorpel {
 
 namespace {
@@ -32,31 +34,6 @@ uint8_t codeFromSize(uint16_t size) {
     }
     return kDefaultSizeCode;
 }
-
-// Reads within bytes[0..length) only; every read says whether it fitted.
-class ByteReader {
-  public:
-    ByteReader(const uint8_t* bytes, size_t length) : bytes_(bytes), length_(length) {}
-
-    bool take(size_t count, const uint8_t*& out) {
-        if (count > length_ - position_) return false;
-        out = bytes_ + position_;
-        position_ += count;
-        return true;
-    }
-    bool byte(uint8_t& out) {
-        const uint8_t* at = nullptr;
-        if (!take(1, at)) return false;
-        out = *at;
-        return true;
-    }
-    size_t position() const { return position_; }
-
-  private:
-    const uint8_t* bytes_;
-    size_t length_;
-    size_t position_ = 0;
-};
 
 // Calls visit(block) on the op's block of its own kind, the only one the
 // stream stores. Kinds without a block (filters without parameters, unknown
@@ -131,9 +108,9 @@ void writeBlock(std::vector<uint8_t>& out, const TextParams& text) {
 }
 
 bool readOp(ByteReader& reader, TextureOp& op) {
-    if (!reader.byte(op.kind)) return false;
+    if (!reader.u8(op.kind)) return false;
     // Every kind below 100, known or not, carries opacity and blend mode.
-    if (!isFilterKind(op.kind) && !(reader.byte(op.opacity) && reader.byte(op.blendMode))) {
+    if (!isFilterKind(op.kind) && !(reader.u8(op.opacity) && reader.u8(op.blendMode))) {
         return false;
     }
     return visitStoredBlock(op, [&](auto& block) { return readBlock(reader, block); });
@@ -161,7 +138,7 @@ struct TextureRecord {
 // Decodes a whole record into record, whose recipe storage is reused.
 bool decodeTextureRecord(ByteReader& reader, TextureRecord& record) {
     uint8_t widthCode = 0, heightCode = 0, opCount = 0;
-    if (!reader.byte(widthCode) || !reader.byte(heightCode) || !reader.byte(opCount)) return false;
+    if (!reader.u8(widthCode) || !reader.u8(heightCode) || !reader.u8(opCount)) return false;
     record.width = sizeFromCode(widthCode);
     record.height = sizeFromCode(heightCode);
     record.recipe.assign(opCount, TextureOp{});
@@ -187,15 +164,15 @@ struct StreamReader {
 bool readLibraryHeader(StreamReader& stream, uint8_t& count, LibraryReadResult& result) {
     ByteReader& reader = stream.reader;
     uint8_t magic = 0, version = 0;
-    if (!reader.byte(magic)) {
+    if (!reader.u8(magic)) {
         result = failure(kQdlNotValid, stream.incomplete);
     } else if (magic != kQdlMagic) {
         result = failure(kQdlNotValid, QdlError::WrongMagic);
-    } else if (!reader.byte(version)) {
+    } else if (!reader.u8(version)) {
         result = failure(kQdlNotValid, stream.incomplete);
     } else if (version != kQdlVersion) {
         result = failure(kQdlWrongVersion, QdlError::WrongVersion);
-    } else if (!reader.byte(count)) {
+    } else if (!reader.u8(count)) {
         result = failure(kQdlNotValid, stream.incomplete);
     } else {
         return true;

@@ -66,7 +66,7 @@ CLightingDlg::CLightingDlg(PanelHooks& panelHooks, QWidget* parent)
     : QDialog(parent),
       hooks_(panelHooks),
       ui_(std::make_unique<Ui::LightingDialog>()),
-      range(kStartRange) {
+      range_(kStartRange) {
     setObjectName(QStringLiteral("lightingDialog"));
     ui_->setupUi(this);
     for (int axis = 0; axis < 3; ++axis) {
@@ -81,20 +81,20 @@ CLightingDlg::CLightingDlg(PanelHooks& panelHooks, QWidget* parent)
     ui_->maxRangeEdit->setMaxLength(kRangeDigits);
     ui_->maxRangeEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]*")), ui_->maxRangeEdit));
-    ui_->maxRangeEdit->setText(QString::number(range));
+    ui_->maxRangeEdit->setText(QString::number(range_));
 
     connect(ui_->maxRangeEdit, &QLineEdit::textChanged, this, &CLightingDlg::rangeEdited);
     connect(ui_->enableCheck, &QCheckBox::toggled, this, [this](bool on) {
-        if (light) light->enabled = on ? 1 : 0;
+        if (light_) light_->enabled = on ? 1 : 0;
     });
     connect(ui_->diffuseColorButton, &QPushButton::clicked, this, [this] {
-        if (light)
-            pickColour(light->diffuse, ui_->diffuseColorButton->text(),
+        if (light_)
+            pickColour(light_->diffuse, ui_->diffuseColorButton->text(),
                        [](PanelHooks& h) { h.renderer().giveLightDiffuse(); });
     });
     connect(ui_->ambientColorButton, &QPushButton::clicked, this, [this] {
-        if (light)
-            pickColour(light->ambient, ui_->ambientColorButton->text(),
+        if (light_)
+            pickColour(light_->ambient, ui_->ambientColorButton->text(),
                        [](PanelHooks& h) { h.renderer().giveLightAmbient(); });
     });
     connect(ui_->resetColorsButton, &QPushButton::clicked, this, &CLightingDlg::resetColours);
@@ -112,20 +112,20 @@ QSlider* CLightingDlg::slider(int axis) const {
 // The coordinates snap to the slider grid of the current range: setting the
 // sliders from the light and then the light from the sliders.
 void CLightingDlg::showDialog() {
-    light = &hooks_.renderer().light;
+    light_ = &hooks_.renderer().light;
     for (int axis = 0; axis < 3; ++axis) {
         QSlider* s = slider(axis);
         const QSignalBlocker blocker(s);
-        s->setValue(positionOf(light->position[axis], range, s->value()));
+        s->setValue(positionOf(light_->position[axis], range_, s->value()));
     }
     {
         const QSignalBlocker blocker(ui_->maxRangeEdit);
-        ui_->maxRangeEdit->setText(QString::number(range));
+        ui_->maxRangeEdit->setText(QString::number(range_));
     }
     rangeEdited(ui_->maxRangeEdit->text());
     {
         const QSignalBlocker blocker(ui_->enableCheck);
-        ui_->enableCheck->setChecked(light->enabled != 0);
+        ui_->enableCheck->setChecked(light_->enabled != 0);
     }
     show();
     raise();
@@ -133,20 +133,20 @@ void CLightingDlg::showDialog() {
 }
 
 void CLightingDlg::sliderMoved(int axis, int position) {
-    if (!light) return;
-    light->position[axis] = coordinateOf(position, range);
+    if (!light_) return;
+    light_->position[axis] = coordinateOf(position, range_);
     givePosition();
 }
 
 void CLightingDlg::rangeEdited(const QString& text) {
-    range = rangeOf(text);
+    range_ = rangeOf(text);
     recomputePosition();
 }
 
 void CLightingDlg::recomputePosition() {
-    if (!light) return;
+    if (!light_) return;
     for (int axis = 0; axis < 3; ++axis)
-        light->position[axis] = coordinateOf(slider(axis)->value(), range);
+        light_->position[axis] = coordinateOf(slider(axis)->value(), range_);
     givePosition();
 }
 
@@ -170,11 +170,11 @@ void CLightingDlg::pickColour(float (&colour)[4], const QString& title, void (*g
 }
 
 void CLightingDlg::resetColours() {
-    if (!light) return;
+    if (!light_) return;
     const float white[4] = {1, 1, 1, 1};
     const float black[4] = {0, 0, 0, 1};
-    std::copy(std::begin(white), std::end(white), light->diffuse);
-    std::copy(std::begin(black), std::end(black), light->ambient);
+    std::copy(std::begin(white), std::end(white), light_->diffuse);
+    std::copy(std::begin(black), std::end(black), light_->ambient);
     hooks_.MakePreviewCurrent();
     hooks_.renderer().giveLightDiffuse();
     hooks_.renderer().giveLightAmbient();

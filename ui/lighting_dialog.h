@@ -30,7 +30,7 @@ class CLightingDlg : public QDialog {
     void showDialog();
 
     // The light coordinates span -maxRange/2 .. +maxRange/2; 8 at start.
-    int32_t maxRange() const { return range; }
+    int32_t maxRange() const { return range_; }
 
   private:
     void sliderMoved(int axis, int position);
@@ -43,8 +43,8 @@ class CLightingDlg : public QDialog {
 
     PanelHooks& hooks_;
     std::unique_ptr<Ui::LightingDialog> ui_;
-    LightSettings* light = nullptr;
-    int32_t range = 8;
+    LightSettings* light_ = nullptr;
+    int32_t range_ = 8;
 };
 
 }  // namespace vorpel

@@ -11,18 +11,15 @@
 #include "fileio/object_file.h"
 #include "model/labels.h"
 #include "model/stack_evaluation.h"
+#include "tests/support/object_recipes.h"
+#include "tests/support/qdo_bytes.h"
 #include "ui/edit_history.h"
 
 namespace vorpel {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes qdoOf(CModelObject& object) {
-    ObjectFile file("", object);
-    EXPECT_TRUE(file.buildImage());
-    return file.image();
-}
+using test::qdoOf;
 
 // The restored object's geometry equals that of the same recipe loaded and
 // evaluated afresh, although the restore hands the old arrays back for reuse.
@@ -75,24 +72,14 @@ const std::vector<Edit>& mixedEdits() {
         {"Generate Sphere",
          [](CModelObject& o) {
              o.meshStack.clear();
-             MeshEntry sphere(&o.textures);
-             sphere.kind = BaseSphere;
-             sphere.sphere.segments = 12;
-             sphere.sphere.rings = 8;
-             o.addEntry(sphere);
+             o.addEntry(recipes::sphereEntry(12, 8));
          }},
         {"Import QDL",
          [](CModelObject& o) {
              o.textures.textures = {solidTexture(200), solidTexture(50)};
              o.textures.GenerateAll();
          }},
-        {"Displace",
-         [](CModelObject& o) {
-             MeshEntry displace(&o.textures);
-             displace.kind = Displace;
-             displace.displace = {0, 1, 90};
-             o.addEntry(displace);
-         }},
+        {"Displace", [](CModelObject& o) { o.addEntry(recipes::displaceEntry(1, 90)); }},
         {"Texture Mapping",
          [](CModelObject& o) {
              o.meshStack[1].addModifier({TextureMapping, LinearY, 100, 140});
@@ -110,12 +97,7 @@ const std::vector<Edit>& mixedEdits() {
              o.layers[1].renderMode = Outline;
              o.layers[1].outlineSize = 40;  // not in the QDO image, still undone
          }},
-        {"Clone Last Mesh",
-         [](CModelObject& o) {
-             MeshEntry clone(&o.textures);
-             clone.kind = CloneMesh;
-             o.addEntry(clone);
-         }},
+        {"Clone Last Mesh", [](CModelObject& o) { o.addEntry(recipes::cloneEntry()); }},
         {"Delete Mesh", [](CModelObject& o) { o.removeEntry(1); }},
         {"New",
          [](CModelObject& o) {

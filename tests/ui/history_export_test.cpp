@@ -13,6 +13,7 @@
 #include "fileio/object_file.h"
 #include "fileio/png_writer.h"
 #include "model/stack_evaluation.h"
+#include "tests/support/object_recipes.h"
 #include "ui/byte_budget_field.h"
 #include "ui/export_commands.h"
 #include "ui/file_chooser.h"
@@ -47,15 +48,8 @@ Texture plasmaTexture(uint8_t seed) {
 void fillObject(CModelObject& object) {
     object.textures.textures = {plasmaTexture(3), plasmaTexture(9)};
     object.textures.GenerateAll();
-    MeshEntry sphere(&object.textures);
-    sphere.kind = BaseSphere;
-    sphere.sphere.segments = 16;
-    sphere.sphere.rings = 12;
-    MeshEntry displace(&object.textures);
-    displace.kind = Displace;
-    displace.displace = {0, 1, 120};
-    object.addEntry(sphere);
-    object.addEntry(displace);
+    object.addEntry(recipes::sphereEntry(16, 12));
+    object.addEntry(recipes::displaceEntry(1, 120));
     object.addLayer(Layer(&object.textures));
     regenerateAll(object);
 }

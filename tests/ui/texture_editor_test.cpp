@@ -32,6 +32,8 @@
 #include "model/memory_budget.h"
 #include "model/stack_evaluation.h"
 #include "session/object_session.h"
+#include "tests/support/object_recipes.h"
+#include "tests/support/qdo_bytes.h"
 #include "texture/qdl_codec.h"
 #include "texture/qdl_text.h"
 #include "ui/control_panel.h"
@@ -39,6 +41,7 @@
 #include "ui/file_chooser.h"
 #include "ui/main_window.h"
 #include "ui/message_presenter.h"
+#include "ui/support/window_fixture.h"
 #include "ui/texture_editor_dialog.h"
 #include "ui/texture_parameter_form.h"
 
@@ -46,6 +49,8 @@ namespace vorpel {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using test::fileBytes;
+using test::qdoOf;
 
 const Bytes kEmptyLibrary = {0x4C, 0x0F, 0x00};
 
@@ -56,23 +61,10 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-Bytes fileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    return Bytes(bytes.begin(), bytes.end());
-}
-
 Bytes streamOf(const TextureLibrary& library) {
     Bytes stream;
     EXPECT_TRUE(WriteLibrary(library, stream));
     return stream;
-}
-
-Bytes qdoOf(CModelObject& object) {
-    ObjectFile file("", object);
-    EXPECT_TRUE(file.buildImage());
-    return file.image();
 }
 
 // The stream of a library holding texture `id` of the recipe alone.
@@ -85,29 +77,11 @@ Bytes oneTextureStream(const std::string& recipe, uint32_t id) {
     return streamOf(alone);
 }
 
-class TextureEditorTest : public ::testing::Test {
+class TextureEditorTest : public test::KeptWorkWindowFixture {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(folder_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           folder_.filePath("config"));
-        setMessagePresenter(&messages_);
-        setFileChooser(&chooser_);
-        session_ = std::make_unique<ObjectSession>();
+        KeptWorkWindowFixture::SetUp();
         object_ = &session_->object();
-        frame_ = std::make_unique<CMainFrame>(*session_);
-        ASSERT_TRUE(frame_->create());
-        frame_->keepWork({folder_.filePath("state"), false});
-        frame_->resize(1100, 800);
-        frame_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
-    }
-    void TearDown() override {
-        unsetenv(kMemoryLimitVariable);
-        frame_.reset();
-        session_.reset();
-        setMessagePresenter(nullptr);
-        setFileChooser(nullptr);
     }
 
     CTextureEditorDlg& editor() { return *frame_->controls().textureEditor(); }
@@ -165,15 +139,9 @@ class TextureEditorTest : public ::testing::Test {
     }
     // A sphere displaced by texture `id`, drawn by a Textured layer on it.
     void displacedSphere(uint8_t id) {
-        MeshEntry sphere(&object_->textures);
-        sphere.kind = BaseSphere;
-        object_->addEntry(sphere);
-        MeshEntry displace(&object_->textures);
-        displace.kind = Displace;
-        displace.displace.textureId = id;
-        displace.displace.amount = 120;
-        object_->addEntry(displace);
-        Layer textured(&object_->textures);
+        object_->addEntry(recipes::sphereEntry());
+        object_->addEntry(recipes::displaceEntry(id, 120));
+        Layer textured;
         textured.renderMode = Textured;
         textured.textureId = id;
         object_->addLayer(textured);
@@ -182,12 +150,7 @@ class TextureEditorTest : public ::testing::Test {
         frame_->controls().ObjectEdited("Set up", -1);
     }
 
-    QTemporaryDir folder_;
-    RecordingMessagePresenter messages_;
-    ScriptedFileChooser chooser_;
-    std::unique_ptr<ObjectSession> session_;
     CModelObject* object_ = nullptr;
-    std::unique_ptr<CMainFrame> frame_;
 };
 
 TEST_F(TextureEditorTest, ShowcaseTextureZeroFromNothingUndoneAndRedone) {
