@@ -18,7 +18,8 @@
  *     if (vp_size(&in, &bytes) == VP_OK) {
  *         void* block = malloc((size_t)bytes);           // or a static array
  *         if (vp_build(&player, block, bytes, &in) == VP_OK) {
- *             vp_upload(player);                          // GL context current
+ *             vp_gl_setup();                              // GL context current
+ *             vp_upload(player, eglGetProcAddress);       // or the host's look-up
  *             ... each frame: set the camera, vp_draw(player);
  *         }
  *     }

@@ -1,20 +1,21 @@
 /* vp_draw_gl.c: the layers drawn with OpenGL 1.x as the modeler's preview
  * draws them: fixed function, immediate mode, one glBegin/glEnd block a
- * layer; textures on unit 0, the environment texture on unit 1. */
-#define GL_GLEXT_PROTOTYPES 1
+ * layer; textures on unit 0, the environment texture on unit 1. Only GL 1.1
+ * is linked: the multitexture entry point comes from the host's look-up. */
 #include "vp_draw_gl.h"
 
 #include <GL/gl.h>
 
 #include "vp_internal.h"
 
+/* Only what differs from a new context's state: the preview also sets a
+ * clear colour of (0, 0, 0, 0), a clear depth of 1, light 0's ambient
+ * (0, 0, 0, 1) and diffuse (1, 1, 1, 1) and the colour (1, 1, 1, 1), which
+ * GL starts with (and every layer sets its colour), and unit 0's sphere-map
+ * texture generation, which the drawing never turns on. */
 void vp_gl_setup(void) {
-    static const GLfloat kAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    static const GLfloat kDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     /* A directional light from (1, 1, 1), given in eye space. */
-    static const GLfloat kPosition[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClearDepth(1.0);
+    static const GLfloat kLightPosition[4] = {1.0f, 1.0f, 1.0f, 0.0f};
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_TEXTURE_2D);
@@ -24,21 +25,22 @@ void vp_gl_setup(void) {
     glEnable(GL_LIGHTING);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glLightfv(GL_LIGHT0, GL_AMBIENT, kAmbient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, kDiffuse);
-    glLightfv(GL_LIGHT0, GL_POSITION, kPosition);
+    glLightfv(GL_LIGHT0, GL_POSITION, kLightPosition);
     glEnable(GL_LIGHT0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
 }
 
 /* Level 0 only: the preview builds mipmaps, but its minification filter is
- * not mipmapped, so only level 0 is ever sampled. */
-void vp_upload(vp_player* player) {
+ * not mipmapped, so only level 0 is ever sampled. Nearest texels; the
+ * preview's GL_REPEAT on s and t is what a texture object starts with. */
+void vp_upload(vp_player* player, vp_gl_lookup lookup) {
     uint32_t id;
+    GLenum filter;
+#ifdef VP_USE_RENDER_TEXTURED_ENV
+    player->activeTexture = lookup ? lookup("glActiveTextureARB") : 0;
+#endif
+    (void)lookup;
     glEnable(GL_TEXTURE_2D);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (id = 0; id < player->textureCount; ++id) {
@@ -47,10 +49,9 @@ void vp_upload(vp_player* player) {
         if (!name) glGenTextures(1, &name);
         texture->glName = name;
         glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (GLfloat)GL_NEAREST);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, (GLfloat)GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        for (filter = GL_TEXTURE_MAG_FILTER; filter <= GL_TEXTURE_MIN_FILTER; ++filter) {
+            glTexParameteri(GL_TEXTURE_2D, filter, GL_NEAREST);
+        }
         glTexImage2D(GL_TEXTURE_2D, 0, 3, texture->width, texture->height, 0, GL_RGB,
                      GL_UNSIGNED_BYTE, texture->pixels);
     }
@@ -70,9 +71,11 @@ enum { VP_FACE_NORMALS, VP_VERTEX_NORMALS, VP_LINES, VP_POINTS, VP_NORMAL_LINES,
 static void vp_stream(const vp_mesh* mesh, int stream) {
     static const GLenum kPrimitives[6] = {GL_TRIANGLES, GL_TRIANGLES, GL_LINES,
                                           GL_POINTS,    GL_LINES,     GL_TRIANGLES};
-    uint32_t f, k;
+    uint32_t f;
     int c;
     glBegin(kPrimitives[stream]);
+#if defined(VP_USE_RENDER_POINTS) || defined(VP_USE_RENDER_SHOW_NORMALS)
+    uint32_t k;
     if (stream == VP_POINTS || stream == VP_NORMAL_LINES) {
         for (k = 0; k < mesh->vertexCount; ++k) {
             const vp_vertex* v = mesh->vertices + k;
@@ -83,6 +86,7 @@ static void vp_stream(const vp_mesh* mesh, int stream) {
             }
         }
     }
+#endif
     for (f = 0; stream != VP_POINTS && stream != VP_NORMAL_LINES && f < mesh->faceCount; ++f) {
         const vp_face* face = mesh->faces + f;
         if (stream == VP_TEXTURED) glColor4fv(face->colour);
@@ -102,7 +106,7 @@ static void vp_stream(const vp_mesh* mesh, int stream) {
 /* Texturing of the active unit: the layer's texture bound in its mode, or
  * off when the id names no uploaded texture. */
 static void vp_use_texture(const vp_player* player, uint8_t id, uint8_t mode) {
-    static const GLenum kModes[5] = {GL_MODULATE, GL_DECAL, GL_BLEND, GL_REPLACE, GL_ADD};
+    static const uint16_t kModes[5] = {GL_MODULATE, GL_DECAL, GL_BLEND, GL_REPLACE, GL_ADD};
     const vp_texture* texture = vp_texture_at(player, id);
     if (!texture || !texture->glName) {
         glDisable(GL_TEXTURE_2D);
@@ -110,33 +114,48 @@ static void vp_use_texture(const vp_player* player, uint8_t id, uint8_t mode) {
     }
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture->glName);
-    if (mode < 5) glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (GLfloat)kModes[mode]);
+    if (mode < 5) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, kModes[mode]);
 }
 #endif
 
 #if defined(VP_USE_RENDER_TEXTURED) || defined(VP_USE_RENDER_TEXTURED_ENV)
+#ifdef VP_USE_RENDER_TEXTURED_ENV
+typedef void(GLAPIENTRY* vp_active_texture_fn)(GLenum unit);
+#endif
+
+/* Unit 0 gets the layer's texture; Textured+Env adds unit 1, sphere-mapped.
+ * Immediate-mode texture coordinates always go to unit 0 and no client
+ * array is used, so the client-side unit is left as it is. A build without
+ * Textured+Env never leaves unit 0 and so never selects it. */
 static void vp_draw_textured(const vp_player* player, const vp_layer* layer) {
-    glActiveTexture(GL_TEXTURE0);
-    glClientActiveTexture(GL_TEXTURE0);
+#ifdef VP_USE_RENDER_TEXTURED_ENV
+    const vp_active_texture_fn activeTexture = (vp_active_texture_fn)player->activeTexture;
+    /* Without the host's glActiveTextureARB the layer draws as Textured. */
+    const int env = layer->renderMode == 6 && activeTexture;
+    if (activeTexture) activeTexture(GL_TEXTURE0);
+#endif
     vp_use_texture(player, layer->textureId, layer->textureMode);
-    if (layer->renderMode == 6) {
+#ifdef VP_USE_RENDER_TEXTURED_ENV
+    if (env) {
         /* Unit 1 keeps the layer's own environment mode. */
-        glActiveTexture(GL_TEXTURE1);
-        glClientActiveTexture(GL_TEXTURE1);
+        activeTexture(GL_TEXTURE1);
         glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
         glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
         glEnable(GL_TEXTURE_GEN_S);
         glEnable(GL_TEXTURE_GEN_T);
         vp_use_texture(player, layer->envTextureId, layer->envTextureMode);
     }
+#endif
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     vp_stream(&player->result, VP_TEXTURED);
-    if (layer->renderMode == 6) {
+#ifdef VP_USE_RENDER_TEXTURED_ENV
+    if (env) {
         glDisable(GL_TEXTURE_GEN_S);
         glDisable(GL_TEXTURE_GEN_T);
         glDisable(GL_TEXTURE_2D);
-        glActiveTexture(GL_TEXTURE0);
+        activeTexture(GL_TEXTURE0);
     }
+#endif
     glDisable(GL_TEXTURE_2D);
 }
 #endif
@@ -165,8 +184,12 @@ void vp_draw(const vp_player* player) {
         }
         switch (layer->renderMode) {
 #if defined(VP_USE_RENDER_SHADED_FN) || defined(VP_USE_RENDER_SHADED_VN)
+#ifdef VP_USE_RENDER_SHADED_FN
             case 0:
+#endif
+#ifdef VP_USE_RENDER_SHADED_VN
             case 1:
+#endif
                 glDisable(GL_TEXTURE_2D);
                 vp_stream(&player->result, layer->renderMode);
                 break;
@@ -189,8 +212,12 @@ void vp_draw(const vp_player* player) {
                 break;
 #endif
 #if defined(VP_USE_RENDER_TEXTURED) || defined(VP_USE_RENDER_TEXTURED_ENV)
+#ifdef VP_USE_RENDER_TEXTURED
             case 5:
+#endif
+#ifdef VP_USE_RENDER_TEXTURED_ENV
             case 6:
+#endif
                 vp_draw_textured(player, layer);
                 break;
 #endif

@@ -34,14 +34,27 @@
 extern "C" {
 #endif
 
-/* The fixed state the modeler's preview sets once when its context is made:
- * depth test (GL_LEQUAL), smooth shading, light 0 and its material, normal
- * rescaling. Call once after making the context current. */
+/* The fixed state the modeler's preview sets once when its context is made,
+ * as far as it differs from a new context's: depth test (GL_LEQUAL),
+ * texturing, culling, line width 2, point size 3, lighting with light 0
+ * directional from (1, 1, 1, 0) in eye space (the modelview matrix is reset
+ * to identity first, and left current), blending (GL_SRC_ALPHA,
+ * GL_ONE_MINUS_SRC_ALPHA). Call once, the new context current, before the
+ * host changes any of GL's initial state it does not set itself. */
 void vp_gl_setup(void);
 
+/* The host's look-up of GL entry points by name (eglGetProcAddress,
+ * glXGetProcAddressARB, wglGetProcAddress, SDL_GL_GetProcAddress ...): the
+ * function, or NULL when the context has none of that name. */
+typedef void (*vp_gl_proc)(void);
+typedef vp_gl_proc (*vp_gl_lookup)(const char* name);
+
 /* Creates one GL texture object per library texture (glName set in each) as
- * the preview uploads them. Call once after vp_build, the context current. */
-void vp_upload(vp_player* player);
+ * the preview uploads them, and fetches glActiveTextureARB through lookup
+ * for Textured+Env (lookup may be NULL, or find none: such layers then draw
+ * as Textured, unit 1 unused). Call once after vp_build, the context
+ * current. */
+void vp_upload(vp_player* player, vp_gl_lookup lookup);
 
 /* Draws every layer over vp_result() under the current modelview matrix. */
 void vp_draw(const vp_player* player);

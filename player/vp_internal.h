@@ -15,6 +15,9 @@ struct vp_player {
     vp_layer* layers;
     vp_mesh* stages;
     vp_mesh result;
+#ifdef VP_USE_RENDER_TEXTURED_ENV
+    void (*activeTexture)(void); /* the host's glActiveTextureARB (vp_upload), or 0 */
+#endif
 };
 
 /* One op of a texture recipe as the stream holds it; block points at the

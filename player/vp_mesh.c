@@ -13,48 +13,45 @@ static inline uint32_t vp_u16le(const uint8_t* bytes) {
     return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8;
 }
 
-void vp_mesh_new(vp_mesh* mesh) {
-    mesh->vertexCount = mesh->faceCount = 0;
-    mesh->boundsMax.x = mesh->boundsMax.y = mesh->boundsMax.z = VP_BOUNDS_MAX_START;
-    mesh->boundsMin.x = mesh->boundsMin.y = mesh->boundsMin.z = VP_BOUNDS_MIN_START;
-    mesh->mappingType = 10;
-    mesh->uOffset = mesh->vOffset = 125;
-    mesh->vertices = 0;
-    mesh->faces = 0;
-}
-
 /* length = sqrt(x*x + y*y + z*z) in double; component = f32(component / length);
  * a zero length gives the zero vector. */
 static inline void vp_normalize(vp_vec3* v) {
-    const double x = v->x, y = v->y, z = v->z;
-    const double length = sqrt(x * x + y * y + z * z);
-    if (length == 0.0) {
-        v->x = v->y = v->z = 0.0f;
-        return;
-    }
-    v->x = (float)(x / length);
-    v->y = (float)(y / length);
-    v->z = (float)(z / length);
+    float* c = &v->x;
+    double squares = 0.0, length;
+    int a;
+    /* 0 + x*x is x*x: the sum is (x*x + y*y) + z*z. */
+    for (a = 0; a < 3; ++a) squares += (double)c[a] * c[a];
+    length = sqrt(squares);
+    for (a = 0; a < 3; ++a) c[a] = length == 0.0 ? 0.0f : (float)(c[a] / length);
 }
 
 /* Strict comparisons in vertex order: a NaN never becomes a bound, and of
  * equal values (+0, -0) the first one met stays. */
-static inline void vp_update_bounds(vp_mesh* mesh) {
-    vp_vec3 hi, lo;
+static void vp_update_bounds(vp_mesh* mesh) {
+    float* hi = &mesh->boundsMax.x;
+    float* lo = &mesh->boundsMin.x;
     uint32_t k;
-    hi.x = hi.y = hi.z = VP_BOUNDS_MAX_START;
-    lo.x = lo.y = lo.z = VP_BOUNDS_MIN_START;
-    for (k = 0; k < mesh->vertexCount; ++k) {
-        const vp_vec3 p = mesh->vertices[k].position;
-        if (p.x > hi.x) hi.x = p.x;
-        if (p.y > hi.y) hi.y = p.y;
-        if (p.z > hi.z) hi.z = p.z;
-        if (p.x < lo.x) lo.x = p.x;
-        if (p.y < lo.y) lo.y = p.y;
-        if (p.z < lo.z) lo.z = p.z;
+    int a;
+    for (a = 0; a < 3; ++a) {
+        hi[a] = VP_BOUNDS_MAX_START;
+        lo[a] = VP_BOUNDS_MIN_START;
     }
-    mesh->boundsMax = hi;
-    mesh->boundsMin = lo;
+    for (k = 0; k < mesh->vertexCount; ++k) {
+        const float* p = &mesh->vertices[k].position.x;
+        for (a = 0; a < 3; ++a) {
+            if (p[a] > hi[a]) hi[a] = p[a];
+            if (p[a] < lo[a]) lo[a] = p[a];
+        }
+    }
+}
+
+void vp_mesh_new(vp_mesh* mesh) {
+    mesh->vertexCount = mesh->faceCount = 0;
+    vp_update_bounds(mesh); /* no vertex: the start values */
+    mesh->mappingType = 10;
+    mesh->uOffset = mesh->vOffset = 125;
+    mesh->vertices = 0;
+    mesh->faces = 0;
 }
 
 #ifdef VP_USE_NORMALS
@@ -85,11 +82,11 @@ void vp_recalculate_normals(vp_mesh* mesh) {
     }
     for (f = 0; f < mesh->faceCount; ++f) {
         const vp_face* face = mesh->faces + f;
+        const float* normal = &face->normal.x;
         for (c = 0; c < 3; ++c) {
-            vp_vec3* sum = &vertices[face->corners[c]].normal;
-            sum->x += face->normal.x;
-            sum->y += face->normal.y;
-            sum->z += face->normal.z;
+            float* sum = &vertices[face->corners[c]].normal.x;
+            int a;
+            for (a = 0; a < 3; ++a) sum[a] += normal[a];
         }
     }
     for (k = 0; k < mesh->vertexCount; ++k) vp_normalize(&vertices[k].normal);
@@ -195,11 +192,6 @@ static float vp_signed_power(float t, float e) {
     return (float)(t < 0.0f ? -magnitude : magnitude);
 }
 
-/* Vertex k of row n: row 0 and row R are the poles, rows between rings. */
-static uint32_t vp_ring_vertex(uint32_t n, uint32_t k, uint32_t S, uint32_t last) {
-    return n == 0 ? 0 : 1 + (n - 1) * S + k > last ? last : 1 + (n - 1) * S + k;
-}
-
 /* A superellipsoid: pole, R - 1 rings of S vertices (theta from -pi by
  * repeated single-precision addition), pole; phi from -pi/2 likewise. */
 void vp_generate_sphere(vp_mesh* mesh, const uint8_t* block) {
@@ -227,18 +219,19 @@ void vp_generate_sphere(vp_mesh* mesh, const uint8_t* block) {
     }
     vp_update_bounds(mesh);
     /* Band n lies between vertex rows n and n + 1: a fan from the first
-     * pole, two faces a quad, a fan to the second pole. */
+     * pole (vertex 0), two faces a quad, a fan to the second pole (the last
+     * vertex). Ring n >= 1 starts at vertex 1 + (n - 1) S. */
     for (n = 0; R >= 2 && n < R; ++n) {
+        const uint32_t row = 1 + (n - 1) * S;
         for (k = 0; k < S; ++k) {
             const uint32_t next = k + 1 < S ? k + 1 : 0;
-            const uint32_t a = vp_ring_vertex(n, k, S, last), b = vp_ring_vertex(n, next, S, last);
-            const uint32_t c = vp_ring_vertex(n + 1, k, S, last),
-                           d = vp_ring_vertex(n + 1, next, S, last);
-            if (n + 1 == R) {
-                vp_face_set(face++, b, a, c);
+            if (n == 0) {
+                vp_face_set(face++, 0, 1 + k, 1 + next);
+            } else if (n + 1 == R) {
+                vp_face_set(face++, row + next, row + k, last);
             } else {
-                vp_face_set(face++, a, c, d);
-                if (n > 0) vp_face_set(face++, a, d, b);
+                vp_face_set(face++, row + k, row + S + k, row + S + next);
+                vp_face_set(face++, row + k, row + S + next, row + next);
             }
         }
     }
@@ -328,10 +321,10 @@ void vp_displace(vp_mesh* mesh, const vp_texture* texture, const uint8_t* block)
  * smallest of the three vertex counts and for the bounds. */
 static float vp_lerp(float a, float b, float t) { return a + t * (b - a); }
 
-static void vp_lerp3(vp_vec3* out, const vp_vec3* a, const vp_vec3* b, float t) {
-    out->x = vp_lerp(a->x, b->x, t);
-    out->y = vp_lerp(a->y, b->y, t);
-    out->z = vp_lerp(a->z, b->z, t);
+/* n floats side by side (a vertex is 8, a vec3 3). */
+static void vp_lerp_floats(float* out, const float* a, const float* b, int n, float t) {
+    int c;
+    for (c = 0; c < n; ++c) out[c] = vp_lerp(a[c], b[c], t);
 }
 
 void vp_blend_meshes(vp_mesh* destination, const vp_mesh* a, const vp_mesh* b, float t) {
@@ -339,14 +332,9 @@ void vp_blend_meshes(vp_mesh* destination, const vp_mesh* a, const vp_mesh* b, f
     if (a->vertexCount < count) count = a->vertexCount;
     if (b->vertexCount < count) count = b->vertexCount;
     for (k = 0; k < count; ++k) {
-        const vp_vertex* va = a->vertices + k;
-        const vp_vertex* vb = b->vertices + k;
-        vp_vertex* out = destination->vertices + k;
-        vp_lerp3(&out->position, &va->position, &vb->position, t);
-        vp_lerp3(&out->normal, &va->normal, &vb->normal, t);
-        out->u = vp_lerp(va->u, vb->u, t);
-        out->v = vp_lerp(va->v, vb->v, t);
+        vp_lerp_floats((float*)(destination->vertices + k), (const float*)(a->vertices + k),
+                       (const float*)(b->vertices + k), 8, t);
     }
-    vp_lerp3(&destination->boundsMax, &a->boundsMax, &b->boundsMax, t);
-    vp_lerp3(&destination->boundsMin, &a->boundsMin, &b->boundsMin, t);
+    vp_lerp_floats(&destination->boundsMax.x, &a->boundsMax.x, &b->boundsMax.x, 3, t);
+    vp_lerp_floats(&destination->boundsMin.x, &a->boundsMin.x, &b->boundsMin.x, 3, t);
 }

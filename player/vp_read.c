@@ -42,11 +42,6 @@ static const uint8_t* vp_take(vp_reader* r, size_t n) {
     return at;
 }
 
-static uint32_t vp_u16_at(vp_reader* r) {
-    const uint32_t low = vp_byte(r);
-    return low | (uint32_t)vp_byte(r) << 8;
-}
-
 typedef struct vp_builder {
     const vp_input* input;
     uint8_t* base; /* NULL while only counting */
@@ -89,21 +84,14 @@ static uint16_t vp_texture_side(uint8_t code) {
 
 enum { VP_LIBRARY_CHECK, VP_LIBRARY_USE };
 
-/* A library stream ends at byte 65535 at the latest, whatever follows. */
-static vp_reader vp_library_reader(const uint8_t* bytes, size_t length) {
-    vp_reader r;
-    r.at = bytes;
-    r.end = bytes + (length < VP_MAX_LIBRARY_BYTES ? length : VP_MAX_LIBRARY_BYTES);
-    r.bad = 0;
-    return r;
-}
-
-/* Reads a library stream from r. With VP_LIBRARY_USE its textures become the
+/* Reads a library stream from r, which ends at byte 65535 of it at the
+ * latest, whatever follows. With VP_LIBRARY_USE its textures become the
  * player's, each claimed with its pixels and (with a block) generated as its
  * ops are read. failure: the code for a stream that does not read. */
 static int vp_read_library(vp_builder* b, vp_reader* r, vp_player* player, int use, int failure) {
     uint32_t count, t, k;
     vp_texture* textures;
+    if ((size_t)(r->end - r->at) > VP_MAX_LIBRARY_BYTES) r->end = r->at + VP_MAX_LIBRARY_BYTES;
     if (vp_byte(r) != 76 || vp_byte(r) != 15) return failure;
     count = vp_byte(r);
     if (r->bad) return failure;
@@ -139,7 +127,9 @@ static int vp_read_library(vp_builder* b, vp_reader* r, vp_player* player, int u
             vp_read_op(r, &op);
             if (r->bad || !use) continue;
             if (!vp_op_supported(&op)) return VP_ERR_FEATURE;
+#ifdef VP_USE_GENERATOR_TEXT
             if (vp_op_draws_text(&op) && !b->input->glyphs) return VP_ERR_NO_GLYPHS;
+#endif
             if (texture) vp_run_op(texture, &op, scratch, b->input);
         }
         if (r->bad) return failure;
@@ -265,7 +255,9 @@ static int vp_read_entry(vp_builder* b, vp_reader* r, vp_player* player, uint32_
     if (kind == VP_SPHERE && !vp_sphere_counts(block, &stage->vertexCount, &stage->faceCount)) {
         return VP_ERR_TOO_LARGE;
     }
+#ifdef VP_USE_ENTRY_QUAD
     if (kind == VP_QUAD) vp_quad_counts(block, &stage->vertexCount, &stage->faceCount);
+#endif
     if (ownsVertices)
         stage->vertices = (vp_vertex*)vp_claim(b, stage->vertexCount * (uint64_t)sizeof(vp_vertex));
     if (ownsFaces)
@@ -350,36 +342,32 @@ static int vp_render_compiled(uint8_t mode) {
 static int vp_read_layer(vp_reader* r, vp_layer* layer) {
     static const vp_layer kNewLayer = {
         1, {200, 200, 200, 255}, 1, 0, 0, 2, 2, 0, 3, {0, 0, 0}, 0, 4, 5};
+    /* Per render mode 0 .. 7: where in the record the stored bytes go, and
+     * how many there are; other modes store none. */
+    static const uint8_t kTailAt[8] = {0,
+                                       0,
+                                       offsetof(vp_layer, wireSize),
+                                       offsetof(vp_layer, pointSize),
+                                       0,
+                                       offsetof(vp_layer, textureId),
+                                       offsetof(vp_layer, textureId),
+                                       offsetof(vp_layer, wireSize)};
+    static const uint8_t kTailBytes[8] = {0, 0, 1, 1, 0, 5, 7, 1};
     vp_layer read = kNewLayer;
-    /* The record's bytes, so that the tail may run across its fields. */
-    uint8_t* tail = (uint8_t*)&read + offsetof(vp_layer, textureId);
-    int c, count = 0;
-    read.renderMode = vp_byte(r);
-    for (c = 0; c < 4; ++c) read.color[c] = vp_byte(r);
-    read.blendSrc = (uint16_t)vp_u16_at(r);
-    read.blendDst = (uint16_t)vp_u16_at(r);
-    read.cullFace = (uint16_t)vp_u16_at(r);
-    switch (read.renderMode) {
-        case 2:
-        case 7:
-            tail = (uint8_t*)&read + offsetof(vp_layer, wireSize);
-            count = 1;
-            break;
-        case 3:
-            tail = (uint8_t*)&read + offsetof(vp_layer, pointSize);
-            count = 1;
-            break;
-        case 5:
-            count = 5;
-            break;
-        case 6:
-            count = 7;
-            break;
-        default:
-            break;
-    }
-    for (c = 0; c < count; ++c) tail[c] = vp_byte(r);
+    const uint8_t* fixed = vp_take(r, 11);
+    const uint8_t* stored;
+    int count = 0;
     if (r->bad) return VP_ERR_TRUNCATED;
+    read.renderMode = fixed[0];
+    vp_copy_bytes(read.color, fixed + 1, 4);
+    read.blendSrc = (uint16_t)(fixed[5] | fixed[6] << 8);
+    read.blendDst = (uint16_t)(fixed[7] | fixed[8] << 8);
+    read.cullFace = (uint16_t)(fixed[9] | fixed[10] << 8);
+    if (read.renderMode < 8) count = kTailBytes[read.renderMode];
+    stored = vp_take(r, (size_t)count);
+    if (r->bad) return VP_ERR_TRUNCATED;
+    /* The record's bytes, so that the tail may run across its fields. */
+    if (count) vp_copy_bytes((uint8_t*)&read + kTailAt[read.renderMode], stored, (uint64_t)count);
     if (!vp_render_compiled(read.renderMode)) return VP_ERR_FEATURE;
     if (layer) *layer = read;
     return VP_OK;
@@ -396,7 +384,7 @@ static int vp_walk(vp_builder* b, vp_player** built) {
     vp_mesh planned[2]; /* the stage before and this one, while only counting */
     uint32_t entries, layerCount, i;
     int flag, image, result;
-    if (!in || (!in->object && in->objectLength) || (!in->library && in->libraryLength)) {
+    if (!in || (in->objectLength && !in->object) || (in->libraryLength && !in->library)) {
         return VP_ERR_ARGUMENT;
     }
     if (!in->object) return VP_ERR_TRUNCATED;
@@ -423,17 +411,20 @@ static int vp_walk(vp_builder* b, vp_player** built) {
         player->layerCount = layerCount;
         player->stages = stages;
         player->stageCount = entries;
+#ifdef VP_USE_RENDER_TEXTURED_ENV
+        player->activeTexture = 0;
+#endif
     }
     /* A separate library must read even when the object has its own, which
      * then replaces it, as when the modeler loads an object after a QDL. */
     if (in->library) {
-        vp_reader library = vp_library_reader(in->library, in->libraryLength);
+        vp_reader library = {in->library, in->library + in->libraryLength, 0};
         result = vp_read_library(b, &library, player, flag ? VP_LIBRARY_CHECK : VP_LIBRARY_USE,
                                  VP_ERR_LIBRARY_FILE);
         if (result != VP_OK) return result;
     }
     if (flag) {
-        vp_reader own = vp_library_reader(r.at, (size_t)(r.end - r.at));
+        vp_reader own = r;
         result = vp_read_library(b, &own, player, VP_LIBRARY_USE, VP_ERR_LIBRARY);
         if (result != VP_OK) return result;
         r.at = own.at;

@@ -176,6 +176,7 @@ int vp_op_supported(const vp_op* op) {
     return vp_generator_compiled(op->kind) && vp_blend_compiled(op->blendMode);
 }
 
+#ifdef VP_USE_GENERATOR_TEXT
 /* The characters drawn: up to the first zero byte of the length - 1 stored. */
 static uint32_t vp_text_count(const uint8_t* block) {
     const uint32_t limit = block[7] > 0 ? block[7] - 1u : 0u;
@@ -183,9 +184,16 @@ static uint32_t vp_text_count(const uint8_t* block) {
     while (count < limit && block[8 + count] != 0) ++count;
     return count;
 }
+#endif
 
 int vp_op_draws_text(const vp_op* op) {
+#ifdef VP_USE_GENERATOR_TEXT
     return op->kind == 7 && op->block[6] > 0 && vp_text_count(op->block) > 0;
+#else
+    /* Without the Text generator a Text op is refused before it is run. */
+    (void)op;
+    return 0;
+#endif
 }
 
 /* The generator layer, and beside it the filters' output copy or the text
@@ -214,11 +222,18 @@ static double vp_octave_noise(float x, float y, int32_t period, int octaves, uin
         const int64_t xi = vp_trunc(xs), yi = vp_trunc(ys);
         const float fx = (float)(xs - (double)xi), fy = (float)(ys - (double)yi);
         const uint32_t base = (uint32_t)yi * cells + (uint32_t)xi;
-        const uint32_t top = base + seed, bottom = base + cells + seed;
-        const float upper = (float)vp_smooth((float)vp_hash(top), (float)vp_hash(top + 1), fx);
-        const float lower =
-            (float)vp_smooth((float)vp_hash(bottom), (float)vp_hash(bottom + 1), fx);
-        sum = sum + vp_smooth(upper, lower, fy) * size;
+        /* Along x on the upper row of the cell, on the lower one (each
+         * rounded to single precision), then along y between the two. */
+        double smooth[3];
+        int step;
+        for (step = 0; step < 3; ++step) {
+            const uint32_t at = base + (uint32_t)step * cells + seed;
+            const int across = step == 2;
+            smooth[step] =
+                vp_smooth(across ? (float)smooth[0] : (float)vp_hash(at),
+                          across ? (float)smooth[1] : (float)vp_hash(at + 1), across ? fy : fx);
+        }
+        sum = sum + smooth[2] * size;
     }
     return sum;
 }
@@ -513,7 +528,8 @@ static uint8_t vp_blend_byte(uint8_t mode, int64_t a, int64_t b) {
 static void vp_convolve(const int8_t* kernel, int k, uint8_t divisor, uint8_t bias, int rows,
                         int columns, uint8_t* pixels, uint8_t* out) {
     const int half = k >> 1, rowBytes = 3 * columns;
-    const double inv = divisor ? (float)(1.0 / divisor) : 0.0, b = (float)bias;
+    /* A divisor of 0: every sum times 0 plus 0, black. */
+    const double inv = divisor ? (float)(1.0 / divisor) : 0.0, b = divisor ? (float)bias : 0.0;
     int32_t sums[3 * 512];
     int i, j, r, t;
     for (i = 0; i < rows; ++i) {
@@ -532,7 +548,7 @@ static void vp_convolve(const int8_t* kernel, int k, uint8_t divisor, uint8_t bi
             }
         }
         for (j = 0; j < rowBytes; ++j) {
-            out[i * rowBytes + j] = divisor ? vp_clamp_byte(vp_trunc(sums[j] * inv + b)) : 0;
+            out[i * rowBytes + j] = vp_clamp_byte(vp_trunc(sums[j] * inv + b));
         }
     }
     for (i = 0; i < rows * rowBytes; ++i) pixels[i] = out[i];
@@ -570,7 +586,10 @@ static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, u
     int k = 3, w;
     *bias = 0;
     *divisor = 1;
+#if defined(VP_USE_FILTER_MOTION_BLUR) || defined(VP_USE_FILTER_EDGE_DIAGONAL)
+    /* Only these two kernels are sparse; every other one writes all k x k. */
     for (w = 0; w < 81; ++w) kernel[w] = 0;
+#endif
     switch (kind) {
 #ifdef VP_USE_FILTER_BLUR_DIAMOND
         case 102:
@@ -594,10 +613,16 @@ static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, u
 #endif
 #if defined(VP_USE_FILTER_EDGE_DETECT) || defined(VP_USE_FILTER_SHARPEN) || \
     defined(VP_USE_FILTER_EDGE_INVERT)
-        /* -1 around a centre of 8, 9 or, with the signs turned, -7. */
+            /* -1 around a centre of 8, 9 or, with the signs turned, -7. */
+#ifdef VP_USE_FILTER_EDGE_DETECT
         case 105:
+#endif
+#ifdef VP_USE_FILTER_SHARPEN
         case 106:
+#endif
+#ifdef VP_USE_FILTER_EDGE_INVERT
         case 108:
+#endif
             for (w = 0; w < 9; ++w) kernel[w] = kind == 108 ? 1 : -1;
             kernel[4] = kind == 105 ? 8 : kind == 106 ? 9 : -7;
             break;
@@ -623,8 +648,12 @@ static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, u
             break;
 #endif
 #if defined(VP_USE_FILTER_BOX_BLUR) || defined(VP_USE_FILTER_BOX_BLUR_WIDE)
+#ifdef VP_USE_FILTER_BOX_BLUR
         case 111:
+#endif
+#ifdef VP_USE_FILTER_BOX_BLUR_WIDE
         case 112:
+#endif
             k = kind == 111 ? 3 : 9;
             for (w = 0; w < k * k; ++w) kernel[w] = 1;
             *divisor = (uint8_t)(k * k);
@@ -641,6 +670,7 @@ static int vp_fixed_kernel(uint8_t kind, const uint8_t* block, int8_t* kernel, u
             return 0;
     }
     (void)block;
+    (void)w;
     return k;
 }
 #endif

@@ -13,7 +13,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cc=${CC:-gcc}
-flags=(-std=c99 -Os -ffp-contract=off -fno-fast-math -fno-asynchronous-unwind-tables -fno-unwind-tables
+# -fno-math-errno: sqrt becomes the one instruction (no errno path); no
+# result changes, and the player's own builds use it too.
+flags=(-std=c99 -Os -ffp-contract=off -fno-fast-math -fno-math-errno -fno-asynchronous-unwind-tables -fno-unwind-tables
        -fno-stack-protector -fno-ident -fno-pic -fomit-frame-pointer -ffunction-sections -fdata-sections
        -Wall -Wextra -Werror -Iplayer)
 parts=(reading:vp_read textures:vp_textures mesh:vp_mesh drawing:vp_draw_gl)
@@ -59,7 +61,7 @@ demo_calls=(vp_size vp_build vp_gl_setup vp_upload vp_draw)
 row() { printf '%-34s %9s %9s %s\n' "$1" "$2" "$3" "${4:-}"; }
 
 echo "player size: code and read-only data (.text, .rodata) in bytes"
-echo "$($cc --version | head -1), x86-64, ${flags[*]:1:11}, ld -r --gc-sections"
+echo "$($cc --version | head -1), x86-64, ${flags[*]:1:12}, ld -r --gc-sections"
 row "part" "bytes" "xz -9e" ""
 compile all
 for part in "${parts[@]}"; do

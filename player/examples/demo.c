@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     if (x) eglSwapInterval(display, 1);
     vp_gl_setup();
     set_projection(kWidth, kHeight);
-    vp_upload(player);
+    vp_upload(player, eglGetProcAddress);
 
     /* Draw: the rock turns; a key press ends the window. */
     for (frame = 0; out ? frame < frames : frames >= 0; ++frame) {

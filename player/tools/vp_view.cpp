@@ -5,6 +5,7 @@
 //
 // Host code: the offscreen context, the camera and the light marker are the
 // host's, as they would be in a demo.
+#include <EGL/egl.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <png.h>
@@ -204,7 +205,7 @@ int main(int argc, char** argv) {
     gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height),
                    static_cast<double>(0.01f), 1000.0);
     glMatrixMode(GL_MODELVIEW);
-    vp_upload(player);
+    vp_upload(player, eglGetProcAddress);
     // Each frame starts from the state the one before left, as in the
     // preview: the second frame is the one shown.
     drawFrame(player, marker, turn, distance);
