@@ -84,7 +84,6 @@ int liveQtObjects() {
 }
 
 struct Checkpoint {
-    double progress = 0;  // how far into the run, 0 to 1
     double seconds = 0;
     int step = 0;
     int walked = 0;
@@ -121,15 +120,12 @@ class SoakRun {
     void checkSavedSize();
     void measureReference();
     void finish();
+    MemorySample settledMemory();
     void checkMemoryGrowth();
     [[noreturn]] void fail(const QString& reason);
 
     QByteArray bytes() { return objectBytes(window_.object()); }
     double seconds() const { return double(clock_.elapsed()) / 1000.0; }
-    double progress() const {
-        if (options_.maxSteps > 0) return double(steps_) / options_.maxSteps;
-        return options_.minutes > 0 ? seconds() / (options_.minutes * 60.0) : 0;
-    }
     bool timeUp() const {
         if (options_.maxSteps > 0 && steps_ >= options_.maxSteps) return true;
         return options_.minutes > 0 && seconds() >= options_.minutes * 60.0;
@@ -269,7 +265,6 @@ void SoakRun::checkStep(const QByteArray& before) {
 
 void SoakRun::checkpoint() {
     Checkpoint point;
-    point.progress = progress();
     point.seconds = seconds();
     point.step = steps_;
     context_.expectUnchanged = false;
@@ -292,7 +287,7 @@ void SoakRun::checkpoint() {
     // The style's pixmap cache holds up to its limit (10 MiB) of whatever was
     // drawn last: a bounded cache, like the history, left out of the figures.
     QPixmapCache::clear();
-    point.memory = sampleMemory();
+    point.memory = settledMemory();
     point.historyBytes = probe_.memoryUse();
     if (!checkpoints_.empty() && point.gl != checkpoints_.front().gl)
         fail(QString("GL objects for the reference object: textures %1, buffers %2, programs %3; "
@@ -399,17 +394,36 @@ void SoakRun::finish() {
     std::fflush(stdout);
 }
 
-// Memory on its plateau: the first third of the run fills what fills once
-// (the GL driver compiles a shader for every combination of render state the
-// layers meet and keeps it; Qt caches glyphs and styles), so the middle third
-// is held against the last third, each by the median of its checkpoints. The
-// history grows up to its cap: its growth is counted apart.
+// One sample swings by a megabyte or two with what the GL driver frees a
+// moment later: the median of three, a tenth of a second apart.
+MemorySample SoakRun::settledMemory() {
+    std::vector<size_t> heap, resident;
+    for (int i = 0; i < 3; ++i) {
+        window_.settle(100);
+        const MemorySample sample = sampleMemory();
+        heap.push_back(sample.heapBytes);
+        resident.push_back(sample.residentBytes);
+    }
+    std::sort(heap.begin(), heap.end());
+    std::sort(resident.begin(), resident.end());
+    MemorySample median;
+    median.heapBytes = heap[1];
+    median.residentBytes = resident[1];
+    return median;
+}
+
+// Memory on its plateau: the first third of the run's actions fills what
+// fills once (the GL driver compiles a shader for every combination of render
+// state the layers meet and keeps it; Qt caches glyphs and styles), so the
+// checkpoints of the middle third are held against those of the last third,
+// each by their median. The history grows up to its cap: its growth is
+// counted apart.
 void SoakRun::checkMemoryGrowth() {
     std::vector<const Checkpoint*> middle, last;
     for (const Checkpoint& point : checkpoints_) {
-        if (point.progress * 3 >= 2)
+        if (point.step * 3 >= 2 * steps_)
             last.push_back(&point);
-        else if (point.progress * 3 >= 1)
+        else if (point.step * 3 >= steps_)
             middle.push_back(&point);
     }
     if (middle.empty() || last.empty()) {
@@ -434,13 +448,14 @@ void SoakRun::checkMemoryGrowth() {
     const double residentGrowth = growth(resident);
     char a[32], b[32], c[32], d[32];
     std::printf(
-        "memory, middle third (%zu checkpoints, %.0f-%.0f s) against the last third (%zu, "
-        "%.0f-%.0f s), medians: heap %s -> %s (%+.1f %%), resident %s -> %s (%+.1f %%); history "
+        "memory, the middle third of the actions (%zu checkpoint%s, %.0f-%.0f s) against the last "
+        "third (%zu, %.0f-%.0f s), medians: heap %s -> %s (%+.1f %%), resident %s -> %s (%+.1f "
+        "%%); history "
         "%+.0f KiB (cap %zu KiB) counted apart%s\n",
-        middle.size(), middle.front()->seconds, middle.back()->seconds, last.size(),
-        last.front()->seconds, last.back()->seconds, formatMiB(size_t(median(middle, heap)), a),
-        formatMiB(size_t(median(last, heap)), b), heapGrowth * 100,
-        formatMiB(size_t(median(middle, resident)), c),
+        middle.size(), middle.size() == 1 ? "" : "s", middle.front()->seconds,
+        middle.back()->seconds, last.size(), last.front()->seconds, last.back()->seconds,
+        formatMiB(size_t(median(middle, heap)), a), formatMiB(size_t(median(last, heap)), b),
+        heapGrowth * 100, formatMiB(size_t(median(middle, resident)), c),
         formatMiB(size_t(median(last, resident)), d), residentGrowth * 100, historyGrowth / 1024,
         probe_.memoryCap() / 1024,
         residentSizeIsMeaningful() ? "" : " (resident size not held: sanitizer build)");

@@ -12,11 +12,12 @@
 //   the reference object, loaded through the file command, has the GL
 //   objects it had at the first checkpoint, and the memory is sampled there.
 // At the end, in a run of five minutes or more, the heap and resident size
-// on the plateau are held: the median of the checkpoints of the last third of
-// the run against that of the middle third (the first third fills the GL
-// driver's and Qt's caches), growth beyond the history's own (bounded by its
-// cap) within 5 %. A shorter run reports them. "soak passed" comes last, once
-// every verdict is in.
+// on the plateau are held: the median of the checkpoints in the last third of
+// the run's actions against that of the middle third (the first third fills
+// the GL driver's and Qt's caches), growth beyond the history's own (bounded
+// by its cap) within 5 %; each checkpoint's figure is the median of three
+// samples. A shorter run reports them. "soak passed" comes last, once every
+// verdict is in.
 
 #include <QByteArray>
 #include <QString>
