@@ -3,6 +3,12 @@
 // it only where the processor has them.
 
 #if defined(__x86_64__) || defined(__i386__)
+// g++ 12 takes the deliberately undefined vectors inside its AVX-512
+// intrinsics (_mm512_undefined_*) for uninitialised reads once they are
+// inlined at -O2; with warnings as errors the optimised build would stop here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include <cstddef>
