@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/mesh.h"
+#include "model/parameter_field.h"
 
 namespace vorpel {
 
@@ -22,18 +23,6 @@ enum MeshEntryKind : int8_t {
 enum ModifierKind : uint8_t {
     NormalRecalculation = 1,
     TextureMapping = 2,
-};
-
-// One stored parameter, described once: the values the dialogs accept
-// (both ends included), the value of a new record, and the single-precision
-// factor that turns the stored integer into the float the mesh code uses
-// (0 for a count used as it is). The generators guard against values outside
-// the range read from foreign files.
-struct ParameterField {
-    int minimum;
-    int maximum;
-    int defaultValue;
-    float factor;
 };
 
 // Sphere: vertices per ring and latitude bands; the exponents N1 and N2
