@@ -42,8 +42,10 @@ inline constexpr EntryField kQuadColumnsField =
 inline constexpr EntryField kQuadRowsField =
     storedField<MeshEntry, &MeshEntry::quad, &QuadParams::rows>("rows", &kQuadSubdivision);
 
+inline constexpr FieldValueName kDisplaceOperationNames[] = {{0, "0 - Add"}, {1, "1 - Substract"}};
 inline constexpr EntryField kDisplaceOperationField =
-    storedField<MeshEntry, &MeshEntry::displace, &DisplaceParams::operation>("operation", nullptr);
+    storedField<MeshEntry, &MeshEntry::displace, &DisplaceParams::operation>(
+        "operation", &kDisplaceOperation, kDisplaceOperationNames);
 inline constexpr EntryField kDisplaceTextureIdField =
     storedField<MeshEntry, &MeshEntry::displace, &DisplaceParams::textureId>("textureId", nullptr);
 inline constexpr EntryField kDisplaceAmountField =

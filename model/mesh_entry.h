@@ -35,6 +35,8 @@ inline constexpr ParameterField kSpherePeriod = {1, 60000, 10000, 0.0001f};
 // 0x3C010204); vertices along X and along Y.
 inline constexpr ParameterField kQuadSize = {1, 255, 127, 0.007874016f};
 inline constexpr ParameterField kQuadSubdivision = {2, 200, 10, 0.0f};
+// Displacement: 0 adds, any other value subtracts (the dialog offers 0 and 1).
+inline constexpr ParameterField kDisplaceOperation = {0, 1, 0, 0.0f};
 // Displacement scale = value * 0.003921569f (single-precision 1/255, bits 0x3B808081).
 inline constexpr ParameterField kDisplaceAmount = {0, 255, 0, 0.003921569f};
 // Texture mapping offset = value * 0.008f - 1 (bits 0x3C03126F): 0..250 is
@@ -60,7 +62,7 @@ struct QuadParams {
 };
 
 struct DisplaceParams {
-    uint8_t operation = 0;  // 0 add, anything else subtracts
+    uint8_t operation = kDisplaceOperation.defaultValue;  // 0 add, anything else subtracts
     uint8_t textureId = 0;  // index into the texture library
     uint8_t amount = kDisplaceAmount.defaultValue;
     bool operator==(const DisplaceParams&) const = default;
