@@ -3,58 +3,20 @@
 #include <utility>
 
 #include "bench/bench_textures.h"
+#include "tests/support/object_recipes.h"
 
 namespace vorpel::bench {
 
 namespace {
 
-MeshEntry sphereEntry(uint16_t segments, uint16_t rings) {
-    MeshEntry entry;
-    entry.kind = BaseSphere;
-    entry.sphere.segments = segments;
-    entry.sphere.rings = rings;
-    return entry;
-}
-
-MeshEntry quadEntry(uint8_t columns, uint8_t rows) {
-    MeshEntry entry;
-    entry.kind = BaseQuad;
-    entry.quad.columns = columns;
-    entry.quad.rows = rows;
-    return entry;
-}
-
-MeshEntry displaceEntry(uint8_t textureId, uint8_t amount) {
-    MeshEntry entry;
-    entry.kind = Displace;
-    entry.displace = {0, textureId, amount};
-    return entry;
-}
-
-MeshEntry cloneEntry() {
-    MeshEntry entry;
-    entry.kind = CloneMesh;
-    return entry;
-}
-
-MeshModifier normalRecalculation() { return MeshModifier{}; }
-
-MeshModifier sphereMapping() {
-    MeshModifier modifier;
-    modifier.kind = TextureMapping;
-    modifier.mappingType = SphereMapping;
-    return modifier;
-}
+using namespace recipes;
 
 uint8_t addCloudsTexture(CModelObject& object, uint16_t size) {
-    object.textures.textures.push_back(makeCloudsTexture(size));
-    return static_cast<uint8_t>(object.textures.count() - 1);
+    return addTexture(object, makeCloudsTexture(size));
 }
 
 Layer layer(uint8_t renderMode, uint8_t textureId) {
-    Layer result;
-    result.renderMode = renderMode;
-    result.name = renderModeLabel(renderMode);
+    Layer result = layerOf(renderMode);
     result.textureId = textureId;
     return result;
 }
@@ -74,18 +36,14 @@ void buildLargestSphereStack(CModelObject& object) {
     const uint8_t clouds = addCloudsTexture(object, 512);
     object.addEntry(sphereEntry(499, 499));
     object.addEntry(displaceEntry(clouds, 64));
-    MeshEntry clone = cloneEntry();
-    clone.addModifier(normalRecalculation());
-    clone.addModifier(sphereMapping());
-    object.addEntry(clone);
+    object.addEntry(
+        withModifiers(cloneEntry(), {normalRecalculation(), textureMapping(SphereMapping)}));
 }
 
 void buildDisplacedQuadStack(CModelObject& object) {
     const uint8_t clouds = addCloudsTexture(object, 256);
     object.addEntry(quadEntry(200, 200));
-    MeshEntry displace = displaceEntry(clouds, 128);
-    displace.addModifier(normalRecalculation());
-    object.addEntry(displace);
+    object.addEntry(withModifiers(displaceEntry(clouds, 128), {normalRecalculation()}));
 }
 
 void buildExampleObject(CModelObject& object) {
@@ -97,10 +55,8 @@ void buildExampleObject(CModelObject& object) {
 
     object.addEntry(sphereEntry(60, 40));
     object.addEntry(displaceEntry(0, 96));
-    MeshEntry clone = cloneEntry();
-    clone.addModifier(normalRecalculation());
-    clone.addModifier(sphereMapping());
-    object.addEntry(clone);
+    object.addEntry(
+        withModifiers(cloneEntry(), {normalRecalculation(), textureMapping(SphereMapping)}));
 
     object.addLayer(layer(ShadedVN, 0));
     object.addLayer(layer(Textured, 1));

@@ -39,7 +39,7 @@ namespace {
 constexpr int kDragPositions = 40;
 constexpr int kRuns = 5;
 constexpr double kTargetRatio = 1.2;
-constexpr uint8_t kLayers[] = {ShadedVN, Textured, Wireframe};
+constexpr const char* kProgram = "vorpel-texture-editor-bench";
 // The dragged parameter: the opacity of the Cells operation (op 2).
 constexpr int kDraggedOp = 2;
 constexpr const char* kDraggedSlider = "opacitySlider";
@@ -56,24 +56,15 @@ const char* const kSixOperations =
 // The largest stack, displaced by the six-operation texture, with its three
 // layers, evaluated, the texture on the GPU.
 bool loadStack(CMainFrame& frame, CModelObject& object) {
-    object.layers.clear();
     buildLargestSphereStack(object);
     TextureLibrary library;
     RecipeError error;
     if (!BuildLibraryFromText(library, kSixOperations, error)) return false;
     object.textures.texture(0) = library.texture(0);
     object.textures.texture(0).GenerateTexture();
-    for (uint8_t mode : kLayers) {
-        Layer layer;
-        layer.renderMode = mode;
-        object.addLayer(layer);
-    }
+    useWindowBenchLayers(object);
     CControls& panel = frame.controls();
-    panel.MakePreviewCurrent();
-    panel.renderer().uploadLibrary(object.textures);
-    panel.RefreshDescriptions();
-    panel.RefreshLists();
-    panel.RegenerateAndRedraw();
+    showBenchObject(panel, object);
     panel.ObjectEdited(QStringLiteral("Benchmark object"), -1);
     return true;
 }
@@ -82,21 +73,10 @@ int run() {
     ObjectSession session;
     CModelObject& object = session.object();
     CMainFrame frame(session);
-    if (!frame.create()) {
-        std::fprintf(stderr, "vorpel-texture-editor-bench: the window cannot be set up\n");
-        return 1;
-    }
+    if (!showBenchWindow(frame, kProgram)) return 1;
     // Undo steps and the byte budget as in the program; no autosave question.
     frame.keepWork({QDir::tempPath() + QStringLiteral("/vorpel-texture-editor-bench"), false});
-    frame.resize(1120, 880);
-    frame.show();
-    if (!QTest::qWaitForWindowExposed(&frame)) {
-        std::fprintf(stderr,
-                     "vorpel-texture-editor-bench: the window is not shown (no display?)\n");
-        return 1;
-    }
     CControls& panel = frame.controls();
-    panel.redrawTimer().stop();  // only the drag draws
     if (!loadStack(frame, object)) return 1;
 
     CTextureEditorDlg& editor = *panel.textureEditor();
@@ -144,12 +124,7 @@ int run() {
         const int framesBefore = preview.framesDrawn();
         double dragMs = 0.0, baselineMs = 0.0;
         interleavedDrag(dragMs, baselineMs);
-        if (preview.framesDrawn() - framesBefore < kDragPositions) {
-            std::fprintf(stderr,
-                         "vorpel-texture-editor-bench: the drag drew %d frames for %d positions\n",
-                         preview.framesDrawn() - framesBefore, kDragPositions);
-            return 1;
-        }
+        if (!drewEveryPosition(kProgram, preview, framesBefore, kDragPositions)) return 1;
         drags.push_back(dragMs);
         baselines.push_back(baselineMs);
         ratios.push_back(dragMs / baselineMs);
@@ -177,8 +152,7 @@ int run() {
     std::printf(
         "\npreview %d x %d, %u faces, drag and baseline steps alternating, median of %d runs\n",
         preview.width(), preview.height(), object.result.faceCount, kRuns);
-    std::printf("ratio drag / baseline = %.3f (target <= %.1f): %s\n", ratio, kTargetRatio,
-                ratio <= kTargetRatio ? "met" : "NOT met");
+    printDragRatio(ratio, kTargetRatio);
     return 0;
 }
 
@@ -186,8 +160,5 @@ int run() {
 }  // namespace vorpel::bench
 
 int main(int argc, char** argv) {
-    vorpel::useModelerSurfaceFormat();
-    QApplication app(argc, argv);
-    vorpel::initModelerResources();
-    return vorpel::bench::run();
+    return vorpel::bench::runWindowBench(argc, argv, vorpel::bench::run);
 }

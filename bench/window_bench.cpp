@@ -40,41 +40,21 @@ namespace {
 constexpr int kDragPositions = 50;
 constexpr int kRuns = 3;
 constexpr double kTargetRatio = 1.2;
-constexpr uint8_t kLayers[] = {ShadedVN, Textured, Wireframe};
+constexpr const char* kProgram = "vorpel-window-bench";
 
 // The largest stack with its three layers, evaluated, its texture on the GPU.
 void loadLargestStack(CMainFrame& frame, CModelObject& object) {
-    object.layers.clear();
     buildLargestSphereStack(object);
-    for (uint8_t mode : kLayers) {
-        Layer layer;
-        layer.renderMode = mode;
-        object.addLayer(layer);
-    }
-    CControls& panel = frame.controls();
-    panel.MakePreviewCurrent();
-    panel.renderer().uploadLibrary(object.textures);
-    panel.RefreshDescriptions();
-    panel.RefreshLists();
-    panel.RegenerateAndRedraw();
+    useWindowBenchLayers(object);
+    showBenchObject(frame.controls(), object);
 }
 
 int run() {
     ObjectSession session;
     CModelObject& object = session.object();
     CMainFrame frame(session);
-    if (!frame.create()) {
-        std::fprintf(stderr, "vorpel-window-bench: the window cannot be set up\n");
-        return 1;
-    }
-    frame.resize(1120, 880);
-    frame.show();
-    if (!QTest::qWaitForWindowExposed(&frame)) {
-        std::fprintf(stderr, "vorpel-window-bench: the window is not shown (no display?)\n");
-        return 1;
-    }
+    if (!showBenchWindow(frame, kProgram)) return 1;
     CControls& panel = frame.controls();
-    panel.redrawTimer().stop();  // only the drag draws
     loadLargestStack(frame, object);
 
     CDisplaceDlg dialog(panel, 1, &panel);
@@ -127,11 +107,7 @@ int run() {
     for (int r = 0; r < kRuns; ++r) {
         const int framesBefore = preview.framesDrawn();
         drags.push_back(millisecondsOf(drag));
-        if (preview.framesDrawn() - framesBefore < kDragPositions) {
-            std::fprintf(stderr, "vorpel-window-bench: the drag drew %d frames for %d positions\n",
-                         preview.framesDrawn() - framesBefore, kDragPositions);
-            return 1;
-        }
+        if (!drewEveryPosition(kProgram, preview, framesBefore, kDragPositions)) return 1;
         baselines.push_back(millisecondsOf(evaluateAndDrawBaseline));
         evaluations.push_back(millisecondsOf(evaluate));
         engine.push_back(millisecondsOf(evaluateAndDrawEngine));
@@ -153,8 +129,7 @@ int run() {
         kDragPositions, medianOf(engine));
     std::printf("preview %d x %d, %u faces, median of %d runs\n", preview.width(), preview.height(),
                 object.result.faceCount, kRuns);
-    std::printf("ratio drag / baseline = %.3f (target <= %.1f): %s\n", ratio, kTargetRatio,
-                ratio <= kTargetRatio ? "met" : "NOT met");
+    printDragRatio(ratio, kTargetRatio);
     return 0;
 }
 
@@ -162,8 +137,5 @@ int run() {
 }  // namespace vorpel::bench
 
 int main(int argc, char** argv) {
-    vorpel::useModelerSurfaceFormat();
-    QApplication app(argc, argv);
-    vorpel::initModelerResources();
-    return vorpel::bench::run();
+    return vorpel::bench::runWindowBench(argc, argv, vorpel::bench::run);
 }

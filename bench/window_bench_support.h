@@ -1,22 +1,100 @@
 #pragma once
-// What the window benchmarks share: the baseline frame (the triangles and
-// lines that the layers [Shaded VN, Textured, Wireframe] draw, from static
-// buffer objects uploaded once, in the preview's own context: a frame with
-// nothing but the GPU's work left), a clock and a median.
+// What the window benchmarks share: the window they drive, the object's
+// layers and its upload, the baseline frame (the triangles and lines that the
+// layers [Shaded VN, Textured, Wireframe] draw, from static buffer objects
+// uploaded once, in the preview's own context: a frame with nothing but the
+// GPU's work left), a clock, a median and the verdict line.
 
 #include <GL/gl.h>
 
+#include <QApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
 #include "model/mesh.h"
+#include "model/model_object.h"
+#include "render/preview_renderer.h"
+#include "ui/control_panel.h"
+#include "ui/main_window.h"
+#include "ui/preview_widget.h"
+#include "ui/resources.h"
+#include "ui/surface_format.h"
 
 namespace vorpel::bench {
+
+// The layers every window benchmark draws, in this order.
+inline constexpr uint8_t kWindowBenchLayers[] = {ShadedVN, Textured, Wireframe};
+
+// Replaces the object's layers with kWindowBenchLayers.
+inline void useWindowBenchLayers(CModelObject& object) {
+    object.layers.clear();
+    for (uint8_t mode : kWindowBenchLayers) {
+        Layer layer;
+        layer.renderMode = mode;
+        object.addLayer(layer);
+    }
+}
+
+// Uploads the object's library to the preview, refreshes the panel's lists and
+// evaluates and draws the stack once.
+inline void showBenchObject(CControls& panel, CModelObject& object) {
+    panel.MakePreviewCurrent();
+    panel.renderer().uploadLibrary(object.textures);
+    panel.RefreshDescriptions();
+    panel.RefreshLists();
+    panel.RegenerateAndRedraw();
+}
+
+// Creates the window at the size the figures are taken at, shows it and stops
+// the panel's redraw timer so that only the timed work draws. False (with a
+// line on stderr naming the program) when the window cannot be shown.
+inline bool showBenchWindow(CMainFrame& frame, const char* program) {
+    if (!frame.create()) {
+        std::fprintf(stderr, "%s: the window cannot be set up\n", program);
+        return false;
+    }
+    frame.resize(1120, 880);
+    frame.show();
+    if (!QTest::qWaitForWindowExposed(&frame)) {
+        std::fprintf(stderr, "%s: the window is not shown (no display?)\n", program);
+        return false;
+    }
+    frame.controls().redrawTimer().stop();
+    return true;
+}
+
+// False (with a line on stderr) when a drag drew fewer frames than it had
+// positions: its time would then not be the time of a live drag.
+inline bool drewEveryPosition(const char* program, const CPerspective& preview, int framesBefore,
+                              int positions) {
+    const int drawn = preview.framesDrawn() - framesBefore;
+    if (drawn >= positions) return true;
+    std::fprintf(stderr, "%s: the drag drew %d frames for %d positions\n", program, drawn,
+                 positions);
+    return false;
+}
+
+// The verdict, the last line a window benchmark prints.
+inline void printDragRatio(double ratio, double target) {
+    std::printf("ratio drag / baseline = %.3f (target <= %.1f): %s\n", ratio, target,
+                ratio <= target ? "met" : "NOT met");
+}
+
+// main() of a window benchmark: the modeler's surface format, application and
+// resources, then the benchmark.
+inline int runWindowBench(int argc, char** argv, int (*run)()) {
+    useModelerSurfaceFormat();
+    QApplication app(argc, argv);
+    initModelerResources();
+    return run();
+}
 
 // The same triangles and lines as the layers draw, from static buffers in
 // the preview's own context: vertices as stored (32 bytes each), the face

@@ -16,11 +16,14 @@
 #include "fileio/atomic_file.h"
 #include "fileio/object_file.h"
 #include "fileio/whole_file_reader.h"
+#include "tests/support/object_recipes.h"
 #include "texture/qdl_codec.h"
 #include "texture/qdl_text.h"
 
 namespace vorpel {
 namespace {
+
+using namespace recipes;
 
 // Texture ids in the showcase library (see the comments of its recipe).
 constexpr uint32_t kRockColour = 0;
@@ -42,41 +45,17 @@ void takeTextures(CModelObject& object, const TextureLibrary& showcase,
     }
 }
 
-MeshModifier normalRecalculation() {
-    return {NormalRecalculation, SphereMapping, kNoOffset, kNoOffset};
-}
-
-MeshModifier textureMapping(uint8_t type) { return {TextureMapping, type, kNoOffset, kNoOffset}; }
-
-MeshEntry sphere(uint16_t segments, uint16_t rings) {
-    MeshEntry entry;
-    entry.kind = BaseSphere;
-    entry.sphere.segments = segments;
-    entry.sphere.rings = rings;
-    return entry;
-}
-
 // A displacement along the normals, followed by new normals (and mapping,
 // when given) so that light and textures follow the new shape.
-MeshEntry displace(uint8_t textureId, uint8_t amount, uint8_t mapping = 0, uint8_t operation = 0) {
-    MeshEntry entry;
-    entry.kind = Displace;
-    entry.displace = {operation, textureId, amount};
+MeshEntry displace(uint8_t textureId, uint8_t amount, uint8_t mapping = 0) {
+    MeshEntry entry = displaceEntry(textureId, amount);
     entry.addModifier(normalRecalculation());
     if (mapping != 0) entry.addModifier(textureMapping(mapping));
     return entry;
 }
 
-MeshEntry clone() {
-    MeshEntry entry;
-    entry.kind = CloneMesh;
-    return entry;
-}
-
 Layer layer(uint8_t renderMode, uint8_t red = 200, uint8_t green = 200, uint8_t blue = 200) {
-    Layer result;
-    result.renderMode = renderMode;
-    result.name = renderModeLabel(renderMode);
+    Layer result = layerOf(renderMode);
     result.color[0] = red;
     result.color[1] = green;
     result.color[2] = blue;
@@ -112,7 +91,7 @@ Layer outline(uint8_t size, uint8_t red, uint8_t green, uint8_t blue) {
 // preview's black background.
 void buildRock(CModelObject& object, const TextureLibrary& showcase) {
     takeTextures(object, showcase, {kRockHeight, kRockColour});
-    object.addEntry(sphere(40, 30));
+    object.addEntry(sphereEntry(40, 30));
     object.addEntry(displace(0, 44, SphereMapping));
     Layer surface = textured(1);
     surface.color[0] = surface.color[1] = surface.color[2] = 255;  // the texture at full light
@@ -125,7 +104,7 @@ void buildRock(CModelObject& object, const TextureLibrary& showcase) {
 // highlight added on top, and a thin additive halo.
 void buildPlanet(CModelObject& object, const TextureLibrary& showcase) {
     takeTextures(object, showcase, {kGasGiant, kSkyHighlight});
-    object.addEntry(sphere(48, 32));
+    object.addEntry(sphereEntry(48, 32));
     Layer surface = layer(TexturedEnv);
     surface.textureId = 0;
     surface.textureMode = 0;  // modulate
@@ -141,12 +120,9 @@ void buildPlanet(CModelObject& object, const TextureLibrary& showcase) {
 // from above, with a faint additive contour wireframe.
 void buildTerrain(CModelObject& object, const TextureLibrary& showcase) {
     takeTextures(object, showcase, {kTerrainHeight, kTerrainColour});
-    MeshEntry quad;
-    quad.kind = BaseQuad;
-    quad.quad = {255, 255, 64, 64};
-    object.addEntry(quad);
+    object.addEntry(quadEntry(64, 64, 255, 255));
     object.addEntry(displace(0, 110));
-    MeshEntry mapped = clone();
+    MeshEntry mapped = cloneEntry();
     mapped.addModifier(textureMapping(LinearZ));
     object.addEntry(mapped);
     Layer ground = textured(1);
@@ -161,7 +137,7 @@ void buildTerrain(CModelObject& object, const TextureLibrary& showcase) {
 // A wireframe globe that glows: light off, two additive wire passes (a wide
 // dim one under a thin bright one) and the vertices as sparks.
 void buildOrb(CModelObject& object, const TextureLibrary&) {
-    object.addEntry(sphere(24, 16));
+    object.addEntry(sphereEntry(24, 16));
     object.addLayer(layer(LightsDisable));
     Layer glow = additive(layer(Wireframe, 20, 50, 120));
     glow.wireSize = 5;
@@ -179,10 +155,10 @@ void buildOrb(CModelObject& object, const TextureLibrary&) {
 // shape for a stretch before the next change.
 void buildMorph(CModelObject& object, const TextureLibrary& showcase) {
     takeTextures(object, showcase, {kCityCells});
-    object.addEntry(sphere(36, 28));
-    object.addEntry(clone());
+    object.addEntry(sphereEntry(36, 28));
+    object.addEntry(cloneEntry());
     object.addEntry(displace(0, 120));
-    object.addEntry(clone());
+    object.addEntry(cloneEntry());
     // Vertex normals: the slider blends them with the positions, while face
     // normals stay those of the last stage.
     object.addLayer(layer(ShadedVN, 120, 200, 255));
@@ -195,7 +171,7 @@ void buildMorph(CModelObject& object, const TextureLibrary& showcase) {
 // vertex normal as a short line, over a coarse lumpy sphere.
 void buildDebug(CModelObject& object, const TextureLibrary& showcase) {
     takeTextures(object, showcase, {kRockHeight});
-    object.addEntry(sphere(20, 14));
+    object.addEntry(sphereEntry(20, 14));
     object.addEntry(displace(0, 60));
     object.addLayer(layer(ShadedVN, 150, 150, 170));
     object.addLayer(layer(LightsDisable));
@@ -210,7 +186,7 @@ void buildDebug(CModelObject& object, const TextureLibrary& showcase) {
 void buildBareSphere(CModelObject& object, const TextureLibrary&) {
     // Projected from the front (+z), so that the texture reads the right way
     // round on the lit side; displacing keeps the coordinates on the letters.
-    MeshEntry base = sphere(128, 96);
+    MeshEntry base = sphereEntry(128, 96);
     base.addModifier(textureMapping(LinearX));
     object.addEntry(base);
     object.addEntry(displace(0, 16));

@@ -17,6 +17,7 @@
 #include "fileio/c_array_export.h"
 #include "fileio/object_file.h"
 #include "model/stack_evaluation.h"
+#include "tests/support/object_recipes.h"
 #include "texture/qdl_codec.h"
 
 namespace vorpel {
@@ -470,14 +471,8 @@ TEST_F(CliTest, VmeshOfTheResultAndOfAStage) {
 TEST_F(CliTest, LibraryOptionServesAnObjectWithoutTextures) {
     // A displaced quad whose file has no texture section.
     CModelObject source;
-    MeshEntry quad;
-    quad.kind = BaseQuad;
-    quad.quad = {200, 200, 12, 9};
-    MeshEntry displace;
-    displace.kind = Displace;
-    displace.displace = {0, 2, 200};
-    source.addEntry(quad);
-    source.addEntry(displace);
+    source.addEntry(recipes::quadEntry(12, 9, 200, 200));
+    source.addEntry(recipes::displaceEntry(2, 200));
     ObjectFile saver(path("bare.qdo"), source);
     ASSERT_TRUE(saver.saveFile());
     ASSERT_EQ(saver.textureFlag(), 0);
@@ -539,11 +534,8 @@ TEST_F(CliTest, ObjLineCounts) {
 TEST_F(CliTest, NonFiniteValuesBecomeZeroInObjButStayInVmesh) {
     // Mapping a flat quad along its flat axis divides by a zero extent.
     CModelObject source;
-    MeshEntry quad;
-    quad.kind = BaseQuad;
-    quad.quad = {127, 127, 3, 2};
-    quad.addModifier({TextureMapping, LinearZ, kNoOffset, kNoOffset});
-    source.addEntry(quad);
+    source.addEntry(
+        recipes::withModifiers(recipes::quadEntry(3, 2), {recipes::textureMapping(LinearZ)}));
     ObjectFile saver(path("flat.qdo"), source);
     ASSERT_TRUE(saver.saveFile());
     CModelObject expected;

@@ -15,6 +15,7 @@
 #include "cli_run_support.h"
 #include "fileio/object_file.h"
 #include "model/model_object.h"
+#include "tests/support/object_recipes.h"
 
 namespace vorpel {
 namespace {
@@ -114,31 +115,16 @@ std::vector<uint32_t> targetStages(const tinygltf::Mesh& mesh) {
 
 // ---- Objects for the table ----------------------------------------------------
 
-MeshEntry entryOf(int8_t kind) {
-    MeshEntry entry;
-    entry.kind = kind;
-    return entry;
-}
+using recipes::cloneEntry;
+using recipes::sphereEntry;
 
-MeshEntry sphereEntry(uint16_t segments, uint16_t rings) {
-    MeshEntry entry = entryOf(BaseSphere);
-    entry.sphere.segments = segments;
-    entry.sphere.rings = rings;
-    return entry;
-}
-
+// Displaced by texture 0, with new normals.
 MeshEntry displaceEntry(uint8_t amount) {
-    MeshEntry entry = entryOf(Displace);
-    entry.displace = {0, 0, amount};
-    entry.addModifier({NormalRecalculation, SphereMapping, kNoOffset, kNoOffset});
-    return entry;
+    return recipes::withModifiers(recipes::displaceEntry(0, amount),
+                                  {recipes::normalRecalculation()});
 }
 
-MeshEntry quadEntry() {
-    MeshEntry entry = entryOf(BaseQuad);
-    entry.quad = {200, 200, 9, 7};
-    return entry;
-}
+MeshEntry quadEntry() { return recipes::quadEntry(9, 7, 200, 200); }
 
 Layer layerOf(uint8_t mode) {
     Layer layer;
@@ -172,7 +158,7 @@ const GeneratedCase kGeneratedCases[] = {
      [](CModelObject& object) {
          object.addEntry(sphereEntry(16, 12));
          object.addEntry(displaceEntry(90));
-         object.addEntry(entryOf(CloneMesh));
+         object.addEntry(cloneEntry());
          object.addLayer(layerOf(ShadedVN));
      },
      1, nullptr},

@@ -12,6 +12,7 @@
 
 #include "cli_run_support.h"
 #include "fileio/object_file.h"
+#include "tests/support/object_recipes.h"
 
 namespace vorpel {
 namespace {
@@ -79,19 +80,11 @@ bool parseTga(Tga& tga, Bytes bytes) {
 // probe only where the geometry lands.
 
 Layer layerOf(uint8_t mode, Rgb colour = kWhite) {
-    Layer layer;
-    layer.renderMode = mode;
-    layer.name = renderModeLabel(mode);
+    Layer layer = recipes::layerOf(mode);
     layer.color[0] = colour.r;
     layer.color[1] = colour.g;
     layer.color[2] = colour.b;
     return layer;
-}
-
-MeshEntry entryOf(uint8_t kind) {
-    MeshEntry entry;
-    entry.kind = kind;
-    return entry;
 }
 
 void addFlatLayers(CModelObject& object, uint8_t mode, Rgb colour) {
@@ -101,34 +94,30 @@ void addFlatLayers(CModelObject& object, uint8_t mode, Rgb colour) {
 
 // A unit quad in the z = 0 plane facing the camera, flat green.
 void buildGreenQuad(CModelObject& object) {
-    object.addEntry(entryOf(BaseQuad));
+    object.addEntry(recipes::quadEntry());
     addFlatLayers(object, ShadedFN, kGreen);
 }
 
 // The default sphere, flat green.
 void buildGreenSphere(CModelObject& object) {
-    object.addEntry(entryOf(BaseSphere));
+    object.addEntry(recipes::sphereEntry());
     addFlatLayers(object, ShadedFN, kGreen);
 }
 
 // [sphere, displaced by clouds, clone]: three stages of different outline.
 void buildDisplacedStack(CModelObject& object) {
-    Texture& clouds = object.textures.textures.emplace_back();
-    clouds.SetSize(64, 64);
-    TextureOp op(Clouds);
-    op.clouds = {5, 5, 5, 3, 3, 3};
-    clouds.recipe = {op};
-    object.addEntry(entryOf(BaseSphere));
-    MeshEntry displace = entryOf(Displace);
-    displace.displace = {0, 0, 255};
-    object.addEntry(displace);
-    object.addEntry(entryOf(CloneMesh));
+    TextureOp clouds(Clouds);
+    clouds.clouds = {5, 5, 5, 3, 3, 3};
+    recipes::addTexture(object, recipes::textureOf(64, 64, {clouds}));
+    object.addEntry(recipes::sphereEntry());
+    object.addEntry(recipes::displaceEntry(0, 255));
+    object.addEntry(recipes::cloneEntry());
     addFlatLayers(object, ShadedFN, kGreen);
 }
 
 // A sphere textured with texture 0 (replace), with no texture of its own.
 void buildTexturedSphereWithoutLibrary(CModelObject& object) {
-    object.addEntry(entryOf(BaseSphere));
+    object.addEntry(recipes::sphereEntry());
     addFlatLayers(object, Textured, kWhite);
 }
 

@@ -6,25 +6,19 @@
 #include <iterator>
 
 #include "fileio/object_file.h"
+#include "tests/support/encoded_bytes.h"
+#include "tests/support/object_recipes.h"
 #include "texture/qdl_codec.h"
 
 namespace vorpel {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes imageOf(CModelObject& object) {
-    ObjectFile file("", object);
-    EXPECT_TRUE(file.buildImage()) << file.errorMessage();
-    return file.image();
-}
+using test::qdoOf;
 
 TEST(ByteBudget, DefaultSphereObjectCostsItsImageAndItsCArrayText) {
     CModelObject object;
-    MeshEntry sphere;
-    sphere.kind = BaseSphere;
-    object.addEntry(sphere);
-    object.addLayer(Layer());
+    recipes::addDefaultSphereObject(object);
     const ByteBudget budget = measureByteBudget(object);
     ASSERT_TRUE(budget.stored);
     EXPECT_EQ(budget.qdoBytes, 28u);
@@ -39,7 +33,7 @@ TEST(ByteBudget, CompressedEstimateIsAZlibStreamOfTheImage) {
     // Repetitive layers compress well; the estimate must still decode to the image.
     CModelObject object;
     for (int i = 0; i < 40; ++i) object.addLayer(Layer());
-    const Bytes image = imageOf(object);
+    const Bytes image = qdoOf(object);
     const ByteBudget budget = measureByteBudget(object);
     ASSERT_GT(budget.compressedBytes, 0u);
     EXPECT_LT(budget.compressedBytes, budget.qdoBytes);
@@ -82,21 +76,16 @@ TEST(ByteBreakdown, NamesEveryRecordWithItsSizeInImageOrder) {
     clouds.recipe = {TextureOp(Clouds), TextureOp(Greyscale)};
     object.textures.textures = {solid, clouds};
 
-    MeshEntry sphere;
-    sphere.kind = BaseSphere;
-    sphere.addModifier({TextureMapping, LinearZ, 100, 150});
-    sphere.addModifier({NormalRecalculation, 0, 0, 0});
-    MeshEntry displace;
-    displace.kind = Displace;
-    MeshEntry clone;
-    clone.kind = CloneMesh;
-    for (const MeshEntry& entry : {sphere, displace, clone}) object.addEntry(entry);
-    Layer shaded;
+    object.addEntry(recipes::withModifiers(
+        recipes::sphereEntry(),
+        {recipes::textureMapping(LinearZ, 100, 150), {NormalRecalculation, 0, 0, 0}}));
+    object.addEntry(recipes::displaceEntry(0, 0));
+    object.addEntry(recipes::cloneEntry());
     Layer points;
     points.renderMode = Points;
     Layer env;
     env.renderMode = TexturedEnv;
-    for (const Layer& layer : {shaded, points, env}) object.addLayer(layer);
+    for (const Layer& layer : {Layer(), points, env}) object.addLayer(layer);
 
     std::vector<uint8_t> solidRecord, cloudsRecord;
     ASSERT_TRUE(WriteTexture(solid, solidRecord));
@@ -129,7 +118,7 @@ TEST(ByteBreakdown, NamesEveryRecordWithItsSizeInImageOrder) {
         EXPECT_EQ(parts[i].label, expected[i].label);
         if (parts[i].depth == 0) topLevel += parts[i].bytes;
     }
-    EXPECT_EQ(topLevel, imageOf(object).size());
+    EXPECT_EQ(topLevel, qdoOf(object).size());
     EXPECT_EQ(parts[3].index, 0u);
     EXPECT_EQ(parts[4].index, 1u);
     EXPECT_EQ(parts[12].index, 2u);

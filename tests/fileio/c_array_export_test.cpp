@@ -3,16 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "fileio/object_file.h"
+#include "tests/support/object_recipes.h"
 
 namespace vorpel {
 namespace {
 
 TEST(CArrayExport, GoldenObjectOnOneLine) {
     CModelObject object;
-    MeshEntry sphere;
-    sphere.kind = BaseSphere;
-    object.addEntry(sphere);
-    object.addLayer(Layer());
+    recipes::addDefaultSphereObject(object);
     ObjectFile file("", object);
     ASSERT_TRUE(file.buildImage());
     EXPECT_EQ(file.length(), 28u);

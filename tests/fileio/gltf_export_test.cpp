@@ -11,17 +11,15 @@
 
 #include "model/model_object.h"
 #include "model/stack_evaluation.h"
+#include "tests/support/object_recipes.h"
 
 namespace vorpel {
 namespace {
 
 // A 3 x 2 quad, evaluated.
 void quadObject(CModelObject& object) {
-    MeshEntry quad(&object.textures);
-    quad.kind = BaseQuad;
-    quad.quad = {100, 100, 3, 2};
-    object.addEntry(quad);
-    object.addLayer(Layer(&object.textures));
+    object.addEntry(recipes::quadEntry(3, 2, 100, 100));
+    object.addLayer(Layer());
     ASSERT_TRUE(regenerateAll(object));
 }
 

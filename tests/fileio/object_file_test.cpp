@@ -11,6 +11,7 @@
 #include "fileio/atomic_file.h"
 #include "fileio/object_snapshot.h"
 #include "model/stack_evaluation.h"
+#include "tests/support/object_recipes.h"
 #include "texture/qdl_codec.h"
 
 namespace vorpel {
@@ -21,12 +22,7 @@ using testing::expectSameObject;
 using testing::snapshotObject;
 
 // One default sphere entry, one new layer, no textures.
-void fillGoldenObject(CModelObject& object) {
-    MeshEntry sphere;
-    sphere.kind = BaseSphere;
-    object.addEntry(sphere);
-    object.addLayer(Layer());
-}
+void fillGoldenObject(CModelObject& object) { recipes::addDefaultSphereObject(object); }
 
 const Bytes kGoldenImage = {0x4F, 0x02, 0x00, 0x01, 0x01,                          // header
                             0x00, 0x00, 0x32, 0x00, 0x32, 0x00, 0x32, 0x32, 0x10,  // entry
@@ -35,10 +31,7 @@ const Bytes kGoldenImage = {0x4F, 0x02, 0x00, 0x01, 0x01,                       
                             0x00, 0x00};
 
 Texture makeTexture(uint16_t size, std::vector<TextureOp> recipe) {
-    Texture texture;
-    texture.SetSize(size, size);
-    texture.recipe = std::move(recipe);
-    return texture;
+    return recipes::textureOf(size, size, std::move(recipe));
 }
 
 // Two textures, a four-stage stack with every kind of modifier record, and a
@@ -449,8 +442,7 @@ TEST(ObjectFileRoundTrip, LargeObjectBeyondSixteenBitLengths) {
     // one over-long stream.
     original.textures.textures.push_back(makeTexture(32, {TextureOp(Noise)}));
     for (uint32_t i = 0; i < kQdoMaxCount; ++i) {
-        MeshEntry clone;
-        clone.kind = CloneMesh;
+        MeshEntry clone = recipes::cloneEntry();
         for (uint32_t j = 0; j < kQdoMaxCount; ++j) {
             clone.addModifier(
                 {TextureMapping, static_cast<uint8_t>(j), static_cast<uint8_t>(i), 7});

@@ -1,9 +1,8 @@
 #pragma once
-// Small builders of mesh stack entries and texture recipes for the memory
-// budget tests, and the test data they read.
+// The builders the memory budget tests use (the shared recipe pieces and a
+// few of their own), and the test data they read.
 
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <fstream>
 #include <initializer_list>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "model/mesh_entry.h"
+#include "tests/support/object_recipes.h"
 #include "texture/texture_library.h"
 
 namespace vorpel::test {
@@ -23,37 +23,16 @@ inline std::vector<uint8_t> readDataFile(const std::string& name) {
                                 std::istreambuf_iterator<char>());
 }
 
-inline MeshEntry sphereEntry(uint16_t segments, uint16_t rings) {
-    MeshEntry entry;
-    entry.kind = BaseSphere;
-    entry.sphere.segments = segments;
-    entry.sphere.rings = rings;
-    return entry;
-}
+using recipes::cloneEntry;
+using recipes::displaceEntry;
+using recipes::quadEntry;
+using recipes::sphereEntry;
+using recipes::textOp;
+using recipes::textureOf;
 
-inline MeshEntry quadEntry(uint8_t columns, uint8_t rows) {
-    MeshEntry entry;
-    entry.kind = BaseQuad;
-    entry.quad.columns = columns;
-    entry.quad.rows = rows;
-    return entry;
-}
-
-inline MeshEntry cloneEntry() {
-    MeshEntry entry;
-    entry.kind = CloneMesh;
-    return entry;
-}
-
-inline MeshEntry displaceEntry(uint8_t textureId, uint8_t amount) {
-    MeshEntry entry;
-    entry.kind = Displace;
-    entry.displace.textureId = textureId;
-    entry.displace.amount = amount;
-    return entry;
-}
-
-inline MeshEntry withModifiers(MeshEntry entry, std::initializer_list<uint8_t> kinds) {
+// The entry with a modifier of each kind appended (any byte, as a file may
+// hold it), mapping LinearX.
+inline MeshEntry withModifierKinds(MeshEntry entry, std::initializer_list<uint8_t> kinds) {
     for (uint8_t kind : kinds) {
         MeshModifier modifier;
         modifier.kind = kind;
@@ -75,20 +54,6 @@ inline TextureOp cloudsOp(uint8_t octaves) {
     op.clouds.redOctaves = op.clouds.greenOctaves = op.clouds.blueOctaves = octaves;
     op.clouds.greenSeed = 7;
     return op;
-}
-
-inline TextureOp textOp(const char* characters) {
-    TextureOp op(Text);
-    op.text.length = static_cast<uint8_t>(std::strlen(characters) + 1);
-    std::memcpy(op.text.characters.data(), characters, std::strlen(characters));
-    return op;
-}
-
-inline Texture makeTexture(uint16_t width, uint16_t height, std::vector<TextureOp> recipe) {
-    Texture texture;
-    texture.recipe = std::move(recipe);
-    texture.SetSize(width, height);
-    return texture;
 }
 
 }  // namespace vorpel::test

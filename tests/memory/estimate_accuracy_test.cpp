@@ -44,9 +44,9 @@ class EstimateAccuracy : public ::testing::Test {
         CModelObject object;
         object.addEntry(sphereEntry(300, 300));
         regenerateAll(object);
-        Texture texture = makeTexture(32, 32, {cloudsOp(3), textOp("Warm")});
+        Texture texture = textureOf(32, 32, {cloudsOp(3), textOp("Warm")});
         texture.GenerateTexture();
-        object.textures.textures.push_back(makeTexture(32, 32, {cloudsOp(1)}));
+        object.textures.textures.push_back(textureOf(32, 32, {cloudsOp(1)}));
         object.textures.GenerateAll();
     }
 };
@@ -62,17 +62,17 @@ std::vector<StackCase> stackCases() {
         {"LargestSphere", {sphereEntry(499, 499)}},
         {"SphereWithClones", withClones(sphereEntry(300, 300), 4)},
         {"LargestQuadDisplacedAndRecalculated",
-         {quadEntry(200, 200), withModifiers(displaceEntry(0, 255), {NormalRecalculation}),
-          withModifiers(cloneEntry(), {TextureMapping, NormalRecalculation})}},
+         {quadEntry(200, 200), withModifierKinds(displaceEntry(0, 255), {NormalRecalculation}),
+          withModifierKinds(cloneEntry(), {TextureMapping, NormalRecalculation})}},
         {"EveryStageRecalculated",
-         {withModifiers(sphereEntry(120, 120), {NormalRecalculation}),
-          withModifiers(cloneEntry(), {NormalRecalculation, NormalRecalculation})}},
+         {withModifierKinds(sphereEntry(120, 120), {NormalRecalculation}),
+          withModifierKinds(cloneEntry(), {NormalRecalculation, NormalRecalculation})}},
         {"SecondBaseGrowsTheTopology",
          {quadEntry(200, 200), cloneEntry(), sphereEntry(400, 400), cloneEntry()}},
         {"SecondBaseShrinksTheTopology",
          {sphereEntry(499, 300), cloneEntry(), quadEntry(2, 2), cloneEntry()}},
         {"UnknownKindsAndModifiers",
-         {withModifiers(quadEntry(150, 150), {9, 0}),
+         {withModifierKinds(quadEntry(150, 150), {9, 0}),
           [] {
               MeshEntry unknown = cloneEntry();
               unknown.kind = 77;
@@ -85,7 +85,7 @@ std::vector<StackCase> stackCases() {
 
 // A 64 x 64 texture for the displacement entries.
 void addDisplacementTexture(CModelObject& object) {
-    object.textures.textures.push_back(makeTexture(64, 64, {cloudsOp(4)}));
+    object.textures.textures.push_back(textureOf(64, 64, {cloudsOp(4)}));
     object.textures.GenerateAll();
 }
 
@@ -144,7 +144,7 @@ std::vector<TextureCase> textureCases() {
 
 TEST_F(EstimateAccuracy, OneTextureGeneration) {
     for (TextureCase& c : textureCases()) {
-        Texture texture = makeTexture(c.width, c.height, c.recipe);
+        Texture texture = textureOf(c.width, c.height, c.recipe);
         const uint64_t estimate = textureGenerationBytes(c.width, c.height, c.recipe);
         const size_t measured = peakBytesOf([&] { ASSERT_TRUE(texture.GenerateTexture()); });
         expectWithinTenPercent(estimate, measured, c.name);
@@ -159,7 +159,7 @@ TextureLibrary mixedLibrary() {
         std::vector<TextureOp> recipe;
         for (int op = 0; op < i % 4; ++op)
             recipe.push_back(op % 2 ? TextureOp(BoxBlurWide) : cloudsOp(4));
-        library.textures.push_back(makeTexture(sizes[i % 5], sizes[(i / 5) % 5], recipe));
+        library.textures.push_back(textureOf(sizes[i % 5], sizes[(i / 5) % 5], recipe));
     }
     return library;
 }
@@ -187,8 +187,7 @@ TEST_F(EstimateAccuracy, LibraryReadAndGenerated) {
 
 TEST_F(EstimateAccuracy, LoadedObjectGeneratedAndEvaluated) {
     CModelObject source;
-    source.textures.textures.push_back(
-        makeTexture(512, 512, {cloudsOp(5), TextureOp(BoxBlurWide)}));
+    source.textures.textures.push_back(textureOf(512, 512, {cloudsOp(5), TextureOp(BoxBlurWide)}));
     for (const MeshEntry& entry : {quadEntry(200, 200), displaceEntry(0, 200), cloneEntry()}) {
         source.addEntry(entry);
     }

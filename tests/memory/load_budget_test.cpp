@@ -13,6 +13,7 @@
 #include "memory/budget_recipes.h"
 #include "model/labels.h"
 #include "model/memory_budget.h"
+#include "tests/support/encoded_bytes.h"
 #include "texture/qdl_codec.h"
 #include "texture/texture_memory.h"
 
@@ -22,19 +23,13 @@ namespace {
 using namespace vorpel::test;
 using Bytes = std::vector<uint8_t>;
 
-Bytes imageOf(CModelObject& object) {
-    ObjectFile file("", object);
-    EXPECT_TRUE(file.buildImage());
-    return file.image();
-}
-
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
 // An edited object with a generated library and evaluated geometry.
 void makeWork(CModelObject& object) {
-    object.textures.textures.push_back(makeTexture(128, 128, {cloudsOp(3)}));
+    object.textures.textures.push_back(textureOf(128, 128, {cloudsOp(3)}));
     object.textures.GenerateAll();
     object.addEntry(sphereEntry(40, 30));
     object.addEntry(displaceEntry(0, 80));
@@ -64,7 +59,7 @@ TEST(LoadBudget, HostileFileIsRefusedWithNothingAllocatedOrChanged) {
     ASSERT_EQ(hostile.size(), 536u);
     CModelObject object;
     makeWork(object);
-    const Bytes before = imageOf(object);
+    const Bytes before = qdoOf(object);
 
     ObjectFile file("hostile.qdo", object);
     file.setMemoryBudget(MemoryBudget::fixed(uint64_t{1} << 30));
@@ -80,7 +75,7 @@ TEST(LoadBudget, HostileFileIsRefusedWithNothingAllocatedOrChanged) {
                          "the object needs " + std::to_string(needed) + " bytes (6.6 GiB)"))
         << file.errorMessage();
     EXPECT_TRUE(contains(file.errorMessage(), "1073741824 bytes (1.0 GiB)")) << file.errorMessage();
-    EXPECT_EQ(imageOf(object), before);
+    EXPECT_EQ(qdoOf(object), before);
     EXPECT_EQ(object.textures.count(), 1u);
     EXPECT_TRUE(object.textures.texture(0).image.hasPixels());
 }
@@ -103,7 +98,7 @@ TEST(LoadBudget, ExactlyTheNeededBytesLoadAndOneLessDoesNot) {
         ASSERT_FALSE(image.empty()) << c.file;
         CModelObject object;
         makeWork(object);
-        const Bytes before = imageOf(object);
+        const Bytes before = qdoOf(object);
         const uint64_t needed = neededToLoad(image, object, c.pixels);
 
         ObjectFile refused("", object);
@@ -111,7 +106,7 @@ TEST(LoadBudget, ExactlyTheNeededBytesLoadAndOneLessDoesNot) {
         EXPECT_EQ(refused.loadImage(image.data(), image.size(), c.pixels), kQdoUnreadable)
             << c.name;
         EXPECT_EQ(refused.error(), QdoError::OverBudget) << c.name;
-        EXPECT_EQ(imageOf(object), before) << c.name;
+        EXPECT_EQ(qdoOf(object), before) << c.name;
 
         ObjectFile accepted("", object);
         accepted.setMemoryBudget(MemoryBudget::fixed(needed));
@@ -140,7 +135,7 @@ TEST_F(LoadBudgetFromTheProcess, LimitVariableBindsAndABadOneIsAnError) {
     const Bytes image = readDataFile("hostile/quad-200-8-clones.qdo");
     CModelObject object;
     makeWork(object);
-    const Bytes before = imageOf(object);
+    const Bytes before = qdoOf(object);
 
     setenv(kMemoryLimitVariable, "1M", 1);
     ObjectFile limited("", object);
@@ -155,7 +150,7 @@ TEST_F(LoadBudgetFromTheProcess, LimitVariableBindsAndABadOneIsAnError) {
     EXPECT_TRUE(contains(misspelt.errorMessage(),
                          "VORPEL_MEMORY_LIMIT=\"1 megabyte\" is not a memory size"))
         << misspelt.errorMessage();
-    EXPECT_EQ(imageOf(object), before);
+    EXPECT_EQ(qdoOf(object), before);
 
     setenv(kMemoryLimitVariable, "64M", 1);
     ObjectFile fits("", object);

@@ -42,7 +42,7 @@ TEST(StackEvaluationBytes, EveryStageAndTheResultHoldOneMesh) {
 
 TEST(CheckEvaluationBudget, RefusesOneByteBeyondWithoutTouchingTheObject) {
     CModelObject object;
-    object.textures.textures.push_back(makeTexture(64, 64, {cloudsOp(2)}));
+    object.textures.textures.push_back(textureOf(64, 64, {cloudsOp(2)}));
     object.textures.GenerateAll();
     object.addEntry(quadEntry(200, 200));
     object.addEntry(displaceEntry(0, 100));

@@ -18,32 +18,13 @@
 #include "mesh/sphere_generator.h"
 #include "mesh/texture_mapping.h"
 #include "model/mesh.h"
+#include "tests/support/test_random.h"
 #include "texture/texture_library.h"
 
 namespace vorpel {
 namespace {
 
-// splitmix64: a fixed generator, so every run tests the same cases.
-class Random {
-  public:
-    explicit Random(uint64_t seed) : state_(seed) {}
-    uint64_t next() {
-        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // lowest .. highest, inclusive.
-    uint32_t below(uint32_t bound) { return static_cast<uint32_t>(next() % bound); }
-    uint32_t between(uint32_t lowest, uint32_t highest) {
-        return lowest + below(highest - lowest + 1);
-    }
-    float unit() { return static_cast<float>(next() >> 40) / static_cast<float>(1 << 24); }
-    float symmetric(float extent) { return (2.0f * unit() - 1.0f) * extent; }
-
-  private:
-    uint64_t state_;
-};
+using Random = test::TestRandom;
 
 // ---- Plain definitions -----------------------------------------------------
 

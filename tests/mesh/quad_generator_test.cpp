@@ -79,6 +79,18 @@ TEST(QuadGenerator, Counts) {
     }
 }
 
+// What a new record gives: the unit square (size 127 is an extent of exactly
+// 1.0) of 10 x 10 vertices. A new sphere record is pinned by the golden QDO
+// image and by the sphere generator's tests.
+TEST(QuadGenerator, NewRecordGivesTheUnitSquareOfTenByTenVertices) {
+    Mesh mesh;
+    ASSERT_TRUE(generateQuad(mesh, QuadParams{}));
+    EXPECT_EQ(mesh.vertexCount, 100u);
+    EXPECT_EQ(mesh.faceCount, 162u);
+    testing::expectSameValue(mesh.boundsMin, {-0.5f, -0.5f, 0.0f});
+    testing::expectSameValue(mesh.boundsMax, {0.5f, 0.5f, 0.0f});
+}
+
 TEST(QuadGenerator, ExtentIsSinglePrecisionSizeStep) {
     // W = f32(255 * 0.007874016f), x = f32(f32(j * W) / (C - 1)) - f32(W * 0.5).
     Mesh mesh;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/model_object.h"
+#include "tests/support/object_recipes.h"
 
 namespace vorpel {
 namespace {
@@ -78,9 +79,7 @@ TEST(Labels, RefreshNamesUnknownEntryAndKeepsItsDescription) {
     layer.renderMode = Outline;
     layer.name = "stale";
     object.addLayer(layer);
-    MeshEntry sphere;
-    sphere.kind = BaseSphere;
-    object.addEntry(sphere);
+    object.addEntry(recipes::sphereEntry());
     MeshEntry unknown;
     unknown.kind = 7;
     unknown.description = "kept";
@@ -99,15 +98,9 @@ TEST(Labels, RefreshDescribesEveryKnownKindByItsIndex) {
     CModelObject object;
     Layer layer;  // already named for its mode: the rebuild keeps the name
     object.addLayer(layer);
-    MeshEntry quad;
-    quad.kind = BaseQuad;
-    object.addEntry(quad);
-    MeshEntry displace;
-    displace.kind = Displace;
-    displace.displace = {0, 2, 255};
-    object.addEntry(displace);
-    MeshEntry clone;
-    clone.kind = CloneMesh;
+    object.addEntry(recipes::quadEntry());
+    object.addEntry(recipes::displaceEntry(2, 255));
+    MeshEntry clone = recipes::cloneEntry();
     clone.description = "stale";
     object.addEntry(clone);
     object.addEntry(clone);

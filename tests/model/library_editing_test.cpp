@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "tests/support/object_recipes.h"
+
 namespace vorpel {
 namespace {
 
@@ -32,13 +34,8 @@ class LibraryEditingTest : public ::testing::Test {
         env.textureId = layerTexture;
         env.envTextureId = envTexture;
         object.addLayer(env);
-        MeshEntry base;
-        base.kind = BaseSphere;
-        object.addEntry(base);
-        MeshEntry displace;
-        displace.kind = Displace;
-        displace.displace.textureId = displaceTexture;
-        object.addEntry(displace);
+        object.addEntry(recipes::sphereEntry());
+        object.addEntry(recipes::displaceEntry(displaceTexture, 0));
     }
     // The width of the texture each reference names (-1: none), in the order
     // layer 0 texture, layer 0 env, layer 1 texture, layer 1 env, displace.

@@ -127,11 +127,6 @@ TEST(Mesh, CopyGeometryIsDeep) {
     EXPECT_EQ(destination.vOffset, 2);
 }
 
-TEST(Params, Defaults) {
-    EXPECT_EQ(SphereParams{}, (SphereParams{50, 50, 50, 50, 10000, 10000}));
-    EXPECT_EQ(QuadParams{}, (QuadParams{127, 127, 10, 10}));  // sizeX, sizeY, columns, rows
-}
-
 // An entry's mesh after an assignment: counts left, arrays gone. Copying it
 // on must not hand the counts to a mesh that then has no arrays for them.
 TEST(Mesh, CopyGeometryOfReleasedSourceIsEmpty) {

@@ -12,6 +12,7 @@
 #include "mesh/sphere_generator.h"
 #include "mesh/texture_mapping.h"
 #include "model/stack_editing.h"
+#include "tests/support/object_recipes.h"
 
 namespace vorpel {
 namespace {
@@ -60,33 +61,12 @@ void expectSameMesh(const Mesh& actual, const Mesh& expected) {
     EXPECT_EQ(actual.vOffset, expected.vOffset);
 }
 
-MeshEntry sphereEntry(uint16_t segments, uint16_t rings) {
-    MeshEntry entry;
-    entry.kind = BaseSphere;
-    entry.sphere.segments = segments;
-    entry.sphere.rings = rings;
-    return entry;
-}
+using recipes::cloneEntry;
+using recipes::displaceEntry;
+using recipes::sphereEntry;
 
-MeshEntry quadEntry() {
-    MeshEntry entry;
-    entry.kind = BaseQuad;
-    entry.quad = {127, 127, 5, 4};
-    return entry;
-}
-
-MeshEntry displaceEntry(uint8_t textureId, uint8_t amount) {
-    MeshEntry entry;
-    entry.kind = Displace;
-    entry.displace = {0, textureId, amount};
-    return entry;
-}
-
-MeshEntry cloneEntry() {
-    MeshEntry entry;
-    entry.kind = CloneMesh;
-    return entry;
-}
+// A 5 x 4 quad of the default extent.
+MeshEntry quadEntry() { return recipes::quadEntry(5, 4); }
 
 constexpr MeshModifier kNormRec = {NormalRecalculation, 0, 0, 0};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/object_recipes.h"
+
 namespace vorpel {
 namespace {
 
@@ -20,12 +22,8 @@ TEST(RemapMissingTextures, OnlyReferencesPastTheLastTextureGoToZero) {
     layer.textureId = 1;
     layer.envTextureId = 2;
     object.addLayer(layer);
-    MeshEntry displace;
-    displace.kind = Displace;
-    displace.displace.textureId = 5;
-    object.addEntry(displace);
-    MeshEntry sphere;
-    sphere.kind = BaseSphere;
+    object.addEntry(recipes::displaceEntry(5, 0));
+    MeshEntry sphere = recipes::sphereEntry();
     sphere.displace.textureId = 9;  // not a displacement: not a texture reference
     object.addEntry(sphere);
 

@@ -12,6 +12,8 @@
 
 #include "fileio/object_file.h"
 #include "model/memory_budget.h"
+#include "tests/support/encoded_bytes.h"
+#include "tests/support/object_recipes.h"
 #include "texture/qdl_codec.h"
 
 namespace vorpel {
@@ -46,27 +48,8 @@ class MemoryLimit {
 
 Bytes libraryStream(int textures) {
     TextureLibrary library;
-    library.textures.resize(static_cast<size_t>(textures));
-    for (Texture& texture : library.textures) texture.SetSize(32, 32);
-    Bytes stream;
-    EXPECT_TRUE(WriteLibrary(library, stream));
-    return stream;
-}
-
-MeshEntry sphere(uint16_t segments) {
-    MeshEntry entry;
-    entry.kind = BaseSphere;
-    entry.sphere.segments = segments;
-    entry.sphere.rings = segments;
-    return entry;
-}
-
-MeshEntry displaceWith(uint8_t textureId) {
-    MeshEntry entry;
-    entry.kind = Displace;
-    entry.displace.textureId = textureId;
-    entry.displace.amount = 40;
-    return entry;
+    recipes::addBlankTextures(library, static_cast<size_t>(textures), 32);
+    return test::qdlOf(library);
 }
 
 // Everything a refusal must leave alone: the object's QDO bytes and layer
@@ -98,8 +81,8 @@ class ObjectSessionTest : public ::testing::Test {
         // An object with a library, a displaced sphere and two layers, recorded.
         ASSERT_TRUE(session.importLibrary(libraryStream(2)));
         CModelObject& object = session.object();
-        object.addEntry(sphere(12));
-        object.addEntry(displaceWith(1));
+        object.addEntry(recipes::sphereEntry(12, 12));
+        object.addEntry(recipes::displaceEntry(1, 40));
         object.addLayer(Layer());
         Layer textured;
         textured.renderMode = Textured;
@@ -110,20 +93,14 @@ class ObjectSessionTest : public ::testing::Test {
         gpu.calls.clear();
     }
 
-    Bytes fileOf(CModelObject& object) {
-        ObjectFile file(std::string(), object);
-        EXPECT_TRUE(file.buildImage());
-        return file.image();
-    }
-
     RecordingGpu gpu;
     ObjectSession session;
 };
 
 TEST_F(ObjectSessionTest, EveryRefusalLeavesObjectLibraryAndRecordedStateAsTheyWere) {
-    Bytes wrongVersion = fileOf(session.object());
+    Bytes wrongVersion = test::qdoOf(session.object());
     wrongVersion[1] = 3;
-    Bytes truncated = fileOf(session.object());
+    Bytes truncated = test::qdoOf(session.object());
     truncated.resize(truncated.size() - 1);
     Bytes libraryWrongVersion = libraryStream(1);
     libraryWrongVersion[1] = 14;
@@ -169,7 +146,7 @@ TEST_F(ObjectSessionTest, EveryRefusalLeavesObjectLibraryAndRecordedStateAsTheyW
 }
 
 TEST_F(ObjectSessionTest, LoadsAndImportsBeyondTheBudgetChangeNothing) {
-    const Bytes file = fileOf(session.object());
+    const Bytes file = test::qdoOf(session.object());
     const Bytes library = libraryStream(3);
     const SessionBytes before = bytesOf(session);
     const MemoryLimit tiny("4K");
@@ -220,9 +197,9 @@ TEST_F(ObjectSessionTest, ImportRemapsLostTexturesAndReportsIt) {
 TEST_F(ObjectSessionTest, LoadReplacesTheLibraryOnlyWhenTheFileHasOne) {
     // A file without a texture section keeps the library, pixels included.
     CModelObject bare;
-    bare.addEntry(sphere(8));
+    bare.addEntry(recipes::sphereEntry(8, 8));
     bare.addLayer(Layer());
-    const SessionResult kept = session.loadObject(fileOf(bare));
+    const SessionResult kept = session.loadObject(test::qdoOf(bare));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept.changed.operation, SessionOperation::Load);
     EXPECT_TRUE(kept.changed.stack && kept.changed.layers);
@@ -238,7 +215,7 @@ TEST_F(ObjectSessionTest, LoadReplacesTheLibraryOnlyWhenTheFileHasOne) {
     withLibrary.textures.textures.resize(1);
     withLibrary.textures.textures[0].SetSize(64, 64);
     withLibrary.addLayer(Layer());
-    const SessionResult replaced = session.loadObject(fileOf(withLibrary));
+    const SessionResult replaced = session.loadObject(test::qdoOf(withLibrary));
     ASSERT_TRUE(replaced);
     EXPECT_TRUE(replaced.changed.library);
     EXPECT_EQ(gpu.calls, (std::vector<std::string>{"release 2", "generate 1", "upload 1"}));
@@ -302,7 +279,7 @@ TEST(ObjectSessionAlone, WithoutAGpuSideTexturesAreGeneratedInPlace) {
     EXPECT_EQ(session.object().textures.texture(0).image.pixels.size(), 32u * 32u * 3u);
     // A tool that lists a recipe skips the pixels and the evaluation.
     CModelObject other;
-    other.addEntry(sphere(8));
+    other.addEntry(recipes::sphereEntry(8, 8));
     other.textures.textures.resize(1);
     other.textures.textures[0].SetSize(64, 64);
     ObjectFile file(std::string(), other);

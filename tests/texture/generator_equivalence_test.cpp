@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/test_random.h"
 #include "texture/texture_generators.h"
 #include "texture/texture_library.h"
 #include "texture/texture_math.h"
@@ -16,22 +17,7 @@
 namespace vorpel {
 namespace {
 
-// splitmix64: a fixed generator, so every run tests the same cases.
-class Random {
-  public:
-    explicit Random(uint64_t seed) : state_(seed) {}
-    uint32_t below(uint32_t bound) { return static_cast<uint32_t>(next() % bound); }
-    uint8_t byte() { return static_cast<uint8_t>(next()); }
-
-  private:
-    uint64_t next() {
-        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    uint64_t state_;
-};
+using Random = test::TestRandom;
 
 // ---- Plain recipes, texel by texel --------------------------------------------
 

@@ -12,6 +12,7 @@
 
 #include "model/labels.h"
 #include "model/stack_evaluation.h"
+#include "tests/support/object_recipes.h"
 #include "ui/layer_commands.h"
 #include "ui/layer_properties_dialog.h"
 #include "ui/preview_widget.h"
@@ -22,12 +23,6 @@ namespace vorpel::test {
 namespace {
 
 using Rows = std::vector<std::string>;
-
-MeshEntry entryOf(CModelObject& object, int8_t kind) {
-    MeshEntry entry(&object.textures);
-    entry.kind = kind;
-    return entry;
-}
 
 MeshModifier modifierOf(uint8_t kind) {
     MeshModifier modifier;
@@ -42,9 +37,7 @@ class ControlPanelTest : public WindowFixture {
     void buildStack(const std::vector<std::vector<uint8_t>>& modifiers) {
         object().meshStack.clear();
         for (size_t i = 0; i < modifiers.size(); ++i) {
-            MeshEntry entry = entryOf(object(), i == 0 ? BaseSphere : CloneMesh);
-            entry.sphere.segments = 8;
-            entry.sphere.rings = 6;
+            MeshEntry entry = i == 0 ? recipes::sphereEntry(8, 6) : recipes::cloneEntry();
             for (uint8_t kind : modifiers[i]) entry.addModifier(modifierOf(kind));
             object().addEntry(entry);
         }
@@ -65,7 +58,7 @@ class ControlPanelTest : public WindowFixture {
 };
 
 TEST_F(ControlPanelTest, StackListShowsEntriesFollowedByTheirModifiers) {
-    MeshEntry sphere = entryOf(object(), BaseSphere);
+    MeshEntry sphere = recipes::sphereEntry();
     sphere.addModifier(modifierOf(TextureMapping));
     sphere.addModifier(modifierOf(NormalRecalculation));
     object().addEntry(sphere);

@@ -11,7 +11,9 @@
 #include <QTest>
 
 #include "model/stack_evaluation.h"
-#include "ui/support/mesh_dialog_fake_hooks.h"
+#include "tests/support/object_recipes.h"
+#include "ui/support/fake_panel.h"
+#include "ui/support/pattern_textures.h"
 
 namespace vorpel {
 namespace {
@@ -24,13 +26,9 @@ class DisplaceDialogTest : public ::testing::Test {
   protected:
     void buildStack(int textureCount, DisplaceParams displace = {0, 1, 255}) {
         test::addPatternTextures(hooks.model.textures, textureCount);
-        MeshEntry base;
-        base.sphere.segments = 8;
-        base.sphere.rings = 6;
-        MeshEntry effect;
-        effect.kind = Displace;
+        MeshEntry effect = recipes::displaceEntry(0, 0);
         effect.displace = displace;
-        hooks.model.addEntry(base);
+        hooks.model.addEntry(recipes::sphereEntry(8, 6));
         hooks.model.addEntry(effect);
     }
     DisplaceParams& stored() { return hooks.model.meshStack[1].displace; }
@@ -56,7 +54,7 @@ class DisplaceDialogTest : public ::testing::Test {
         }
     }
 
-    test::MeshDialogFakeHooks hooks;
+    test::FakePanel hooks;
 };
 
 TEST_F(DisplaceDialogTest, OpeningSettlesTheTextureIdAndEvaluatesOnce) {

@@ -11,6 +11,8 @@
 
 #include "fileio/object_file.h"
 #include "render/preview_renderer.h"
+#include "tests/support/encoded_bytes.h"
+#include "tests/support/object_recipes.h"
 #include "texture/qdl_codec.h"
 #include "ui/support/window_fixture.h"
 
@@ -18,6 +20,7 @@ namespace vorpel::test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using test::qdoOf;
 using Rows = std::vector<std::string>;
 
 void writeBytes(const std::string& path, const Bytes& bytes) {
@@ -26,20 +29,10 @@ void writeBytes(const std::string& path, const Bytes& bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
-Bytes imageOf(CModelObject& object) {
-    ObjectFile file(std::string(), object);
-    EXPECT_TRUE(file.buildImage());
-    return Bytes(file.image().begin(), file.image().begin() + static_cast<long>(file.length()));
-}
-
 class FileCommandsTest : public WindowFixture {
   protected:
     void addSphere() {
-        MeshEntry sphere(&object().textures);
-        sphere.kind = BaseSphere;
-        sphere.sphere.segments = 12;
-        sphere.sphere.rings = 9;
-        object().addEntry(sphere);
+        object().addEntry(recipes::sphereEntry(12, 9));
         panel().RegenerateAndRedraw();
         panel().RefreshDescriptions();
         panel().RefreshLists();
@@ -47,12 +40,9 @@ class FileCommandsTest : public WindowFixture {
     // A library of `count` small textures, written as a QDL file.
     std::string libraryFile(int count) {
         TextureLibrary library;
-        library.textures.resize(static_cast<size_t>(count));
-        for (Texture& texture : library.textures) texture.SetSize(32, 32);
-        Bytes stream;
-        EXPECT_TRUE(WriteLibrary(library, stream));
+        recipes::addBlankTextures(library, static_cast<size_t>(count), 32);
         const std::string path = tempDir() + "/lib" + std::to_string(count) + ".qdl";
-        writeBytes(path, stream);
+        writeBytes(path, test::qdlOf(library));
         return path;
     }
 };
@@ -103,7 +93,7 @@ TEST_F(FileCommandsTest, SaveWithAnEmptyStackWarnsAndOpensNoDialog) {
 
 TEST_F(FileCommandsTest, SaveWritesTheObjectUnderTheExtendedNameAndLoadBringsItBack) {
     addSphere();
-    const Bytes saved = imageOf(object());
+    const Bytes saved = qdoOf(object());
     files.answers = {QString::fromStdString(tempDir() + "/ball")};
     frame().action(CommandId::SaveObject)->trigger();
     ASSERT_EQ(files.requests.size(), 1u);
@@ -117,7 +107,7 @@ TEST_F(FileCommandsTest, SaveWritesTheObjectUnderTheExtendedNameAndLoadBringsItB
     files.answers = {QString::fromStdString(tempDir() + "/ball.QDO")};
     frame().action(CommandId::LoadObject)->trigger();
     EXPECT_EQ(files.requests.back().title, "Vorpel: QDO Read");
-    EXPECT_EQ(imageOf(object()), saved);
+    EXPECT_EQ(qdoOf(object()), saved);
     EXPECT_EQ(stackRows(), Rows{"[0] Base: Sphere|[12-9-50-50-10000-10000]"});
     EXPECT_EQ(find<QLabel>("polygonsLabel").text().toInt(),
               static_cast<int>(object().meshStack[0].mesh.faceCount));
@@ -139,7 +129,7 @@ TEST_F(FileCommandsTest, ANameThatGainsTheExtensionAsksBeforeReplacingThatFile) 
     files.answers = {QString::fromStdString(tempDir() + "/ball")};
     messages.answers = {MessageAnswer::Yes};
     frame().action(CommandId::SaveObject)->trigger();
-    EXPECT_EQ(fileBytes(existing), imageOf(object()));
+    EXPECT_EQ(fileBytes(existing), qdoOf(object()));
 }
 
 TEST_F(FileCommandsTest, FailedSaveWarnsAndLeavesTheOldFile) {
@@ -159,7 +149,7 @@ TEST_F(FileCommandsTest, FailedSaveWarnsAndLeavesTheOldFile) {
 
 TEST_F(FileCommandsTest, LoadOfABadFileWarnsAndKeepsTheObject) {
     addSphere();
-    const Bytes before = imageOf(object());
+    const Bytes before = qdoOf(object());
     Bytes truncated = before;
     truncated.resize(truncated.size() - 3);
     const std::string cases[] = {tempDir() + "/missing.QDO", tempDir() + "/truncated.QDO",
@@ -173,17 +163,14 @@ TEST_F(FileCommandsTest, LoadOfABadFileWarnsAndKeepsTheObject) {
         EXPECT_EQ(messages.messages[0].title, "Vorpel: QDO Read");
         EXPECT_TRUE(messages.messages[0].text.contains(
             QString::fromStdString(std::filesystem::path(path).filename())));
-        EXPECT_EQ(imageOf(object()), before) << path;
+        EXPECT_EQ(qdoOf(object()), before) << path;
         EXPECT_EQ(stackRows().size(), 1u);
     }
 }
 
 TEST_F(FileCommandsTest, ImportRemapsReferencesThatLostTheirTextureAndWarnsOnce) {
     addSphere();
-    MeshEntry displace(&object().textures);
-    displace.kind = Displace;
-    displace.displace.textureId = 4;
-    object().addEntry(displace);
+    object().addEntry(recipes::displaceEntry(4, 0));
     object().layers[0].textureId = 5;
     Layer second;
     second.textureId = 2;

@@ -13,6 +13,7 @@
 #include "fileio/object_file.h"
 #include "fileio/png_writer.h"
 #include "model/stack_evaluation.h"
+#include "tests/support/object_recipes.h"
 #include "ui/byte_budget_field.h"
 #include "ui/export_commands.h"
 #include "ui/file_chooser.h"
@@ -34,28 +35,18 @@ QByteArray asBytes(const std::string& text) {
 }
 
 Texture plasmaTexture(uint8_t seed) {
-    Texture texture;
-    texture.SetSize(64, 64);
     TextureOp op(Plasma);
     op.plasma.phaseA = uint16_t(seed * 100);
     op.plasma.colourA[0] = 255;
-    texture.recipe = {op};
-    return texture;
+    return recipes::textureOf(64, 64, {op});
 }
 
 // A displaced sphere over a two-texture library, evaluated as the window has it.
 void fillObject(CModelObject& object) {
     object.textures.textures = {plasmaTexture(3), plasmaTexture(9)};
     object.textures.GenerateAll();
-    MeshEntry sphere(&object.textures);
-    sphere.kind = BaseSphere;
-    sphere.sphere.segments = 16;
-    sphere.sphere.rings = 12;
-    MeshEntry displace(&object.textures);
-    displace.kind = Displace;
-    displace.displace = {0, 1, 120};
-    object.addEntry(sphere);
-    object.addEntry(displace);
+    object.addEntry(recipes::sphereEntry(16, 12));
+    object.addEntry(recipes::displaceEntry(1, 120));
     object.addLayer(Layer(&object.textures));
     regenerateAll(object);
 }

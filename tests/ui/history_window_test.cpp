@@ -29,6 +29,7 @@
 
 #include "fileio/object_file.h"
 #include "session/object_session.h"
+#include "tests/support/encoded_bytes.h"
 #include "ui/autosave.h"
 #include "ui/autosave_offer.h"
 #include "ui/byte_budget_field.h"
@@ -40,60 +41,20 @@
 #include "ui/message_presenter.h"
 #include "ui/object_info_dialog.h"
 #include "ui/recent_files.h"
+#include "ui/support/window_fixture.h"
 #include "ui/unsaved_changes.h"
 
 namespace vorpel {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using test::fileBytes;
+using test::qdoOf;
 
 const QString kExamples = QStringLiteral(VORPEL_EXAMPLES_DIR);
 
-Bytes qdoOf(CModelObject& object) {
-    ObjectFile file("", object);
-    EXPECT_TRUE(file.buildImage());
-    return file.image();
-}
-
-Bytes fileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    return Bytes(bytes.begin(), bytes.end());
-}
-
-class HistoryWindowTest : public ::testing::Test {
+class HistoryWindowTest : public test::KeptWorkWindowFixture {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           folder_.filePath("config"));
-        setMessagePresenter(&messages_);
-        setFileChooser(&chooser_);
-        startWindow();
-    }
-    void TearDown() override {
-        frame_.reset();
-        session_.reset();
-        setMessagePresenter(nullptr);
-        setFileChooser(nullptr);
-    }
-
-    void startWindow() {
-        session_ = std::make_unique<ObjectSession>();
-        frame_ = std::make_unique<CMainFrame>(*session_);
-        ASSERT_TRUE(frame_->create());
-        frame_->keepWork({folder_.filePath("state"), false});
-        frame_->resize(1100, 800);
-        frame_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
-    }
-    void restartWindow() {
-        frame_.reset();
-        session_.reset();
-        startWindow();
-    }
-
     template <typename Widget>
     Widget* find(const char* name) {
         auto* widget = frame_->findChild<Widget*>(QString::fromLatin1(name));
@@ -124,12 +85,6 @@ class HistoryWindowTest : public ::testing::Test {
 
     EditHistory& history() { return frame_->history(); }
     CControls& panel() { return frame_->controls(); }
-
-    QTemporaryDir folder_;
-    RecordingMessagePresenter messages_;
-    ScriptedFileChooser chooser_;
-    std::unique_ptr<ObjectSession> session_;
-    std::unique_ptr<CMainFrame> frame_;
 };
 
 TEST_F(HistoryWindowTest, ThirtyMixedEditsUndoAndRedoToTheExactBytes) {

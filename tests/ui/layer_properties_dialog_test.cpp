@@ -12,12 +12,13 @@
 
 #include "model/model_object.h"
 #include "ui/colour_chooser.h"
-#include "ui/support/dialogs_fake_panel.h"
+#include "ui/support/fake_panel.h"
 
 namespace vorpel {
 namespace {
 
-using test::DialogsFakePanel;
+using test::FakePanel;
+using test::FakePreview;
 
 class LayerPropertiesTest : public ::testing::Test {
   protected:
@@ -40,7 +41,7 @@ class LayerPropertiesTest : public ::testing::Test {
     Layer& layer(uint32_t index = 0) { return panel.object().layers[index]; }
 
     ScriptedColourChooser colours;
-    DialogsFakePanel panel;
+    FakePanel panel{FakePreview::Offscreen};
     CLayerPropertiesDlg dialog{panel, nullptr};
 };
 

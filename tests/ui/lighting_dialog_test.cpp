@@ -15,12 +15,13 @@
 #include "render/light_settings.h"
 #include "render/preview_renderer.h"
 #include "ui/colour_chooser.h"
-#include "ui/support/dialogs_fake_panel.h"
+#include "ui/support/fake_panel.h"
 
 namespace vorpel {
 namespace {
 
-using test::DialogsFakePanel;
+using test::FakePanel;
+using test::FakePreview;
 
 class LightingDialogTest : public ::testing::Test {
   protected:
@@ -54,7 +55,7 @@ class LightingDialogTest : public ::testing::Test {
     }
 
     ScriptedColourChooser colours;
-    DialogsFakePanel panel{256, 256};
+    FakePanel panel{FakePreview::Offscreen, 256, 256};
     CLightingDlg dialog{panel, nullptr};
 };
 

@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include "model/stack_evaluation.h"
-#include "ui/support/mesh_dialog_fake_hooks.h"
+#include "tests/support/object_recipes.h"
+#include "ui/support/fake_panel.h"
+#include "ui/support/pattern_textures.h"
 
 namespace vorpel {
 namespace {
@@ -24,17 +26,10 @@ class MappingDialogTest : public ::testing::Test {
   protected:
     void buildStack(MeshModifier mapping) {
         test::addPatternTextures(hooks.model.textures, 1);
-        MeshEntry base;
-        base.sphere.segments = 9;
-        base.sphere.rings = 7;
-        MeshEntry effect;
-        effect.kind = Displace;
-        effect.displace = {0, 0, 90};
-        effect.addModifier(MeshModifier{NormalRecalculation});
         mapping.kind = TextureMapping;
-        effect.addModifier(mapping);
-        hooks.model.addEntry(base);
-        hooks.model.addEntry(effect);
+        hooks.model.addEntry(recipes::sphereEntry(9, 7));
+        hooks.model.addEntry(recipes::withModifiers(recipes::displaceEntry(0, 90),
+                                                    {recipes::normalRecalculation(), mapping}));
         ASSERT_TRUE(regenerateAll(hooks.model));
     }
     MeshModifier& stored() { return hooks.model.meshStack[1].modifiers[1]; }
@@ -56,7 +51,7 @@ class MappingDialogTest : public ::testing::Test {
         }
     }
 
-    test::MeshDialogFakeHooks hooks;
+    test::FakePanel hooks;
 };
 
 TEST_F(MappingDialogTest, OpeningChecksTheStoredTypeAndPlacesTheSliders) {

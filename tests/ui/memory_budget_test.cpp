@@ -16,55 +16,27 @@
 
 #include "fileio/object_file.h"
 #include "session/object_session.h"
+#include "tests/support/encoded_bytes.h"
+#include "tests/support/object_recipes.h"
 #include "ui/control_panel.h"
 #include "ui/file_chooser.h"
 #include "ui/main_window.h"
 #include "ui/message_presenter.h"
+#include "ui/support/window_fixture.h"
 
 namespace vorpel {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using test::qdoOf;
 
 const QString kHostile = QStringLiteral(VORPEL_TEST_DATA_DIR "/hostile/");
 
-Bytes qdoOf(CModelObject& object) {
-    ObjectFile file("", object);
-    EXPECT_TRUE(file.buildImage());
-    return file.image();
-}
-
-class MemoryBudgetWindowTest : public ::testing::Test {
+class MemoryBudgetWindowTest : public test::KeptWorkWindowFixture {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           folder_.filePath("config"));
-        setMessagePresenter(&messages_);
-        setFileChooser(&chooser_);
-        session_ = std::make_unique<ObjectSession>();
-        frame_ = std::make_unique<CMainFrame>(*session_);
-        ASSERT_TRUE(frame_->create());
-        frame_->keepWork({folder_.filePath("state"), false});
-        frame_->resize(1100, 800);
-        frame_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
-    }
-    void TearDown() override {
-        unsetenv(kMemoryLimitVariable);
-        frame_.reset();
-        session_.reset();
-        setMessagePresenter(nullptr);
-        setFileChooser(nullptr);
-    }
-
     // An unsaved edit: a sphere and a second layer.
     void makeUnsavedWork() {
-        MeshEntry sphere(&session_->object().textures);
-        sphere.kind = BaseSphere;
-        sphere.sphere.segments = 20;
-        sphere.sphere.rings = 12;
-        session_->object().addEntry(sphere);
+        session_->object().addEntry(recipes::sphereEntry(20, 12));
         auto* modes = frame_->findChild<QComboBox*>("renderModeCombo");
         ASSERT_NE(modes, nullptr);
         modes->setCurrentIndex(2);
@@ -73,12 +45,6 @@ class MemoryBudgetWindowTest : public ::testing::Test {
         add->click();
         ASSERT_TRUE(frame_->isWindowModified());
     }
-
-    QTemporaryDir folder_;
-    RecordingMessagePresenter messages_;
-    ScriptedFileChooser chooser_;
-    std::unique_ptr<ObjectSession> session_;
-    std::unique_ptr<CMainFrame> frame_;
 };
 
 TEST_F(MemoryBudgetWindowTest, LoadBeyondTheBudgetNamesTheFileAndKeepsTheUnsavedObject) {
@@ -137,11 +103,7 @@ TEST_F(MemoryBudgetWindowTest, EditBeyondTheBudgetIsNotApplied) {
     // The largest sphere fits as entry and result (2 x 27.8 MB); a clone
     // would make it three meshes.
     setenv(kMemoryLimitVariable, "70M", 1);
-    MeshEntry sphere(&session_->object().textures);
-    sphere.kind = BaseSphere;
-    sphere.sphere.segments = 499;
-    sphere.sphere.rings = 499;
-    session_->object().addEntry(sphere);
+    session_->object().addEntry(recipes::sphereEntry(499, 499));
     frame_->controls().RegenerateAndRedraw();
     frame_->controls().ObjectEdited(QStringLiteral("Generate Sphere"), -1);
     ASSERT_EQ(messages_.messages.size(), 0u);

@@ -15,7 +15,7 @@
 #include "fileio/object_file.h"
 #include "ui/quad_dialog.h"
 #include "ui/sphere_dialog.h"
-#include "ui/support/mesh_dialog_fake_hooks.h"
+#include "ui/support/pattern_textures.h"
 #include "ui/support/window_fixture.h"
 
 namespace vorpel {

@@ -9,7 +9,7 @@
 #include <QSlider>
 #include <QTest>
 
-#include "ui/support/mesh_dialog_fake_hooks.h"
+#include "ui/support/fake_panel.h"
 
 namespace vorpel {
 namespace {
@@ -28,7 +28,7 @@ class QuadDialogTest : public ::testing::Test {
         QTest::mouseClick(child<QPushButton>("quadGenerateButton"), Qt::LeftButton);
     }
 
-    test::MeshDialogFakeHooks hooks;
+    test::FakePanel hooks;
     CQuadDlg dialog;
 };
 

@@ -5,6 +5,7 @@
 #include <QSlider>
 
 #include "render/preview_renderer.h"
+#include "tests/support/object_recipes.h"
 #include "ui/preview_widget.h"
 #include "ui/support/window_fixture.h"
 
@@ -34,17 +35,9 @@ class SliderPaneTest : public WindowFixture {
   protected:
     // Sphere, clone with a different look, clone: three stages.
     void buildThreeStages() {
-        MeshEntry sphere(&object().textures);
-        sphere.kind = BaseSphere;
-        sphere.sphere.segments = 10;
-        sphere.sphere.rings = 8;
-        object().addEntry(sphere);
-        MeshEntry quadLike(&object().textures);
-        quadLike.kind = CloneMesh;
-        MeshModifier mapping;
-        mapping.kind = TextureMapping;
-        mapping.mappingType = LinearX;
-        quadLike.addModifier(mapping);
+        object().addEntry(recipes::sphereEntry(10, 8));
+        const MeshEntry quadLike =
+            recipes::withModifiers(recipes::cloneEntry(), {recipes::textureMapping(LinearX)});
         object().addEntry(quadLike);
         object().addEntry(quadLike);
         panel().RegenerateAndRedraw();
@@ -68,19 +61,20 @@ TEST_F(SliderPaneTest, PositionsBlendTheResultAndRedraw) {
     const uint32_t faces = object().result.faceCount;
     const uint8_t mapping = object().result.mappingType;
 
+    // The slider's ends and midpoint are exactly the blend's 0, 0.5 and 1.
     const struct {
         int position;
         float expected;  // of vertex 3's x, from the stages
-    } kPositions[] = {{0, stageX(0, 3)},
-                      {2500, stageX(0, 3) + 0.5f * (stageX(1, 3) - stageX(0, 3))},
-                      {5000, stageX(1, 3)},
-                      {10000, stageX(2, 3)}};
+        float morphFactor;
+    } kPositions[] = {{0, stageX(0, 3), 0.0f},
+                      {2500, stageX(0, 3) + 0.5f * (stageX(1, 3) - stageX(0, 3)), 0.25f},
+                      {5000, stageX(1, 3), 0.5f},
+                      {10000, stageX(2, 3), 1.0f}};
     for (const auto& at : kPositions) {
         const int frames = frame().preview().framesDrawn();
         slider.setValue(at.position);
         EXPECT_FLOAT_EQ(resultX(3), at.expected) << "position " << at.position;
-        EXPECT_EQ(panel().renderer().settings.morphFactor,
-                  static_cast<float>(at.position) * 0.0001f);
+        EXPECT_EQ(panel().renderer().settings.morphFactor, at.morphFactor);
         EXPECT_GT(frame().preview().framesDrawn(), frames) << "position " << at.position;
         EXPECT_EQ(object().result.faceCount, faces);
         EXPECT_EQ(object().result.mappingType, mapping);

@@ -10,8 +10,9 @@
 #include <QSlider>
 #include <QTest>
 
+#include "tests/support/object_recipes.h"
 #include "ui/message_presenter.h"
-#include "ui/support/mesh_dialog_fake_hooks.h"
+#include "ui/support/fake_panel.h"
 
 namespace vorpel {
 namespace {
@@ -21,13 +22,9 @@ class SphereDialogTest : public ::testing::Test {
     SphereDialogTest() : dialog(hooks, nullptr) {
         setMessagePresenter(&messages);
         // A stack of several entries, so that a refusal and a replacement both show.
-        MeshEntry quad;
-        quad.kind = BaseQuad;
-        MeshEntry clone;
-        clone.kind = CloneMesh;
-        hooks.model.addEntry(quad);
-        hooks.model.addEntry(clone);
-        hooks.model.meshStack[1].addModifier(MeshModifier{});
+        hooks.model.addEntry(recipes::quadEntry());
+        hooks.model.addEntry(
+            recipes::withModifiers(recipes::cloneEntry(), {recipes::normalRecalculation()}));
     }
     ~SphereDialogTest() override { setMessagePresenter(nullptr); }
 
@@ -46,7 +43,7 @@ class SphereDialogTest : public ::testing::Test {
     }
 
     RecordingMessagePresenter messages;
-    test::MeshDialogFakeHooks hooks;
+    test::FakePanel hooks;
     CSphereDlg dialog;
 };
 

@@ -32,6 +32,8 @@
 #include "model/memory_budget.h"
 #include "model/stack_evaluation.h"
 #include "session/object_session.h"
+#include "tests/support/encoded_bytes.h"
+#include "tests/support/object_recipes.h"
 #include "texture/qdl_codec.h"
 #include "texture/qdl_text.h"
 #include "ui/control_panel.h"
@@ -39,6 +41,7 @@
 #include "ui/file_chooser.h"
 #include "ui/main_window.h"
 #include "ui/message_presenter.h"
+#include "ui/support/window_fixture.h"
 #include "ui/texture_editor_dialog.h"
 #include "ui/texture_parameter_form.h"
 
@@ -46,6 +49,9 @@ namespace vorpel {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using test::fileBytes;
+using test::qdlOf;
+using test::qdoOf;
 
 const Bytes kEmptyLibrary = {0x4C, 0x0F, 0x00};
 
@@ -56,25 +62,6 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-Bytes fileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    return Bytes(bytes.begin(), bytes.end());
-}
-
-Bytes streamOf(const TextureLibrary& library) {
-    Bytes stream;
-    EXPECT_TRUE(WriteLibrary(library, stream));
-    return stream;
-}
-
-Bytes qdoOf(CModelObject& object) {
-    ObjectFile file("", object);
-    EXPECT_TRUE(file.buildImage());
-    return file.image();
-}
-
 // The stream of a library holding texture `id` of the recipe alone.
 Bytes oneTextureStream(const std::string& recipe, uint32_t id) {
     TextureLibrary all;
@@ -82,32 +69,14 @@ Bytes oneTextureStream(const std::string& recipe, uint32_t id) {
     EXPECT_TRUE(BuildLibraryFromText(all, recipe, error)) << error.message;
     TextureLibrary alone;
     alone.textures.push_back(all.texture(id));
-    return streamOf(alone);
+    return qdlOf(alone);
 }
 
-class TextureEditorTest : public ::testing::Test {
+class TextureEditorTest : public test::KeptWorkWindowFixture {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(folder_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           folder_.filePath("config"));
-        setMessagePresenter(&messages_);
-        setFileChooser(&chooser_);
-        session_ = std::make_unique<ObjectSession>();
+        KeptWorkWindowFixture::SetUp();
         object_ = &session_->object();
-        frame_ = std::make_unique<CMainFrame>(*session_);
-        ASSERT_TRUE(frame_->create());
-        frame_->keepWork({folder_.filePath("state"), false});
-        frame_->resize(1100, 800);
-        frame_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
-    }
-    void TearDown() override {
-        unsetenv(kMemoryLimitVariable);
-        frame_.reset();
-        session_.reset();
-        setMessagePresenter(nullptr);
-        setFileChooser(nullptr);
     }
 
     CTextureEditorDlg& editor() { return *frame_->controls().textureEditor(); }
@@ -165,15 +134,9 @@ class TextureEditorTest : public ::testing::Test {
     }
     // A sphere displaced by texture `id`, drawn by a Textured layer on it.
     void displacedSphere(uint8_t id) {
-        MeshEntry sphere(&object_->textures);
-        sphere.kind = BaseSphere;
-        object_->addEntry(sphere);
-        MeshEntry displace(&object_->textures);
-        displace.kind = Displace;
-        displace.displace.textureId = id;
-        displace.displace.amount = 120;
-        object_->addEntry(displace);
-        Layer textured(&object_->textures);
+        object_->addEntry(recipes::sphereEntry());
+        object_->addEntry(recipes::displaceEntry(id, 120));
+        Layer textured;
         textured.renderMode = Textured;
         textured.textureId = id;
         object_->addLayer(textured);
@@ -182,12 +145,7 @@ class TextureEditorTest : public ::testing::Test {
         frame_->controls().ObjectEdited("Set up", -1);
     }
 
-    QTemporaryDir folder_;
-    RecordingMessagePresenter messages_;
-    ScriptedFileChooser chooser_;
-    std::unique_ptr<ObjectSession> session_;
     CModelObject* object_ = nullptr;
-    std::unique_ptr<CMainFrame> frame_;
 };
 
 TEST_F(TextureEditorTest, ShowcaseTextureZeroFromNothingUndoneAndRedone) {
@@ -227,7 +185,7 @@ TEST_F(TextureEditorTest, ShowcaseTextureZeroFromNothingUndoneAndRedone) {
         setParameter(name, 24);
     addOperation("Sharpen");
 
-    EXPECT_EQ(streamOf(object_->textures), expected);
+    EXPECT_EQ(qdlOf(object_->textures), expected);
     TextureLibrary fresh;
     ASSERT_EQ(ReadLibrary(fresh, expected.data(), expected.size()).code, kQdlRead);
     fresh.GenerateAll();
@@ -247,11 +205,11 @@ TEST_F(TextureEditorTest, ShowcaseTextureZeroFromNothingUndoneAndRedone) {
     const int steps = history().undoStack().index() - stepsBefore;
     EXPECT_EQ(steps, 1 + 6 + (1 + 4) + (1 + 3) + (1 + 5) + 1);
     while (history().canUndo()) history().undo();
-    EXPECT_EQ(streamOf(object_->textures), kEmptyLibrary);
+    EXPECT_EQ(qdlOf(object_->textures), kEmptyLibrary);
     EXPECT_EQ(textures->item(0)->text(), "New Texture...");
     EXPECT_EQ(operations->count(), 0);
     while (history().canRedo()) history().redo();
-    EXPECT_EQ(streamOf(object_->textures), expected);
+    EXPECT_EQ(qdlOf(object_->textures), expected);
     EXPECT_EQ(object_->textures.texture(0).image.pixels, fresh.texture(0).image.pixels);
     EXPECT_EQ(operations->count(), 5);
 }
@@ -378,7 +336,7 @@ TEST_F(TextureEditorTest, RecipesImportWithLineNumberedErrorsAndExportAsTheToolW
     Bytes built;
     RecipeError error;
     ASSERT_TRUE(BuildQdlFromText(built, fileText(good.toStdString()), error));
-    EXPECT_EQ(streamOf(object_->textures), built);
+    EXPECT_EQ(qdlOf(object_->textures), built);
     EXPECT_EQ(history().undoStack().undoText(), "Import Texture Recipe");
 
     const QString qdl = folder_.filePath("out.QDL");

@@ -13,12 +13,13 @@
 #include <QTest>
 
 #include "model/model_object.h"
-#include "ui/support/dialogs_fake_panel.h"
+#include "ui/support/fake_panel.h"
 
 namespace vorpel {
 namespace {
 
-using test::DialogsFakePanel;
+using test::FakePanel;
+using test::FakePreview;
 
 class TextureViewerTest : public ::testing::Test {
   protected:
@@ -44,7 +45,7 @@ class TextureViewerTest : public ::testing::Test {
         return {minFilter, magFilter};
     }
 
-    DialogsFakePanel panel;
+    FakePanel panel{FakePreview::Offscreen};
     CTextureViewerDlg dialog{panel, nullptr};
 };
 

@@ -16,12 +16,13 @@
 #include "render/vertex_program.h"
 #include "ui/file_chooser.h"
 #include "ui/message_presenter.h"
-#include "ui/support/dialogs_fake_panel.h"
+#include "ui/support/fake_panel.h"
 
 namespace vorpel {
 namespace {
 
-using test::DialogsFakePanel;
+using test::FakePanel;
+using test::FakePreview;
 
 QString defaultProgramLf() {
     return QString::fromStdString(std::string(kDefaultVertexProgram))
@@ -56,7 +57,7 @@ class VertexShaderDialogTest : public ::testing::Test {
     RecordingMessagePresenter messages;
     ScriptedFileChooser files;
     QTemporaryDir folder;
-    DialogsFakePanel panel{96, 96};
+    FakePanel panel{FakePreview::Offscreen, 96, 96};
     CVertexShaderDlg dialog{panel, nullptr};
 };
 

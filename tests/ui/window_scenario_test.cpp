@@ -16,6 +16,7 @@
 
 #include "fileio/object_file.h"
 #include "render/preview_renderer.h"
+#include "tests/support/encoded_bytes.h"
 #include "ui/preview_widget.h"
 #include "ui/slider_pane.h"
 #include "ui/sphere_dialog.h"
@@ -25,13 +26,8 @@ namespace vorpel::test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using test::qdoOf;
 using Rows = std::vector<std::string>;
-
-Bytes imageOf(CModelObject& object) {
-    ObjectFile file(std::string(), object);
-    EXPECT_TRUE(file.buildImage());
-    return Bytes(file.image().begin(), file.image().begin() + static_cast<long>(file.length()));
-}
 
 std::vector<Vec3> positions(const Mesh& mesh) {
     std::vector<Vec3> all;
@@ -125,7 +121,7 @@ TEST_F(WindowScenarioTest, ANewUsersObjectSurvivesSaveNewAndLoad) {
 
     // Save, start anew, load.
     const std::string path = tempDir() + "/scene.QDO";
-    const Bytes imageBefore = imageOf(object());
+    const Bytes imageBefore = qdoOf(object());
     files.answers = {QString::fromStdString(tempDir() + "/scene")};
     frame().action(CommandId::SaveObject)->trigger();
     const Bytes saved = fileBytes(path);
@@ -139,7 +135,7 @@ TEST_F(WindowScenarioTest, ANewUsersObjectSurvivesSaveNewAndLoad) {
     files.answers = {QString::fromStdString(path)};
     frame().action(CommandId::LoadObject)->trigger();
     EXPECT_EQ(messages.messages.size(), 1u) << "only the New question";
-    EXPECT_EQ(imageOf(object()), saved);
+    EXPECT_EQ(qdoOf(object()), saved);
     EXPECT_EQ(fileBytes(path), saved) << "loading leaves the file as it was";
     EXPECT_EQ(stackRows(), stackBefore);
     EXPECT_EQ(layerRows(), layersBefore);

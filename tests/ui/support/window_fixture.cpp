@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "model/memory_budget.h"
 #include "ui/preview_widget.h"
 #include "ui/support/modal_dialog.h"
 
@@ -20,6 +22,10 @@ std::vector<uint8_t> fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> fileBytes(const QString& path) {
+    return fileBytes(std::string(path.toLocal8Bit().constData()));
 }
 
 void keepGlDriverLoaded() {
@@ -54,6 +60,38 @@ void WindowFixture::TearDown() {
     setMessagePresenter(nullptr);
     setFileChooser(nullptr);
     if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_);
+}
+
+void KeptWorkWindowFixture::SetUp() {
+    ASSERT_TRUE(folder_.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.filePath("config"));
+    setMessagePresenter(&messages_);
+    setFileChooser(&chooser_);
+    startWindow();
+}
+
+void KeptWorkWindowFixture::TearDown() {
+    unsetenv(kMemoryLimitVariable);
+    frame_.reset();
+    session_.reset();
+    setMessagePresenter(nullptr);
+    setFileChooser(nullptr);
+}
+
+void KeptWorkWindowFixture::startWindow() {
+    session_ = std::make_unique<ObjectSession>();
+    frame_ = std::make_unique<CMainFrame>(*session_);
+    ASSERT_TRUE(frame_->create());
+    frame_->keepWork({folder_.filePath("state"), false});
+    frame_->resize(1100, 800);
+    frame_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+}
+
+void KeptWorkWindowFixture::restartWindow() {
+    frame_.reset();
+    session_.reset();
+    startWindow();
 }
 
 void WindowFixture::click(const char* buttonName) {

@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QImage>
+#include <QString>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +26,7 @@ namespace vorpel::test {
 
 // The whole file's bytes (empty when it cannot be read).
 std::vector<uint8_t> fileBytes(const std::string& path);
+std::vector<uint8_t> fileBytes(const QString& path);
 
 class WindowFixture : public ::testing::Test {
   protected:
@@ -75,6 +78,28 @@ class WindowFixture : public ::testing::Test {
     std::unique_ptr<ObjectSession> session_;
     std::unique_ptr<CMainFrame> frame_;
     std::string tempDir_;
+};
+
+// The main window as main() opens it, keeping the user's work (edit
+// history, title, autosave, recent files, drops), at 1100 x 800, with its
+// settings and autosave state in a temporary folder of the test's own and
+// no offer to restore at start. Message boxes and file dialogs are answered
+// by the test. The memory limit a test sets is unset afterwards.
+class KeptWorkWindowFixture : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A fresh window over a fresh session, on the same folder.
+    void startWindow();
+    // Closes the window and starts it again, as a second run of the program.
+    void restartWindow();
+
+    QTemporaryDir folder_;
+    RecordingMessagePresenter messages_;
+    ScriptedFileChooser chooser_;
+    std::unique_ptr<ObjectSession> session_;
+    std::unique_ptr<CMainFrame> frame_;
 };
 
 // Keeps the GL driver mapped until the process ends, so that the leak check

@@ -1,29 +1,6 @@
-#include "ui/support/mesh_dialog_fake_hooks.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-
-#include "model/stack_evaluation.h"
+#include "ui/support/pattern_textures.h"
 
 namespace vorpel::test {
-
-PreviewRenderer& MeshDialogFakeHooks::renderer() {
-    ADD_FAILURE() << "a mesh dialog asked for the preview engine";
-    std::abort();
-}
-
-void MeshDialogFakeHooks::RegenerateAndRedraw() {
-    ++regenerations;
-    regenerateAll(model);
-    ++repaints;
-}
-
-void MeshDialogFakeHooks::RefreshLists() {
-    std::vector<std::string> rows;
-    for (const MeshEntry& entry : model.meshStack) rows.push_back(entry.description);
-    listedDescriptions.push_back(std::move(rows));
-}
 
 void addPatternTextures(TextureLibrary& library, int count) {
     constexpr uint16_t kSide = 8;
