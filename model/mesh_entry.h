@@ -63,7 +63,7 @@ struct QuadParams {
 
 struct DisplaceParams {
     uint8_t operation = kDisplaceOperation.defaultValue;  // 0 add, anything else subtracts
-    uint8_t textureId = 0;  // index into the texture library
+    uint8_t textureId = 0;                                // index into the texture library
     uint8_t amount = kDisplaceAmount.defaultValue;
     bool operator==(const DisplaceParams&) const = default;
 };
