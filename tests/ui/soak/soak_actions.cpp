@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "render/vertex_program.h"
 #include "ui/unsaved_changes.h"
@@ -649,15 +650,30 @@ constexpr SoakAction kActions[] = {
 
 std::span<const SoakAction> soakActions() { return kActions; }
 
-const SoakAction& pickAction(SoakRandom& random) {
-    int total = 0;
-    for (const SoakAction& action : kActions) total += action.weight;
-    int pick = random.below(total);
+std::vector<const SoakAction*> actionMix(const QStringList& only, const QStringList& leftOut) {
+    const auto named = [](const SoakAction& action, const QStringList& parts) {
+        const QString name = QString::fromLatin1(action.name);
+        return std::any_of(parts.begin(), parts.end(), [&](const QString& part) {
+            return name.contains(part, Qt::CaseInsensitive);
+        });
+    };
+    std::vector<const SoakAction*> mix;
     for (const SoakAction& action : kActions) {
-        if (pick < action.weight) return action;
-        pick -= action.weight;
+        if ((only.isEmpty() || named(action, only)) && !named(action, leftOut))
+            mix.push_back(&action);
     }
-    return kActions[0];
+    return mix;
+}
+
+const SoakAction& pickAction(SoakRandom& random, const std::vector<const SoakAction*>& mix) {
+    int total = 0;
+    for (const SoakAction* action : mix) total += action->weight;
+    int pick = random.below(total);
+    for (const SoakAction* action : mix) {
+        if (pick < action->weight) return *action;
+        pick -= action->weight;
+    }
+    return *mix.front();
 }
 
 void loadThroughMenu(ActionContext& context, const QString& path) {

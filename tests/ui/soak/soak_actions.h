@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <span>
 #include <vector>
 
@@ -56,8 +57,13 @@ struct SoakAction {
 // Every action with its weight in the random mix.
 std::span<const SoakAction> soakActions();
 
-// Picks one action by weight.
-const SoakAction& pickAction(SoakRandom& random);
+// The actions a run draws from: those whose name contains one of `only`
+// (all when it is empty) and none of `leftOut`, ignoring case. An A/B run
+// that leaves a group out shows what that group does to the memory.
+std::vector<const SoakAction*> actionMix(const QStringList& only, const QStringList& leftOut);
+
+// Picks one action of the mix (not empty) by weight.
+const SoakAction& pickAction(SoakRandom& random, const std::vector<const SoakAction*>& mix);
 
 // The largest object the soak ever builds (the most detailed sphere, a full
 // stack with modifiers, a layer of every render mode, the larger library),

@@ -57,12 +57,19 @@ int main(int argc, char** argv) {
                                                "Seconds between checkpoints (30).", "T");
     const QCommandLineOption examples("examples", "The folder of the example objects.", "DIR",
                                       QStringLiteral(VORPEL_EXAMPLES_DIR));
+    const QCommandLineOption only("only",
+                                  "Draw only the actions whose name contains one of NAMES "
+                                  "(comma-separated).",
+                                  "NAMES");
+    const QCommandLineOption without(
+        "without", "Leave out the actions whose name contains one of NAMES (comma-separated).",
+        "NAMES");
     const QCommandLineOption child("child", "Run as the child of a kill run.");
     const QCommandLineOption stateDir("state-dir", "The child's state folder.", "DIR");
     const QCommandLineOption workDir("work-dir", "The child's work folder.", "DIR");
     const QCommandLineOption log("log", "The child's log of history states.", "FILE");
-    parser.addOptions(
-        {minutes, steps, seed, kills, checkpointSeconds, examples, child, stateDir, workDir, log});
+    parser.addOptions({minutes, steps, seed, kills, checkpointSeconds, examples, only, without,
+                       child, stateDir, workDir, log});
     parser.process(app);
 
     const uint64_t seedValue = parser.isSet(seed) ? parser.value(seed).toULongLong()
@@ -106,6 +113,8 @@ int main(int argc, char** argv) {
         options.workFolder = work.path();
         options.examplesFolder = examplesFolder;
         options.stateFolder = QDir(work.path()).filePath("state");
+        options.onlyActions = parser.value(only).split(',', Qt::SkipEmptyParts);
+        options.leftOutActions = parser.value(without).split(',', Qt::SkipEmptyParts);
         std::printf("soak: seed %llu, %s\n", static_cast<unsigned long long>(seedValue),
                     options.maxSteps > 0 ? qPrintable(QString("%1 actions").arg(options.maxSteps))
                                          : qPrintable(QString("%1 minutes").arg(options.minutes)));

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <unordered_set>
@@ -75,14 +74,24 @@ long long budgetFieldBytes(SoakWindow& window) {
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
+// The Qt objects alive: every top-level widget with its children, and the
+// application's children. A dialog or a model never deleted makes it grow.
+int liveQtObjects() {
+    int count = int(qApp->findChildren<QObject*>().size());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        count += 1 + int(top->findChildren<QObject*>().size());
+    return count;
+}
+
 struct Checkpoint {
-    bool warmedUp = false;  // after the first fifth of the run
+    double progress = 0;  // how far into the run, 0 to 1
     double seconds = 0;
     int step = 0;
     int walked = 0;
     MemorySample memory;
     size_t historyBytes = 0;
     GlObjectCounts gl;
+    int qtObjects = 0;
 };
 
 SessionOptions withCheckpointInterval(SessionOptions options) {
@@ -98,7 +107,8 @@ class SoakRun {
           random_(options.seed),
           window_({options.stateFolder, options.offerRestore}),
           probe_(window_.frame()),
-          context_{window_, random_, options.workFolder, options.examplesFolder, {}, false, {}} {}
+          context_{window_, random_, options.workFolder, options.examplesFolder, {}, false, {}},
+          mix_(actionMix(options.onlyActions, options.leftOutActions)) {}
 
     int run();
 
@@ -111,16 +121,14 @@ class SoakRun {
     void checkSavedSize();
     void measureReference();
     void finish();
-    void checkMemoryGrowth(const std::vector<Checkpoint>& warm);
+    void checkMemoryGrowth();
     [[noreturn]] void fail(const QString& reason);
 
     QByteArray bytes() { return objectBytes(window_.object()); }
     double seconds() const { return double(clock_.elapsed()) / 1000.0; }
-    // The first fifth of the run warms up: every kind of action has run, caches
-    // and pools have filled; memory is measured from the first checkpoint after it.
-    bool warmedUp() const {
-        if (options_.maxSteps > 0) return steps_ * 5 >= options_.maxSteps;
-        return seconds() * 5 >= options_.minutes * 60.0;
+    double progress() const {
+        if (options_.maxSteps > 0) return double(steps_) / options_.maxSteps;
+        return options_.minutes > 0 ? seconds() / (options_.minutes * 60.0) : 0;
     }
     bool timeUp() const {
         if (options_.maxSteps > 0 && steps_ >= options_.maxSteps) return true;
@@ -132,6 +140,7 @@ class SoakRun {
     SoakWindow window_;
     HistoryProbe probe_;
     ActionContext context_;
+    std::vector<const SoakAction*> mix_;
     QElapsedTimer clock_;
     int steps_ = 0;
     const char* action_ = "start-up";
@@ -142,10 +151,10 @@ class SoakRun {
     size_t largestHistory_ = 0;
     std::vector<Checkpoint> checkpoints_;
     double lastCheckpoint_ = 0;
-    double warmUpSeconds_ = 0;
 };
 
 int SoakRun::run() {
+    if (mix_.empty()) fail("no action is left in the mix");
     clock_.start();
     start();
     if (options_.checkpoints) {
@@ -193,7 +202,7 @@ void SoakRun::start() {
 
 void SoakRun::step() {
     ++steps_;
-    const SoakAction& action = pickAction(random_);
+    const SoakAction& action = pickAction(random_, mix_);
     action_ = action.name;
     ++actionCounts_[QString::fromLatin1(action.name)];
     recent_.push_back(QString("%1 %2").arg(steps_).arg(action.name));
@@ -260,7 +269,7 @@ void SoakRun::checkStep(const QByteArray& before) {
 
 void SoakRun::checkpoint() {
     Checkpoint point;
-    point.warmedUp = warmedUp();
+    point.progress = progress();
     point.seconds = seconds();
     point.step = steps_;
     context_.expectUnchanged = false;
@@ -279,6 +288,7 @@ void SoakRun::checkpoint() {
     window_.frame().preview().repaintNow();
     window_.settle(100);
     point.gl = liveGlObjects();
+    point.qtObjects = liveQtObjects();
     // The style's pixmap cache holds up to its limit (10 MiB) of whatever was
     // drawn last: a bounded cache, like the history, left out of the figures.
     QPixmapCache::clear();
@@ -305,10 +315,10 @@ void SoakRun::checkpoint() {
     char heap[32], resident[32];
     std::printf(
         "checkpoint %zu at %.0f s, step %d: undo walk of %d steps, history %zu KiB, heap %s, "
-        "resident %s, GL textures %d buffers %d programs %d\n",
+        "resident %s, GL textures %d buffers %d programs %d, Qt objects %d\n",
         checkpoints_.size(), point.seconds, point.step, point.walked, point.historyBytes / 1024,
         formatMiB(point.memory.heapBytes, heap), formatMiB(point.memory.residentBytes, resident),
-        point.gl.textures, point.gl.buffers, point.gl.programs);
+        point.gl.textures, point.gl.buffers, point.gl.programs, point.qtObjects);
     std::fflush(stdout);
     lastCheckpoint_ = seconds();
 }
@@ -370,67 +380,73 @@ void SoakRun::checkSavedSize() {
 }
 
 void SoakRun::finish() {
+    QStringList counts;
+    for (const auto& [name, count] : actionCounts_) counts << QString("%1 %2").arg(name).arg(count);
+    std::printf("%d actions in %.0f s, %zu checkpoints: %s\n", steps_, seconds(),
+                checkpoints_.size(), qPrintable(counts.join(", ")));
+    if (!checkpoints_.empty()) {
+        std::printf(
+            "GL objects for the reference object at every checkpoint: textures %d, buffers %d, "
+            "programs %d\n",
+            checkpoints_.front().gl.textures, checkpoints_.front().gl.buffers,
+            checkpoints_.front().gl.programs);
+    }
+    checkMemoryGrowth();
+    // Only now, with every verdict in, has the run passed.
     std::printf("soak passed: seed %llu, %d actions in %.0f s, %zu checkpoints\n",
                 static_cast<unsigned long long>(options_.seed), steps_, seconds(),
                 checkpoints_.size());
-    QStringList counts;
-    for (const auto& [name, count] : actionCounts_) counts << QString("%1 %2").arg(name).arg(count);
-    std::printf("actions: %s\n", qPrintable(counts.join(", ")));
-    std::vector<Checkpoint> warm;
-    std::copy_if(checkpoints_.begin(), checkpoints_.end(), std::back_inserter(warm),
-                 [](const Checkpoint& point) { return point.warmedUp; });
-    if (warm.size() >= 2) checkMemoryGrowth(warm);
     std::fflush(stdout);
 }
 
-// Memory after the warm-up: the drivers' and Qt's bounded caches make each
-// sample swing by a few per cent, so the first third of the checkpoints is
-// held against the last third, each by its median (with fewer than six, the
-// first against the last). The history's growth is counted apart.
-void SoakRun::checkMemoryGrowth(const std::vector<Checkpoint>& warm) {
-    const size_t third = warm.size() >= 6 ? warm.size() / 3 : 1;
-    const auto median = [](std::vector<double> values) {
+// Memory on its plateau: the first third of the run fills what fills once
+// (the GL driver compiles a shader for every combination of render state the
+// layers meet and keeps it; Qt caches glyphs and styles), so the middle third
+// is held against the last third, each by the median of its checkpoints. The
+// history grows up to its cap: its growth is counted apart.
+void SoakRun::checkMemoryGrowth() {
+    std::vector<const Checkpoint*> middle, last;
+    for (const Checkpoint& point : checkpoints_) {
+        if (point.progress * 3 >= 2)
+            last.push_back(&point);
+        else if (point.progress * 3 >= 1)
+            middle.push_back(&point);
+    }
+    if (middle.empty() || last.empty()) {
+        std::printf("memory: too few checkpoints after the first third of the run to compare\n");
+        return;
+    }
+    const auto median = [](const std::vector<const Checkpoint*>& points, auto field) {
+        std::vector<double> values;
+        for (const Checkpoint* point : points) values.push_back(double(field(*point)));
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
-    };
-    const auto early = [&](auto field) {
-        std::vector<double> values;
-        for (size_t i = 0; i < third; ++i) values.push_back(double(field(warm[i])));
-        return median(values);
-    };
-    const auto late = [&](auto field) {
-        std::vector<double> values;
-        for (size_t i = warm.size() - third; i < warm.size(); ++i)
-            values.push_back(double(field(warm[i])));
-        return median(values);
     };
     const auto heap = [](const Checkpoint& point) { return point.memory.heapBytes; };
     const auto resident = [](const Checkpoint& point) { return point.memory.residentBytes; };
     const auto history = [](const Checkpoint& point) { return point.historyBytes; };
-    const double historyGrowth = late(history) - early(history);
+    const double historyGrowth = median(last, history) - median(middle, history);
     const auto growth = [&](auto field) {
-        return (late(field) - early(field) - historyGrowth) / early(field);
+        return (median(last, field) - median(middle, field) - historyGrowth) /
+               median(middle, field);
     };
     const double heapGrowth = growth(heap);
     const double residentGrowth = growth(resident);
     char a[32], b[32], c[32], d[32];
     std::printf(
-        "memory after the warm-up (%.0f s to %.0f s, medians of %zu checkpoints each): heap %s -> "
-        "%s "
-        "(%+.1f %%), resident %s -> %s (%+.1f %%), history %+.0f KiB (cap %zu KiB) counted "
-        "apart%s\n",
-        warm.front().seconds, warm.back().seconds, third, formatMiB(size_t(early(heap)), a),
-        formatMiB(size_t(late(heap)), b), heapGrowth * 100, formatMiB(size_t(early(resident)), c),
-        formatMiB(size_t(late(resident)), d), residentGrowth * 100, historyGrowth / 1024,
+        "memory, middle third (%zu checkpoints, %.0f-%.0f s) against the last third (%zu, "
+        "%.0f-%.0f s), medians: heap %s -> %s (%+.1f %%), resident %s -> %s (%+.1f %%); history "
+        "%+.0f KiB (cap %zu KiB) counted apart%s\n",
+        middle.size(), middle.front()->seconds, middle.back()->seconds, last.size(),
+        last.front()->seconds, last.back()->seconds, formatMiB(size_t(median(middle, heap)), a),
+        formatMiB(size_t(median(last, heap)), b), heapGrowth * 100,
+        formatMiB(size_t(median(middle, resident)), c),
+        formatMiB(size_t(median(last, resident)), d), residentGrowth * 100, historyGrowth / 1024,
         probe_.memoryCap() / 1024,
         residentSizeIsMeaningful() ? "" : " (resident size not held: sanitizer build)");
-    std::printf(
-        "GL objects for the reference object at every checkpoint: textures %d, buffers %d, "
-        "programs %d\n",
-        warm.front().gl.textures, warm.front().gl.buffers, warm.front().gl.programs);
     std::fflush(stdout);
     if (seconds() < kShortestHeldRunSeconds) {
-        std::printf("memory growth not held: a run under five minutes is mostly warm-up\n");
+        std::printf("memory growth not held: in a run under five minutes the caches still fill\n");
         return;
     }
     if (heapGrowth > kAllowedGrowth)

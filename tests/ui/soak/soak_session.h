@@ -12,13 +12,15 @@
 //   the reference object, loaded through the file command, has the GL
 //   objects it had at the first checkpoint, and the memory is sampled there.
 // At the end, in a run of five minutes or more, the heap and resident size
-// of the last checkpoints are held against the first ones after the warm-up:
-// growth beyond the history's own growth (it is bounded by its cap) stays
-// within 5 %. A shorter run reports them: it is mostly warm-up, and the
-// driver's and Qt's caches still fill.
+// on the plateau are held: the median of the checkpoints of the last third of
+// the run against that of the middle third (the first third fills the GL
+// driver's and Qt's caches), growth beyond the history's own (bounded by its
+// cap) within 5 %. A shorter run reports them. "soak passed" comes last, once
+// every verdict is in.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -38,6 +40,10 @@ struct SessionOptions {
     QString examplesFolder;
     QString stateFolder;
     bool offerRestore = false;
+    // The actions drawn (see actionMix): names containing one of `onlyActions`
+    // (all when empty) and none of `leftOutActions`.
+    QStringList onlyActions;
+    QStringList leftOutActions;
     // The history's cap in the soak, so that it is reached and old steps are
     // dropped within minutes (and a checkpoint's undo walk stays short).
     size_t historyCap = size_t{256} << 10;
