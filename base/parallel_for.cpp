@@ -4,7 +4,9 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -86,12 +88,21 @@ bool spinUntil(Ready ready) {
     }
 }
 
-// Workers wait for a new generation, claim chunks of the published job until
-// none is left, and report back. The calling thread claims chunks too, so a
-// pool of n workers runs a job on n + 1 threads.
+// Where one worker is told of a new job: its own counter, on a cache line
+// of its own, so that a job wakes only the workers it needs. `sleeping` is
+// set while the worker waits in the kernel, so that a worker still spinning
+// is told without a system call.
+struct alignas(64) WorkerSignal {
+    std::atomic<uint32_t> generation{0};
+    std::atomic<bool> sleeping{false};
+};
+
+// Workers wait for a signal, claim chunks of the published job until none is
+// left, and report back. The calling thread claims chunks too, so a job with
+// n helpers runs on n + 1 threads.
 class WorkerPool {
   public:
-    size_t threadCount() const { return workers_.size() + 1; }
+    size_t threadCount() const { return workerCount_ + 1; }
 
     static WorkerPool& instance() {
         static WorkerPool pool(static_cast<unsigned>(usableCoreCount() - 1));
@@ -103,19 +114,18 @@ class WorkerPool {
 
     ~WorkerPool() {
         stopping_.store(true);
-        generation_.fetch_add(1);
-        generation_.notify_all();
+        signalWorkers(workerCount_);
         for (std::thread& worker : workers_) worker.join();
     }
 
-    // Returns false, having run nothing, when the pool is busy with another
-    // thread's job or has no workers.
-    bool tryRun(Job& job) {
+    // Runs the job on the caller and `helpers` workers (1 or more). Returns
+    // false, having run nothing, when the pool is busy with another thread's
+    // job or has no workers.
+    bool tryRun(Job& job, size_t helpers) {
         std::unique_lock<std::mutex> owner(runMutex_, std::try_to_lock);
-        if (!owner.owns_lock() || workers_.empty()) return false;
+        if (!owner.owns_lock() || workerCount_ == 0) return false;
         job_.store(&job);
-        generation_.fetch_add(1);
-        generation_.notify_all();
+        signalWorkers(std::min(helpers, workerCount_));
         insideParallelBody = true;
         runClaimedChunks(job);
         insideParallelBody = false;
@@ -124,13 +134,26 @@ class WorkerPool {
     }
 
   private:
-    explicit WorkerPool(unsigned workerCount) {
+    explicit WorkerPool(unsigned workerCount)
+        : workerCount_(workerCount), signals_(new WorkerSignal[workerCount]) {
         workers_.reserve(workerCount);
         for (unsigned k = 0; k < workerCount; ++k) {
             workers_.emplace_back([this, k] {
                 threadSlot = k + 1;
-                workerLoop();
+                workerLoop(signals_[k]);
             });
+        }
+    }
+
+    // The first `count` workers. A sleeping worker sets `sleeping` before it
+    // looks at its counter a last time, and the counter is raised before
+    // `sleeping` is read (all sequentially consistent), so either the worker
+    // sees the new value or it is woken.
+    void signalWorkers(size_t count) {
+        for (size_t k = 0; k < count; ++k) {
+            WorkerSignal& signal = signals_[k];
+            signal.generation.fetch_add(1);
+            if (signal.sleeping.load()) signal.generation.notify_one();
         }
     }
 
@@ -146,12 +169,16 @@ class WorkerPool {
         }
     }
 
-    void workerLoop() {
+    void workerLoop(WorkerSignal& signal) {
         insideParallelBody = true;
-        uint64_t seen = 0;
+        uint32_t seen = 0;
         for (;;) {
-            if (!spinUntil([&] { return generation_.load() != seen; })) generation_.wait(seen);
-            seen = generation_.load();
+            if (!spinUntil([&] { return signal.generation.load() != seen; })) {
+                signal.sleeping.store(true);
+                while (signal.generation.load() == seen) signal.generation.wait(seen);
+                signal.sleeping.store(false);
+            }
+            seen = signal.generation.load();
             if (stopping_.load()) return;
             busyWorkers_.fetch_add(1);
             if (Job* job = job_.load()) runClaimedChunks(*job);
@@ -161,9 +188,10 @@ class WorkerPool {
 
     std::mutex runMutex_;  // one job at a time
     std::atomic<Job*> job_{nullptr};
-    std::atomic<uint64_t> generation_{0};
     std::atomic<size_t> busyWorkers_{0};
     std::atomic<bool> stopping_{false};
+    const size_t workerCount_;
+    std::unique_ptr<WorkerSignal[]> signals_;
     std::vector<std::thread> workers_;
 };
 
@@ -194,15 +222,29 @@ size_t parallelChunkCount(size_t count, size_t grain) {
     return std::clamp<size_t>(count / std::max<size_t>(grain, 1), 1, kMaxParallelChunks);
 }
 
-void parallelFor(size_t count, size_t grain, ChunkBody body) {
+size_t threadsForWork(double work, double workPerThread) {
+    const size_t most = parallelThreadCount();
+    if (!(workPerThread > 0.0)) return most;
+    const double fitting = std::floor(work / workPerThread);
+    if (!(fitting >= 1.0)) return 1;
+    return fitting >= static_cast<double>(most) ? most : static_cast<size_t>(fitting);
+}
+
+void parallelFor(size_t count, size_t grain, size_t threads, ChunkBody body) {
     Job job;
     job.body = &body;
     job.count = count;
     job.chunks = parallelChunkCount(count, grain);
     if (job.chunks == 0) return;
-    if (job.chunks == 1 || insideParallelBody || !WorkerPool::instance().tryRun(job)) {
+    // Never more helpers than chunks beyond the caller's own.
+    const size_t helpers = std::min(job.chunks, std::max<size_t>(threads, 1)) - 1;
+    if (helpers == 0 || insideParallelBody || !WorkerPool::instance().tryRun(job, helpers)) {
         runInline(job);
     }
+}
+
+void parallelFor(size_t count, size_t grain, ChunkBody body) {
+    parallelFor(count, grain, parallelThreadCount(), body);
 }
 
 }  // namespace vorpel

@@ -60,4 +60,14 @@ size_t takeWorkingThreadCount();
 // is running, runs its chunks one after the other on its own thread.
 void parallelFor(size_t count, size_t grain, ChunkBody body);
 
+// The same on at most `threads` threads, the caller included (0 counts as
+// 1): for a loop whose whole work is too small to pay for waking every
+// worker. Only the workers that may take part are woken. The chunks, and so
+// the results, are those of the call above.
+void parallelFor(size_t count, size_t grain, size_t threads, ChunkBody body);
+
+// Threads worth waking for `work` units when each should have at least
+// `workPerThread` of them: 1 .. parallelThreadCount().
+size_t threadsForWork(double work, double workPerThread);
+
 }  // namespace vorpel

@@ -29,7 +29,8 @@ const char* const kDefaultFlags[] = {
 
 // Flags of this program, taken out before the rest reach the library:
 // --comparisons_only skips the table of every case, --table_only the
-// comparisons, --rounds=N sets the rounds of the interleaved comparisons.
+// comparisons, --rounds=N sets the rounds of the interleaved comparisons,
+// --groups=stack,filters,frames runs only the comparisons named.
 struct OwnFlags {
     bool comparisonsOnly = false;
     bool tableOnly = false;
@@ -47,6 +48,8 @@ std::vector<char*> argumentsWithDefaults(int argc, char** argv, OwnFlags& own) {
             own.tableOnly = true;
         } else if (flag.rfind("--rounds=", 0) == 0) {
             own.comparisons.rounds = std::max(1, std::atoi(flag.c_str() + 9));
+        } else if (flag.rfind("--groups=", 0) == 0) {
+            own.comparisons.groups = flag.substr(9);
         } else {
             arguments.push_back(argv[i]);
         }

@@ -7,6 +7,8 @@
 namespace vorpel::bench {
 
 inline constexpr const char* kLargestSphereStackName = "MeshStack/LargestSphere";
+inline constexpr const char* kLargestSphereDisplacementStepName =
+    "MeshStack/LargestSphereDisplacementStep";
 inline constexpr const char* kLargestSphereMemcpyName = "Baseline/memcpy/LargestSphereBytes";
 // The interleaved comparison's copies of the same bytes: one core, and every
 // thread of the core's pool.

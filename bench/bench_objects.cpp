@@ -40,6 +40,10 @@ void buildLargestSphereStack(CModelObject& object) {
         withModifiers(cloneEntry(), {normalRecalculation(), textureMapping(SphereMapping)}));
 }
 
+void addLargestStackLayers(CModelObject& object) {
+    for (uint8_t mode : {ShadedVN, Textured, Wireframe}) object.addLayer(layerOf(mode));
+}
+
 void buildDisplacedQuadStack(CModelObject& object) {
     const uint8_t clouds = addCloudsTexture(object, 256);
     object.addEntry(quadEntry(200, 200));

@@ -41,6 +41,11 @@ void buildLargestSphereStack(CModelObject& object);
 // NormalRecalculation]. Adds the texture, pixels generated.
 void buildDisplacedQuadStack(CModelObject& object);
 
+// Appends the layers every preview benchmark of the largest stack draws:
+// [Shaded VN, Textured (the stack's displacement texture, mapped by its
+// SphereMapping), Wireframe], each named for its mode.
+void addLargestStackLayers(CModelObject& object);
+
 // A small finished object of the kind a demo ships: a library of four
 // textures (pixels generated), a displaced sphere stack with modifiers and
 // three layers.

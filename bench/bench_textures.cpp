@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tests/support/object_recipes.h"
+
 namespace vorpel::bench {
 
 namespace {
@@ -69,10 +71,7 @@ TextureOp wavesOp(uint8_t frequencyA, uint8_t frequencyB) {
 }
 
 TextureOp textOp(const char* characters) {
-    TextureOp op(Text);
-    const size_t length = std::min(std::strlen(characters), TextParams::kCharacterCapacity - 1);
-    std::copy_n(characters, length, op.text.characters.begin());
-    op.text.length = static_cast<uint8_t>(length + 1);
+    TextureOp op = recipes::textOp(characters);
     op.text.x = 16;
     op.text.y = 64;
     op.text.cellHeight = 60;
@@ -149,9 +148,7 @@ bool isConvolutionFilter(uint8_t kind) {
 }
 
 Texture makeCloudsTexture(uint16_t size) {
-    Texture texture;
-    texture.SetSize(size, size);
-    texture.recipe = {cloudsOp(5, 7)};
+    Texture texture = recipes::textureOf(size, size, {cloudsOp(5, 7)});
     texture.GenerateTexture();
     return texture;
 }
@@ -161,11 +158,9 @@ void buildMixedLibrary(TextureLibrary& library) {
     constexpr uint32_t kShapeCount = 8;
     library.clear();
     for (uint32_t id = 0; id < kTextureCount; ++id) {
-        Texture texture;
         const uint16_t size = id % 2 == 0 ? 256 : 512;
-        texture.SetSize(size, size);
-        texture.recipe = libraryRecipe(id % kShapeCount, static_cast<uint8_t>(id * 7));
-        library.textures.push_back(std::move(texture));
+        library.textures.push_back(recipes::textureOf(
+            size, size, libraryRecipe(id % kShapeCount, static_cast<uint8_t>(id * 7))));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -79,6 +80,18 @@ CModelObject& largestStack() {
 bool evaluateLargestStack(int iterations) {
     CModelObject& object = largestStack();
     for (int i = 0; i < iterations; ++i) {
+        evaluateEveryEntryNextTime(object);  // the whole stack, the generator too
+        if (!regenerateAll(object)) return false;
+    }
+    return true;
+}
+
+// What a step of the displacement slider evaluates: the entries after the
+// generator, whose mesh is kept.
+bool stepLargestStackDisplacement(int iterations) {
+    CModelObject& object = largestStack();
+    for (int i = 0; i < iterations; ++i) {
+        object.meshStack[1].displace.amount ^= 1;
         if (!regenerateAll(object)) return false;
     }
     return true;
@@ -203,42 +216,60 @@ void printRenderTargets(std::ostream& out, const InterleavedGroup& group) {
 
 }  // namespace
 
+bool ComparisonOptions::runs(const char* group) const {
+    if (groups.empty()) return true;
+    const size_t length = std::strlen(group);
+    for (size_t at = 0; at <= groups.size();) {
+        const size_t end = std::min(groups.find(',', at), groups.size());
+        if (end - at == length && groups.compare(at, length, group) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 void runComparisons(std::ostream& out, const ComparisonOptions& options) {
     out << "\nInterleaved comparisons on " << parallelThreadCount() << " threads ("
         << usableCoreCount() << " usable cores)\n";
 
     InterleavedGroup stack("Largest stack against copies of its bytes");
-    stack.add({kOneCoreCopyName, copyOnOneCore, ""});
-    stack.add({kAllCoreCopyName, copyOnAllCores, ""});
-    stack.add({kLargestSphereStackName, evaluateLargestStack, ""});
-    stack.run(options.rounds, options.sampleSeconds);
-    stack.print(out);
+    if (options.runs("stack")) {
+        stack.add({kOneCoreCopyName, copyOnOneCore, ""});
+        stack.add({kAllCoreCopyName, copyOnAllCores, ""});
+        stack.add({kLargestSphereStackName, evaluateLargestStack, ""});
+        stack.add({kLargestSphereDisplacementStepName, stepLargestStackDisplacement, ""});
+        stack.run(options.rounds, options.sampleSeconds);
+        stack.print(out);
+    }
 
     InterleavedGroup filters("Convolution filters against filter2D");
-    for (uint16_t size : kFilterSizes) {
-        for (const TextureOp& op : filterOps()) {
-            if (!isConvolutionFilter(op.kind)) continue;
-            filters.add(filter2DCase(op, size));
-            filters.add(filterCase(op, size));
-            filters.add(oneThreadFilterCase(op, size));
+    if (options.runs("filters")) {
+        for (uint16_t size : kFilterSizes) {
+            for (const TextureOp& op : filterOps()) {
+                if (!isConvolutionFilter(op.kind)) continue;
+                filters.add(filter2DCase(op, size));
+                filters.add(filterCase(op, size));
+                filters.add(oneThreadFilterCase(op, size));
+            }
         }
+        filters.run(options.rounds, options.sampleSeconds);
+        filters.print(out);
     }
-    filters.run(options.rounds, options.sampleSeconds);
-    filters.print(out);
 
     InterleavedGroup render("Preview frames of the largest stack");
-    addRenderBaselineCase(render);
-    render.add({kLargestSphereStackName, evaluateLargestStack, ""});
-    addRenderCases(render);
-    // Frames take a sizeable part of a second in a software rasteriser: one
-    // call a sample, fewer rounds.
-    render.run(std::max(3, options.rounds / 2), 0.0);
-    render.print(out);
+    if (options.runs("frames")) {
+        addRenderBaselineCase(render);
+        render.add({kLargestSphereStackName, evaluateLargestStack, ""});
+        addRenderCases(render);
+        // Frames take a sizeable part of a second in a software rasteriser:
+        // one call a sample, fewer rounds.
+        render.run(std::max(3, options.rounds / 2), 0.0);
+        render.print(out);
+    }
 
     out << "\nAgainst the targets (ratios of the interleaved medians above):\n";
-    printStackTargets(out, stack);
-    printFilterTargets(out, filters);
-    printRenderTargets(out, render);
+    if (options.runs("stack")) printStackTargets(out, stack);
+    if (options.runs("filters")) printFilterTargets(out, filters);
+    if (options.runs("frames")) printRenderTargets(out, render);
 }
 
 }  // namespace vorpel::bench

@@ -5,6 +5,7 @@
 // parameter step against buffer-object drawing.
 
 #include <iosfwd>
+#include <string>
 
 namespace vorpel::bench {
 
@@ -13,6 +14,10 @@ class InterleavedGroup;
 struct ComparisonOptions {
     int rounds = 9;
     double sampleSeconds = 0.05;
+    // Comma-separated names of the groups to run ("stack", "filters",
+    // "frames"); empty runs every group.
+    std::string groups;
+    bool runs(const char* group) const;
 };
 
 // Runs every group and prints its table, then the lines against the targets.

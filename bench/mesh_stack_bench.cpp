@@ -40,6 +40,7 @@ void regenerateStack(benchmark::State& state, StackBuilder build) {
     const uint64_t allocationsBefore = allocationCount();
     for (auto _ : state) {
         resetPeakHeapBytes();
+        evaluateEveryEntryNextTime(object);  // the whole stack, the generator too
         regenerateAll(object);
         steadyPeak = std::max(steadyPeak, peakHeapBytes());
         benchmark::ClobberMemory();
@@ -75,6 +76,22 @@ void regenerateStackFromEmpty(benchmark::State& state, StackBuilder build) {
     state.counters["bytes_per_op"] = static_cast<double>(geometry);
 }
 
+// A step of the displacement amount's slider: the generator's mesh is kept,
+// the entries after it are evaluated.
+void displacementStep(benchmark::State& state) {
+    CModelObject object;
+    buildLargestSphereStack(object);
+    if (!regenerateAll(object)) {
+        state.SkipWithError("regenerateAll could not allocate the geometry");
+        return;
+    }
+    for (auto _ : state) {
+        object.meshStack[1].displace.amount ^= 1;
+        regenerateAll(object);
+        benchmark::ClobberMemory();
+    }
+}
+
 }  // namespace
 
 void registerMeshStackBenchmarks() {
@@ -83,6 +100,9 @@ void registerMeshStackBenchmarks() {
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kLargestSphereStackName, regenerateStack, buildLargestSphereStack)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(kLargestSphereDisplacementStepName, displacementStep)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("MeshStack/LargestSphereFromEmpty", regenerateStackFromEmpty,

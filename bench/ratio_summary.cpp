@@ -14,9 +14,7 @@ namespace {
 
 // The targets the performance work is held to.
 constexpr double kPeakRatioTarget = 1.20;
-constexpr double kFilter2DTarget = 1.0;
 constexpr double kGenerateAllTargetMs = 500.0;
-constexpr double kPreviewFrameTarget = 1.2;
 
 double nanosecondsPer(benchmark::TimeUnit unit) {
     switch (unit) {

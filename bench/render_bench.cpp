@@ -32,19 +32,6 @@ namespace {
 constexpr int kFrameWidth = 800;
 constexpr int kFrameHeight = 600;
 
-// The layers every frame of the largest stack draws; the textured one uses
-// the stack's displacement texture, mapped by the stack's SphereMapping.
-constexpr uint8_t kLargestStackLayers[] = {ShadedVN, Textured, Wireframe};
-
-void addLargestStackLayers(CModelObject& object) {
-    for (uint8_t mode : kLargestStackLayers) {
-        Layer layer;
-        layer.renderMode = mode;
-        layer.name = renderModeLabel(mode);
-        object.addLayer(layer);
-    }
-}
-
 // ---- The preview engine ----------------------------------------------------
 
 // Each drawing path has a context of its own, so that no GL state one leaves

@@ -62,7 +62,8 @@ bool loadStack(CMainFrame& frame, CModelObject& object) {
     if (!BuildLibraryFromText(library, kSixOperations, error)) return false;
     object.textures.texture(0) = library.texture(0);
     object.textures.texture(0).GenerateTexture();
-    useWindowBenchLayers(object);
+    object.layers.clear();
+    addLargestStackLayers(object);
     CControls& panel = frame.controls();
     showBenchObject(panel, object);
     panel.ObjectEdited(QStringLiteral("Benchmark object"), -1);

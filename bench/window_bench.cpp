@@ -45,7 +45,8 @@ constexpr const char* kProgram = "vorpel-window-bench";
 // The largest stack with its three layers, evaluated, its texture on the GPU.
 void loadLargestStack(CMainFrame& frame, CModelObject& object) {
     buildLargestSphereStack(object);
-    useWindowBenchLayers(object);
+    object.layers.clear();
+    addLargestStackLayers(object);
     showBenchObject(frame.controls(), object);
 }
 

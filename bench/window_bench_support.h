@@ -1,6 +1,6 @@
 #pragma once
 // What the window benchmarks share: the window they drive, the object's
-// layers and its upload, the baseline frame (the triangles and lines that the
+// upload, the baseline frame (the triangles and lines that the
 // layers [Shaded VN, Textured, Wireframe] draw, from static buffer objects
 // uploaded once, in the preview's own context: a frame with nothing but the
 // GPU's work left), a clock, a median and the verdict line.
@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/bench_objects.h"
 #include "model/mesh.h"
 #include "model/model_object.h"
 #include "render/preview_renderer.h"
@@ -29,22 +30,9 @@
 
 namespace vorpel::bench {
 
-// The layers every window benchmark draws, in this order.
-inline constexpr uint8_t kWindowBenchLayers[] = {ShadedVN, Textured, Wireframe};
-
-// Replaces the object's layers with kWindowBenchLayers.
-inline void useWindowBenchLayers(CModelObject& object) {
-    object.layers.clear();
-    for (uint8_t mode : kWindowBenchLayers) {
-        Layer layer;
-        layer.renderMode = mode;
-        object.addLayer(layer);
-    }
-}
-
 // Uploads the object's library to the preview, refreshes the panel's lists and
 // evaluates and draws the stack once.
-inline void showBenchObject(CControls& panel, const CModelObject& object) {
+inline void showBenchObject(CControls& panel, CModelObject& object) {
     panel.MakePreviewCurrent();
     panel.renderer().uploadLibrary(object.textures);
     panel.RefreshDescriptions();

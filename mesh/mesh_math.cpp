@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cmath>
-#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -25,10 +27,16 @@ void normalize(Vec3& v) {
     v.z = static_cast<float>(z / length);
 }
 
+namespace {
+
+Vec3& vectorAt(char* bytes, size_t k, size_t strideBytes) {
+    return *reinterpret_cast<Vec3*>(bytes + k * strideBytes);
+}
+
 #if defined(__SSE2__)
 // normalize of two vectors at once: the same operations, each correctly
 // rounded, in the two lanes; a zero length selects zero components.
-static void normalizePair(Vec3& a, Vec3& b) {
+void normalizePair(Vec3& a, Vec3& b) {
     const __m128d x = _mm_set_pd(b.x, a.x);
     const __m128d y = _mm_set_pd(b.y, a.y);
     const __m128d z = _mm_set_pd(b.z, a.z);
@@ -48,14 +56,118 @@ static void normalizePair(Vec3& a, Vec3& b) {
 }
 #endif
 
-void normalizeEach(Vec3* first, size_t count, size_t strideBytes) {
-    char* bytes = reinterpret_cast<char*>(first);
-    auto at = [&](size_t k) -> Vec3& { return *reinterpret_cast<Vec3*>(bytes + k * strideBytes); };
+size_t normalizeInPairs(char* bytes, size_t count, size_t strideBytes) {
     size_t k = 0;
 #if defined(__SSE2__)
-    for (; k + 2 <= count; k += 2) normalizePair(at(k), at(k + 1));
+    for (; k + 2 <= count; k += 2) {
+        normalizePair(vectorAt(bytes, k, strideBytes), vectorAt(bytes, k + 1, strideBytes));
+    }
+#else
+    (void)bytes;
+    (void)count;
+    (void)strideBytes;
 #endif
-    for (; k < count; ++k) normalize(at(k));
+    return k;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four and eight at a time, in the wider registers where the processor has
+// them: the same operations in more lanes (square root and division are
+// correctly rounded in every width), for a quarter and an eighth of the
+// instructions. Written with intrinsics only, which are inlined into these
+// functions and nowhere else.
+__attribute__((target("avx2"))) size_t normalizeInFours(char* bytes, size_t count,
+                                                        size_t strideBytes) {
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        alignas(16) float in[3][4];
+        for (size_t lane = 0; lane < 4; ++lane) {
+            const Vec3& v = vectorAt(bytes, k + lane, strideBytes);
+            in[0][lane] = v.x;
+            in[1][lane] = v.y;
+            in[2][lane] = v.z;
+        }
+        const __m256d x = _mm256_cvtps_pd(_mm_load_ps(in[0]));
+        const __m256d y = _mm256_cvtps_pd(_mm_load_ps(in[1]));
+        const __m256d z = _mm256_cvtps_pd(_mm_load_ps(in[2]));
+        const __m256d squares = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)), _mm256_mul_pd(z, z));
+        const __m256d length = _mm256_sqrt_pd(squares);
+        const __m256d isZero = _mm256_cmp_pd(length, _mm256_setzero_pd(), _CMP_EQ_OQ);
+        const __m256d divisor = _mm256_blendv_pd(length, _mm256_set1_pd(1.0), isZero);
+        _mm_store_ps(in[0], _mm256_cvtpd_ps(_mm256_andnot_pd(isZero, _mm256_div_pd(x, divisor))));
+        _mm_store_ps(in[1], _mm256_cvtpd_ps(_mm256_andnot_pd(isZero, _mm256_div_pd(y, divisor))));
+        _mm_store_ps(in[2], _mm256_cvtpd_ps(_mm256_andnot_pd(isZero, _mm256_div_pd(z, divisor))));
+        for (size_t lane = 0; lane < 4; ++lane) {
+            vectorAt(bytes, k + lane, strideBytes) = {in[0][lane], in[1][lane], in[2][lane]};
+        }
+    }
+    return k;
+}
+
+__attribute__((target("avx512f"))) size_t normalizeInEights(char* bytes, size_t count,
+                                                            size_t strideBytes) {
+    constexpr __mmask8 kAllLanes = 0xFF;
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        alignas(32) float in[3][8];
+        for (size_t lane = 0; lane < 8; ++lane) {
+            const Vec3& v = vectorAt(bytes, k + lane, strideBytes);
+            in[0][lane] = v.x;
+            in[1][lane] = v.y;
+            in[2][lane] = v.z;
+        }
+        // The zero-masked forms with every lane selected: the plain ones
+        // start from an undefined register, which GCC 12 warns about here.
+        const __m512d x = _mm512_maskz_cvtps_pd(kAllLanes, _mm256_load_ps(in[0]));
+        const __m512d y = _mm512_maskz_cvtps_pd(kAllLanes, _mm256_load_ps(in[1]));
+        const __m512d z = _mm512_maskz_cvtps_pd(kAllLanes, _mm256_load_ps(in[2]));
+        const __m512d squares = _mm512_add_pd(
+            _mm512_add_pd(_mm512_mul_pd(x, x), _mm512_mul_pd(y, y)), _mm512_mul_pd(z, z));
+        const __m512d length = _mm512_maskz_sqrt_pd(kAllLanes, squares);
+        const __mmask8 nonZero = _mm512_cmp_pd_mask(length, _mm512_setzero_pd(), _CMP_NEQ_UQ);
+        const __m512d divisor = _mm512_mask_blend_pd(nonZero, _mm512_set1_pd(1.0), length);
+        _mm256_store_ps(in[0],
+                        _mm512_maskz_cvtpd_ps(kAllLanes, _mm512_maskz_div_pd(nonZero, x, divisor)));
+        _mm256_store_ps(in[1],
+                        _mm512_maskz_cvtpd_ps(kAllLanes, _mm512_maskz_div_pd(nonZero, y, divisor)));
+        _mm256_store_ps(in[2],
+                        _mm512_maskz_cvtpd_ps(kAllLanes, _mm512_maskz_div_pd(nonZero, z, divisor)));
+        for (size_t lane = 0; lane < 8; ++lane) {
+            vectorAt(bytes, k + lane, strideBytes) = {in[0][lane], in[1][lane], in[2][lane]};
+        }
+    }
+    return k;
+}
+#endif
+
+using NormalizeRun = size_t (*)(char*, size_t, size_t);
+
+NormalizeRun normalizeRun(InstructionSet set) {
+    switch (set) {
+#if defined(__x86_64__) || defined(__i386__)
+        case InstructionSet::Avx512:
+            return normalizeInEights;
+        case InstructionSet::Avx2:
+            return normalizeInFours;
+#endif
+        default:
+            return normalizeInPairs;
+    }
+}
+
+}  // namespace
+
+void normalizeEachOn(InstructionSet set, Vec3* first, size_t count, size_t strideBytes) {
+    char* bytes = reinterpret_cast<char*>(first);
+    size_t k = normalizeRun(set)(bytes, count, strideBytes);
+    // The tail: pairs, then one by one.
+    k += normalizeInPairs(bytes + k * strideBytes, count - k, strideBytes);
+    for (; k < count; ++k) normalize(vectorAt(bytes, k, strideBytes));
+}
+
+void normalizeEach(Vec3* first, size_t count, size_t strideBytes) {
+    normalizeEachOn(widestInstructionSet(), first, count, strideBytes);
 }
 
 // e1 = p1 - p2, e2 = p0 - p2, n = e1 x e2: every subtraction and product in

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "base/instruction_sets.h"
 #include "model/mesh.h"
 
 namespace vorpel {
@@ -12,9 +13,14 @@ namespace vorpel {
 void normalize(Vec3& v);
 
 // normalize of count vectors placed strideBytes apart from first (one field
-// of an array of records): the same bits as normalize on each, two at a time
-// where the processor has double-precision vector instructions.
+// of an array of records): the same bits as normalize on each, several at a
+// time in the widest double-precision vectors the processor has.
 void normalizeEach(Vec3* first, size_t count, size_t strideBytes);
+
+// normalizeEach in the vectors of the given instruction set, which the
+// processor must have (two, four or eight lanes): every width gives the same
+// bits, and tests hold each to it.
+void normalizeEachOn(InstructionSet set, Vec3* first, size_t count, size_t strideBytes);
 
 // The face normal before normalize: (p1 - p2) x (p0 - p2), in single
 // precision, each product rounded before the difference.

@@ -1,6 +1,7 @@
 #include "model/mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -10,11 +11,21 @@
 
 namespace vorpel {
 
+namespace {
+
+uint64_t newContentSerial() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
 void Mesh::release() {
     vertices.reset();
     faces.reset();
     topologyKey = 0;
     vertexFaces.reset();
+    contentSerial = newContentSerial();
 }
 
 void Mesh::reset() {
@@ -58,6 +69,7 @@ bool Mesh::allocateForOverwrite(uint32_t newVertexCount, uint32_t newFaceCount) 
     if (vertices && faces && vertexCount == newVertexCount && faceCount == newFaceCount) {
         topologyKey = 0;
         vertexFaces.reset();
+        contentSerial = newContentSerial();
         return true;
     }
     release();

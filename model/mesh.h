@@ -94,6 +94,10 @@ class Mesh {
     // its faces keep those corners. New arrays clear both.
     uint64_t topologyKey = 0;
     std::shared_ptr<const VertexFaces> vertexFaces;
+    // A number no earlier content of any mesh had: renewed whenever the arrays
+    // are allocated, kept for overwriting or released, so that whoever wrote
+    // the mesh can tell later that it still holds what was written.
+    uint64_t contentSerial = 0;
 };
 
 // Deep copy of counts, bounds, mapping state and both arrays into destination.

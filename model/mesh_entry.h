@@ -114,6 +114,18 @@ class MeshEntry {
     std::deque<MeshModifier> modifiers;
     Mesh mesh;  // cached output of entries 0..this one
     const TextureLibrary* textures = nullptr;
+
+    // What the stack evaluation last wrote into mesh for a base generator
+    // with no input: the recipe, and the mesh's content serial right after.
+    // Never copied with the entry: a copy has no geometry.
+    struct GeneratedRecord {
+        uint64_t contentSerial = 0;  // 0: nothing recorded
+        int8_t kind = BaseSphere;
+        SphereParams sphere;
+        QuadParams quad;
+        std::deque<MeshModifier> modifiers;
+    };
+    GeneratedRecord generated;
 };
 
 }  // namespace vorpel

@@ -102,6 +102,25 @@ CopiedInto copyInto(MeshEntry& entry, const Mesh& previous) {
 
 bool isBaseKind(int8_t kind) { return kind == BaseSphere || kind == BaseQuad; }
 
+// A base generator reads nothing but its own recipe: while its mesh holds
+// what the last evaluation wrote for the same recipe, evaluating it again
+// would write the same bits.
+bool holdsItsRecipe(const MeshEntry& entry) {
+    const MeshEntry::GeneratedRecord& record = entry.generated;
+    if (record.contentSerial == 0 || record.contentSerial != entry.mesh.contentSerial) return false;
+    if (record.kind != entry.kind || record.modifiers != entry.modifiers) return false;
+    return entry.kind == BaseSphere ? record.sphere == entry.sphere : record.quad == entry.quad;
+}
+
+void recordGenerated(MeshEntry& entry) {
+    MeshEntry::GeneratedRecord& record = entry.generated;
+    record.kind = entry.kind;
+    record.sphere = entry.sphere;
+    record.quad = entry.quad;
+    record.modifiers = entry.modifiers;
+    record.contentSerial = entry.mesh.contentSerial;
+}
+
 // Entry `from` onwards and result: no half-built or previous geometry is left
 // beside this evaluation's, and every count matches its (missing) array.
 void emptyFrom(CModelObject& object, uint32_t from) {
@@ -112,6 +131,7 @@ void emptyFrom(CModelObject& object, uint32_t from) {
 }  // namespace
 
 bool evaluateEntry(MeshEntry& entry) {
+    entry.generated.contentSerial = 0;
     if (!runOperation(entry)) return false;
     runModifiers(entry, 0);
     return true;
@@ -126,11 +146,15 @@ bool regenerateAll(CModelObject& object) {
     CopiedInto copied;  // what the copy into entry i did of its work
     for (uint32_t i = 0; i < count; ++i) {
         MeshEntry& entry = object.meshStack[i];
-        if (!copied.operationDone && !runOperation(entry)) {
-            emptyFrom(object, i);
-            return false;
+        const bool generatesAlone = i == 0 && isBaseKind(entry.kind);
+        if (!generatesAlone || !holdsItsRecipe(entry)) {
+            if (!copied.operationDone && !runOperation(entry)) {
+                emptyFrom(object, i);
+                return false;
+            }
+            runModifiers(entry, copied.modifiersDone);
+            if (generatesAlone) recordGenerated(entry);
         }
-        runModifiers(entry, copied.modifiersDone);
         if (i + 1 < count) {
             copied = copyInto(object.meshStack[i + 1], entry.mesh);
         } else {
@@ -142,6 +166,10 @@ bool regenerateAll(CModelObject& object) {
         }
     }
     return true;
+}
+
+void evaluateEveryEntryNextTime(CModelObject& object) {
+    for (MeshEntry& entry : object.meshStack) entry.generated.contentSerial = 0;
 }
 
 }  // namespace vorpel

@@ -50,6 +50,7 @@ void swapMeshes(Mesh& a, Mesh& b) {
     // they describe, so that the evaluation reuses them too.
     std::swap(a.topologyKey, b.topologyKey);
     std::swap(a.vertexFaces, b.vertexFaces);
+    std::swap(a.contentSerial, b.contentSerial);
 }
 
 // The geometry of the stack before a restore. Loading builds new entries

@@ -113,19 +113,28 @@ void storeRowUnitDivisor(const Sum* sums, size_t count, int32_t bias, uint8_t* _
 
 // trunc(sum * inv + b) clamped to 0..255, the one conversion of the family.
 // Written out here rather than taken from texture_math.h for the reason
-// above; a sum of at most 2^22 times a finite inv stays far inside the
-// 64-bit range, so the conversion cannot overflow.
+// above. The value is always finite (a sum of at most 2^22 times a finite
+// inv), so clamping it to 0.0 .. 255.0 before the truncation gives the byte
+// that truncating and then clamping the integer would; written so, without
+// branches, the loop is turned into vector code (a multiply and an add in
+// double precision, exactly as written, then a minimum and a maximum).
 inline uint8_t convertedByte(int32_t sum, double inv, double bias) {
-    const double value = static_cast<double>(sum) * inv + bias;
-    if (!(value > -256.0)) return 0;
-    if (value >= 256.0) return 255;
-    const int32_t whole = static_cast<int32_t>(value);
-    return static_cast<uint8_t>(whole < 0 ? 0 : (whole > 255 ? 255 : whole));
+    double value = static_cast<double>(sum) * inv + bias;
+    value = value < 0.0 ? 0.0 : value;
+    value = value > 255.0 ? 255.0 : value;
+    return static_cast<uint8_t>(static_cast<int32_t>(value));
 }
 
 template <class Sum>
-void storeRowConverted(const Sum* sums, size_t count, double inv, double bias, uint8_t* out) {
-    for (size_t x = 0; x < count; ++x) out[x] = convertedByte(widenSum(sums[x]), inv, bias);
+void storeRowConverted(const Sum* __restrict sums, size_t count, double inv, double bias,
+                       uint8_t* __restrict out) {
+    size_t x = 0;
+#ifdef CONVOLUTION_BAND_CONVERTS_NARROW_SUMS
+    // The including file has vector code for 16-bit sums.
+    if constexpr (sizeof(Sum) == sizeof(uint16_t))
+        x = convertNarrowSums(sums, count, inv, bias, out);
+#endif
+    for (; x < count; ++x) out[x] = convertedByte(widenSum(sums[x]), inv, bias);
 }
 
 // The byte of every possible 16-bit sum, computed once by the caller.

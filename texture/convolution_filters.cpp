@@ -122,6 +122,26 @@ constexpr int kMaxBands = 32;
 
 size_t bandGrain(int rows) { return static_cast<size_t>(std::max(1, rows / kMaxBands)); }
 
+// Threads are woken by the work, not by the rows: a 256 x 256 texture under a
+// 3 x 3 kernel is some 40 microseconds on one core, less than it takes to
+// wake fifteen of them, and spreading it moves the image between the cores'
+// caches. The work is counted in taps applied to one channel, with the
+// conversion of a sum to a byte through a divisor counted as the taps of the
+// same cost; one thread is woken for each kWorkPerThread of it (some 50
+// microseconds on one core).
+constexpr double kWorkPerThread = 2.0e6;
+constexpr int kDivisorConversionTaps = 6;
+
+int nonZeroTaps(const int8_t* kernel, int k) {
+    return static_cast<int>(std::count_if(kernel, kernel + k * k, [](int8_t w) { return w != 0; }));
+}
+
+size_t bandThreads(const int8_t* kernel, int k, uint8_t divisor, int rows, int columns) {
+    const int perChannel = nonZeroTaps(kernel, k) + (divisor == 1 ? 1 : kDivisorConversionTaps);
+    const double work = 3.0 * rows * columns * perChannel;
+    return threadsForWork(work, kWorkPerThread);
+}
+
 // One allocation, 64-byte aligned, in a fixed order: the padded input rows
 // (each stride a multiple of 64), every band's sums and taps, and the output
 // table. The same image therefore always meets the same layout, whatever
@@ -209,53 +229,7 @@ BandFunction bandFunction(ConvolutionPath path) {
     }
 }
 
-bool processorHas(ConvolutionPath path) {
-#if defined(__x86_64__) || defined(__i386__)
-    switch (path) {
-        case ConvolutionPath::Avx512:
-            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vl");
-        case ConvolutionPath::Avx2:
-            return __builtin_cpu_supports("avx2");
-        case ConvolutionPath::Baseline:
-            return true;
-    }
-    return false;
-#else
-    return path == ConvolutionPath::Baseline;
-#endif
-}
-
-// The widest path the processor has, found once.
-ConvolutionPath bestConvolutionPath() {
-    static const ConvolutionPath best = [] {
-        const std::vector<ConvolutionPath> paths = supportedConvolutionPaths();
-        return paths.back();
-    }();
-    return best;
-}
-
 }  // namespace
-
-std::vector<ConvolutionPath> supportedConvolutionPaths() {
-    std::vector<ConvolutionPath> paths;
-    for (ConvolutionPath path :
-         {ConvolutionPath::Baseline, ConvolutionPath::Avx2, ConvolutionPath::Avx512}) {
-        if (processorHas(path)) paths.push_back(path);
-    }
-    return paths;
-}
-
-const char* convolutionPathName(ConvolutionPath path) {
-    switch (path) {
-        case ConvolutionPath::Avx512:
-            return "AVX-512";
-        case ConvolutionPath::Avx2:
-            return "AVX2";
-        default:
-            return "baseline";
-    }
-}
 
 void ConvolveWrappedOn(ConvolutionPath path, const int8_t* kernel, int k, uint8_t divisor,
                        uint8_t bias, uint16_t rows, uint16_t columns, uint8_t* pixels) {
@@ -275,7 +249,10 @@ void ConvolveWrappedOn(ConvolutionPath path, const int8_t* kernel, int k, uint8_
     uint8_t* bands = padded + layout.paddedBytes;
     uint8_t* table = bands + layout.bandBytes * layout.bands;
     padColumns(pixels, rows, columns, k, layout.paddedRowBytes, padded);
-    if (layout.tableBytes != 0) fillOutputTable(range, divisor, bias, table, layout.tableBytes);
+    // The wider paths convert sums to bytes in vector code, faster than the
+    // lookups; the table serves the baseline path.
+    const bool useTable = layout.tableBytes != 0 && path == ConvolutionPath::Baseline;
+    if (useTable) fillOutputTable(range, divisor, bias, table, layout.tableBytes);
 
     ConvolutionRows job{};
     job.kernel = kernel;
@@ -287,12 +264,13 @@ void ConvolveWrappedOn(ConvolutionPath path, const int8_t* kernel, int k, uint8_
     job.padded = padded;
     job.paddedRowBytes = layout.paddedRowBytes;
     job.narrowSums = range.fitsInt16();
-    job.table = layout.tableBytes != 0 ? table : nullptr;
+    job.table = useTable ? table : nullptr;
     job.tableLowest = range.lowest;
     job.pixels = pixels;
     const BandFunction band = bandFunction(path);
     // Output rows are independent: any split gives the same bytes.
-    parallelFor(rows, bandGrain(rows), [&](size_t chunk, size_t begin, size_t end) {
+    const size_t threads = bandThreads(kernel, k, divisor, rows, columns);
+    parallelFor(rows, bandGrain(rows), threads, [&](size_t chunk, size_t begin, size_t end) {
         uint8_t* own = bands + layout.bandBytes * chunk;
         band(job, static_cast<int>(begin), static_cast<int>(end), own,
              reinterpret_cast<ConvolutionTap*>(own + layout.sumBytes));
@@ -301,7 +279,7 @@ void ConvolveWrappedOn(ConvolutionPath path, const int8_t* kernel, int k, uint8_
 
 void ConvolveWrapped(const int8_t* kernel, int k, uint8_t divisor, uint8_t bias, uint16_t rows,
                      uint16_t columns, uint8_t* pixels) {
-    ConvolveWrappedOn(bestConvolutionPath(), kernel, k, divisor, bias, rows, columns, pixels);
+    ConvolveWrappedOn(widestInstructionSet(), kernel, k, divisor, bias, rows, columns, pixels);
 }
 
 uint64_t ConvolveWrappedScratchBytes(const int8_t* kernel, int k, uint8_t divisor, uint16_t rows,

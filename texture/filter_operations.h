@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/instruction_sets.h"
+
 namespace vorpel {
 
 // Greyscale: every channel becomes trunc((red + green + blue) * f32(1/3)).
@@ -25,15 +27,18 @@ void ApplyPolar(uint16_t rows, uint16_t columns, uint8_t* pixels);
 void ConvolveWrapped(const int8_t* kernel, int k, uint8_t divisor, uint8_t bias, uint16_t rows,
                      uint16_t columns, uint8_t* pixels);
 
-// The instruction sets ConvolveWrapped has code for. Each gives the same
-// bytes; ConvolveWrapped runs the widest one the processor has.
-enum class ConvolutionPath : uint8_t { Baseline, Avx2, Avx512 };
+// The instruction sets ConvolveWrapped has code for: every one of
+// base/instruction_sets.h. Each gives the same bytes; ConvolveWrapped runs
+// the widest one the processor has.
+using ConvolutionPath = InstructionSet;
 
 // The paths this processor can run, narrowest (Baseline) first.
-std::vector<ConvolutionPath> supportedConvolutionPaths();
+inline std::vector<ConvolutionPath> supportedConvolutionPaths() {
+    return supportedInstructionSets();
+}
 
 // "baseline", "AVX2", "AVX-512": for test names and reports.
-const char* convolutionPathName(ConvolutionPath path);
+inline const char* convolutionPathName(ConvolutionPath path) { return instructionSetName(path); }
 
 // ConvolveWrapped on the given path, one of supportedConvolutionPaths().
 void ConvolveWrappedOn(ConvolutionPath path, const int8_t* kernel, int k, uint8_t divisor,

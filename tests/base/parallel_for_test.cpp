@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -67,6 +72,42 @@ TEST(ParallelFor, CallsFromTwoThreadsAtOnceBothComplete) {
     work();
     other.join();
     EXPECT_EQ(total.load(), 2u * 50u * 10000u);
+}
+
+// A loop held to fewer threads keeps the same chunks and never runs on more
+// threads than it was given; one thread means the caller alone.
+TEST(ParallelFor, ALoopHeldToFewThreadsRunsOnNoMore) {
+    for (size_t threads : {size_t{0}, size_t{1}, size_t{2}, size_t{3}}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        for (int round = 0; round < 20; ++round) {
+            std::mutex mutex;
+            std::set<std::thread::id> ran;
+            std::vector<int> chunkCalls(64, 0);
+            parallelFor(64 * 1000, 1000, threads, [&](size_t chunk, size_t begin, size_t end) {
+                EXPECT_EQ(begin, chunk * 1000);
+                EXPECT_EQ(end, (chunk + 1) * 1000);
+                // Long enough for every woken worker to claim a chunk.
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                std::lock_guard<std::mutex> lock(mutex);
+                ++chunkCalls[chunk];
+                ran.insert(std::this_thread::get_id());
+            });
+            EXPECT_EQ(chunkCalls, std::vector<int>(64, 1));
+            EXPECT_LE(ran.size(), std::max<size_t>(threads, 1));
+            if (threads <= 1) {
+                EXPECT_EQ(*ran.begin(), std::this_thread::get_id());
+            }
+        }
+    }
+}
+
+TEST(ParallelFor, ThreadsForWorkWakeOneThreadForEachShareOfWork) {
+    const size_t most = parallelThreadCount();
+    EXPECT_EQ(threadsForWork(0.0, 100.0), 1u);
+    EXPECT_EQ(threadsForWork(99.0, 100.0), 1u);
+    EXPECT_EQ(threadsForWork(200.0, 100.0), std::min<size_t>(2, most));
+    EXPECT_EQ(threadsForWork(1.0e12, 100.0), most);
+    EXPECT_EQ(threadsForWork(5.0, 0.0), most);  // no least share: every thread
 }
 
 TEST(ParallelFor, ThreadCountIncludesTheCaller) { EXPECT_GE(parallelThreadCount(), 1u); }

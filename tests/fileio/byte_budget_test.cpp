@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "fileio/object_file.h"
+#include "tests/support/encoded_bytes.h"
 #include "tests/support/object_recipes.h"
-#include "tests/support/qdo_bytes.h"
 #include "texture/qdl_codec.h"
 
 namespace vorpel {

@@ -227,6 +227,41 @@ TEST(ObjectFileWrite, ParameterBlocksOfEveryEntryKind) {
     }
 }
 
+// A new layer switched to each mode, as stored: mode, grey 200 opaque, blend
+// ONE ZERO, both sides; the wire or point size 2; texture 0 replacing with
+// no extra bytes; environment texture 0 added. (Its name and outline size,
+// which the file leaves out, are what the layer dialog shows it with.)
+TEST(ObjectFileWrite, NewLayerOfEachModeGivesItsRecord) {
+    struct Case {
+        uint8_t mode;
+        Bytes record;
+    };
+    const Bytes kCommon = {0xC8, 0xC8, 0xC8, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const auto record = [&](uint8_t mode, Bytes tail) {
+        Bytes bytes = {mode};
+        bytes.insert(bytes.end(), kCommon.begin(), kCommon.end());
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    const Case cases[] = {
+        {ShadedVN, record(ShadedVN, {})},
+        {Wireframe, record(Wireframe, {0x02})},
+        {Points, record(Points, {0x02})},
+        {Outline, record(Outline, {0x02})},
+        {Textured, record(Textured, {0x00, 0x03, 0x00, 0x00, 0x00})},
+        {TexturedEnv, record(TexturedEnv, {0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x04})},
+    };
+    for (const Case& c : cases) {
+        CModelObject object;
+        Layer layer;
+        layer.renderMode = c.mode;
+        object.addLayer(layer);
+        const Bytes image = buildImageOf(object);
+        EXPECT_EQ(Bytes(image.begin() + kQdoHeaderSize, image.end()), c.record)
+            << renderModeLabel(c.mode);
+    }
+}
+
 TEST(ObjectFileWrite, LayerSizeDependsOnRenderMode) {
     struct Case {
         uint8_t mode;

@@ -13,7 +13,7 @@
 #include "memory/budget_recipes.h"
 #include "model/labels.h"
 #include "model/memory_budget.h"
-#include "tests/support/qdo_bytes.h"
+#include "tests/support/encoded_bytes.h"
 #include "texture/qdl_codec.h"
 #include "texture/texture_memory.h"
 

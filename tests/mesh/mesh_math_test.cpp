@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "mesh_test_support.h"
 
 namespace vorpel {
@@ -32,6 +39,51 @@ TEST(Normalize, Cases) {
         Vec3 v = c.input;
         normalize(v);
         expectSameBits(v, c.expected);
+    }
+}
+
+// Every vector width against normalize, one vector at a time: random
+// vectors among zeros, denormals, huge and non-finite components, negative
+// zeros, in records of three strides and runs of every length up to past two
+// full eight-lane steps, so that each path's lanes and tail are met.
+TEST(Normalize, EveryVectorWidthGivesTheBitsOfOneAtATime) {
+    const float specials[] = {0.0f, -0.0f,    1e-40f,    -1e-45f, 0x3p100f, 3.0e38f, -1.0f,
+                              1.0f, INFINITY, -INFINITY, NAN,     1e-30f,   0.5f,    -7.25f};
+    uint32_t state = 12345;
+    auto next = [&state] {  // xorshift: every bit varies
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    auto component = [&] {
+        const uint32_t pick = next() % 4;
+        if (pick == 0) return specials[next() % std::size(specials)];
+        return static_cast<float>(static_cast<int32_t>(next() >> 8) - (1 << 23)) / 65536.0f;
+    };
+    for (size_t stride : {sizeof(Vec3), sizeof(Vertex), sizeof(Face)}) {
+        for (size_t count = 0; count <= 19; ++count) {
+            std::vector<char> input(stride * count + 1);
+            for (size_t k = 0; k < count; ++k) {
+                const Vec3 v = {component(), component(), component()};
+                std::memcpy(input.data() + k * stride, &v, sizeof v);
+            }
+            std::vector<char> expected = input;
+            for (size_t k = 0; k < count; ++k) {
+                Vec3 v;
+                std::memcpy(&v, expected.data() + k * stride, sizeof v);
+                normalize(v);
+                std::memcpy(expected.data() + k * stride, &v, sizeof v);
+            }
+            for (InstructionSet path : supportedInstructionSets()) {
+                SCOPED_TRACE("stride " + std::to_string(stride) + " count " +
+                             std::to_string(count) + " " + instructionSetName(path));
+                std::vector<char> actual = input;
+                normalizeEachOn(path, reinterpret_cast<Vec3*>(actual.data()), count, stride);
+                // Byte for byte: the same bits, and nothing between the vectors touched.
+                EXPECT_EQ(actual, expected);
+            }
+        }
     }
 }
 

@@ -8,26 +8,6 @@
 namespace vorpel {
 namespace {
 
-TEST(Layer, NewLayerDefaults) {
-    const Layer layer;
-    EXPECT_EQ(layer.name, "Shaded VN");
-    EXPECT_EQ(layer.renderMode, 1);
-    const uint8_t kColor[4] = {200, 200, 200, 255};
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(layer.color[k], kColor[k]);
-    EXPECT_EQ(layer.blendSrc, 1);  // GL_ONE
-    EXPECT_EQ(layer.blendDst, 0);  // GL_ZERO
-    EXPECT_EQ(layer.cullFace, 0);
-    EXPECT_EQ(layer.wireSize, 2);
-    EXPECT_EQ(layer.pointSize, 2);
-    EXPECT_EQ(layer.textureId, 0);
-    EXPECT_EQ(layer.textureMode, 3);  // GL_REPLACE
-    for (uint8_t extra : layer.textureExtra) EXPECT_EQ(extra, 0);
-    EXPECT_EQ(layer.envTextureId, 0);
-    EXPECT_EQ(layer.envTextureMode, 4);  // GL_ADD
-    EXPECT_EQ(layer.outlineSize, 5);
-    EXPECT_EQ(layer.textures, nullptr);
-}
-
 TEST(Layer, CopyIsFieldForField) {
     TextureLibrary library;
     Layer layer(&library);

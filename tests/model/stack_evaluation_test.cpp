@@ -393,5 +393,79 @@ TEST(RegenerateAll, ReevaluationEqualsAFreshObject) {
     expectSameMesh(reused.result, fresh.result);
 }
 
+// A generator in entry 0 whose recipe and mesh are as the last evaluation
+// left them keeps its mesh; any change to its recipe, or any write to or
+// release of its mesh from outside, evaluates it again, to the values a fresh
+// object gets.
+TEST(RegenerateAll, AnUnchangedGeneratorKeepsItsMeshAndAnyChangeEvaluatesIt) {
+    using Change = void (*)(CModelObject&);
+    struct Case {
+        const char* name;
+        Change recipe;  // applied to both objects
+        Change tamper;  // applied to the evaluated object's meshes only
+        bool kept;
+    };
+    const Change none = [](CModelObject&) {};
+    const Case cases[] = {
+        {"Nothing", none, none, true},
+        {"Segments", [](CModelObject& o) { o.meshStack[0].sphere.segments = 13; }, none, false},
+        {"Exponent", [](CModelObject& o) { o.meshStack[0].sphere.N2 = 77; }, none, false},
+        {"ModifierAdded",
+         [](CModelObject& o) {
+             o.meshStack[0].addModifier({TextureMapping, LinearX, 90, 40});
+         },
+         none, false},
+        {"ModifierChanged", [](CModelObject& o) { o.meshStack[0].modifiers[1].uOffset = 7; }, none,
+         false},
+        {"KindChanged", [](CModelObject& o) { o.meshStack[0].kind = BaseQuad; }, none, false},
+        {"LaterEntryChanged", [](CModelObject& o) { o.meshStack[1].displace.amount = 9; }, none,
+         true},
+        {"MeshReleased", none, [](CModelObject& o) { o.meshStack[0].mesh.release(); }, false},
+        {"MeshOverwritten", none,
+         [](CModelObject& o) {
+             Mesh other;
+             ASSERT_TRUE(generateQuad(other, QuadParams{}));
+             ASSERT_TRUE(copyGeometry(o.meshStack[0].mesh, other));
+         },
+         false},
+        {"EntryReassigned", none,
+         [](CModelObject& o) { o.meshStack[0] = MeshEntry(o.meshStack[0]); }, false},
+        {"EveryEntryAsked", none, [](CModelObject& o) { evaluateEveryEntryNextTime(o); }, false},
+    };
+    auto build = [](CModelObject& object) {
+        addRampTexture(object);
+        MeshEntry sphere = sphereEntry(16, 11);
+        sphere.addModifier(kNormRec);
+        sphere.addModifier({TextureMapping, SphereMapping, 100, 150});
+        object.addEntry(sphere);
+        object.addEntry(displaceEntry(0, 200));
+        MeshEntry clone = cloneEntry();
+        clone.addModifier(kNormRec);
+        object.addEntry(clone);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CModelObject reused;
+        build(reused);
+        ASSERT_TRUE(regenerateAll(reused));
+        ASSERT_TRUE(regenerateAll(reused));
+        const uint64_t serial = reused.meshStack[0].mesh.contentSerial;
+        c.recipe(reused);
+        c.tamper(reused);
+        ASSERT_TRUE(regenerateAll(reused));
+        EXPECT_EQ(reused.meshStack[0].mesh.contentSerial == serial, c.kept);
+
+        CModelObject fresh;
+        build(fresh);
+        c.recipe(fresh);
+        ASSERT_TRUE(regenerateAll(fresh));
+        for (uint32_t i = 0; i < fresh.entryCount(); ++i) {
+            SCOPED_TRACE(i);
+            expectSameMesh(reused.meshStack[i].mesh, fresh.meshStack[i].mesh);
+        }
+        expectSameMesh(reused.result, fresh.result);
+    }
+}
+
 }  // namespace
 }  // namespace vorpel

@@ -12,8 +12,8 @@
 
 #include "fileio/object_file.h"
 #include "model/memory_budget.h"
+#include "tests/support/encoded_bytes.h"
 #include "tests/support/object_recipes.h"
-#include "tests/support/qdo_bytes.h"
 #include "texture/qdl_codec.h"
 
 namespace vorpel {
@@ -48,11 +48,8 @@ class MemoryLimit {
 
 Bytes libraryStream(int textures) {
     TextureLibrary library;
-    library.textures.resize(static_cast<size_t>(textures));
-    for (Texture& texture : library.textures) texture.SetSize(32, 32);
-    Bytes stream;
-    EXPECT_TRUE(WriteLibrary(library, stream));
-    return stream;
+    recipes::addBlankTextures(library, static_cast<size_t>(textures), 32);
+    return test::qdlOf(library);
 }
 
 // Everything a refusal must leave alone: the object's QDO bytes and layer

@@ -107,6 +107,12 @@ inline TextureOp textOp(const char* characters) {
     return op;
 }
 
+// Appends `count` textures of size x size texels with empty recipes (black
+// once generated) to the library.
+inline void addBlankTextures(TextureLibrary& library, size_t count, uint16_t size) {
+    for (size_t i = 0; i < count; ++i) library.textures.push_back(textureOf(size, size, {}));
+}
+
 // Appends the texture to the object's library; returns its id.
 inline uint8_t addTexture(CModelObject& object, Texture texture) {
     object.textures.textures.push_back(std::move(texture));

@@ -267,6 +267,35 @@ TEST(ConvolutionFilters, SumsAtTheEdgesOfTheSixteenBitRange) {
     }
 }
 
+// A 1 x 1 kernel of weight w turns the bytes 0 .. 255 into the sums w x 0 ..
+// w x 255; every weight covers nearly the whole 16-bit range, so each path's
+// conversion of a sum through a divisor (vector lanes and the row's tail
+// alike) meets every sum a filter can give.
+TEST(ConvolutionFilters, EverySixteenBitSumConvertsAsTheFormulaSays) {
+    // 13 texels a row: 39 bytes, so every row ends in a tail.
+    Image ramp{20, 13, std::vector<uint8_t>(size_t{3} * 20 * 13)};
+    for (size_t t = 0; t < size_t{20} * 13; ++t) {
+        for (size_t ch = 0; ch < 3; ++ch) ramp.pixels[3 * t + ch] = static_cast<uint8_t>(t ^ ch);
+    }
+    for (uint8_t divisor : {2, 3, 7, 9, 13, 81, 254, 255}) {
+        for (uint8_t bias : {0, 128, 255}) {
+            for (int w = -128; w <= 127; ++w) {
+                const int8_t kernel = static_cast<int8_t>(w);
+                const std::vector<uint8_t> expected =
+                    referenceConvolve({w}, 1, divisor, bias, ramp);
+                for (ConvolutionPath path : supportedConvolutionPaths()) {
+                    Image filtered = ramp;
+                    ConvolveWrappedOn(path, &kernel, 1, divisor, bias, filtered.rows,
+                                      filtered.columns, filtered.pixels.data());
+                    ASSERT_EQ(filtered.pixels, expected)
+                        << "weight " << w << " divisor " << int(divisor) << " bias " << int(bias)
+                        << " " << convolutionPathName(path);
+                }
+            }
+        }
+    }
+}
+
 // Kinds whose weights sum to their divisor, with bias 0.
 TEST(ConvolutionFilters, AveragingKernelsLeaveAUniformTextureUnchanged) {
     const uint8_t kinds[] = {BoxBlur, BoxBlurWide, BlurDiamond, MotionBlur,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/object_recipes.h"
 #include "texture/texture_library.h"
 #include "texture/texture_math.h"
 #include "texture/texture_op.h"
@@ -168,15 +169,24 @@ TextureOp generatorOp(uint8_t kind, uint8_t blendMode, uint8_t opacity = 255) {
 }
 
 Texture textureWithRecipe(std::vector<TextureOp> recipe, uint16_t width = 8, uint16_t height = 4) {
-    Texture texture;
-    texture.SetSize(width, height);
-    texture.recipe = std::move(recipe);
-    return texture;
+    return recipes::textureOf(width, height, std::move(recipe));
 }
 
 std::vector<uint8_t> generated(Texture texture) {
     EXPECT_TRUE(texture.GenerateTexture());
     return texture.image.pixels;
+}
+
+// GenerateAll gives every texture the bytes of generating it alone.
+void expectGenerateAllGivesEachAlone(TextureLibrary& library) {
+    std::vector<std::vector<uint8_t>> expected;
+    for (const Texture& texture : library.textures) expected.push_back(generated(texture));
+
+    ASSERT_TRUE(library.GenerateAll());
+    for (size_t id = 0; id < library.textures.size(); ++id) {
+        EXPECT_EQ(library.texture(static_cast<uint32_t>(id)).image.pixels, expected[id])
+            << "texture " << id;
+    }
 }
 
 std::vector<uint8_t> filled(uint8_t value, size_t size = 8 * 4 * 3) {
@@ -267,14 +277,7 @@ TEST(GenerateAll, GivesEachTextureTheBytesOfGeneratingItAlone) {
                                          TextureOp(static_cast<uint8_t>(Greyscale + t % 13))};
         library.textures.push_back(textureWithRecipe(recipe, sizes[t % 5], sizes[(t / 5) % 5]));
     }
-    std::vector<std::vector<uint8_t>> expected;
-    for (const Texture& texture : library.textures) expected.push_back(generated(texture));
-
-    ASSERT_TRUE(library.GenerateAll());
-    for (size_t id = 0; id < library.textures.size(); ++id) {
-        EXPECT_EQ(library.texture(static_cast<uint32_t>(id)).image.pixels, expected[id])
-            << "texture " << id;
-    }
+    expectGenerateAllGivesEachAlone(library);
 }
 
 // Every generator and filter family, text in all three faces included (the
@@ -310,14 +313,7 @@ TEST(GenerateAll, EveryOperationKindGivesTheBytesOfGeneratingItAlone) {
         if (t % 4 == 0) recipe.push_back(TextureOp(CustomKernel));
         library.textures.push_back(textureWithRecipe(recipe, sizes[t % 4][0], sizes[t % 4][1]));
     }
-    std::vector<std::vector<uint8_t>> expected;
-    for (const Texture& texture : library.textures) expected.push_back(generated(texture));
-
-    ASSERT_TRUE(library.GenerateAll());
-    for (size_t id = 0; id < library.textures.size(); ++id) {
-        EXPECT_EQ(library.texture(static_cast<uint32_t>(id)).image.pixels, expected[id])
-            << "texture " << id;
-    }
+    expectGenerateAllGivesEachAlone(library);
 }
 
 TEST(GenerateAll, EmptyAndSingleTextureLibraries) {

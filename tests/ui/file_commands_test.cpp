@@ -11,8 +11,8 @@
 
 #include "fileio/object_file.h"
 #include "render/preview_renderer.h"
+#include "tests/support/encoded_bytes.h"
 #include "tests/support/object_recipes.h"
-#include "tests/support/qdo_bytes.h"
 #include "texture/qdl_codec.h"
 #include "ui/support/window_fixture.h"
 
@@ -40,12 +40,9 @@ class FileCommandsTest : public WindowFixture {
     // A library of `count` small textures, written as a QDL file.
     std::string libraryFile(int count) {
         TextureLibrary library;
-        library.textures.resize(static_cast<size_t>(count));
-        for (Texture& texture : library.textures) texture.SetSize(32, 32);
-        Bytes stream;
-        EXPECT_TRUE(WriteLibrary(library, stream));
+        recipes::addBlankTextures(library, static_cast<size_t>(count), 32);
         const std::string path = tempDir() + "/lib" + std::to_string(count) + ".qdl";
-        writeBytes(path, stream);
+        writeBytes(path, test::qdlOf(library));
         return path;
     }
 };

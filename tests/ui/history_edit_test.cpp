@@ -11,8 +11,8 @@
 #include "fileio/object_file.h"
 #include "model/labels.h"
 #include "model/stack_evaluation.h"
+#include "tests/support/encoded_bytes.h"
 #include "tests/support/object_recipes.h"
-#include "tests/support/qdo_bytes.h"
 #include "ui/edit_history.h"
 
 namespace vorpel {
@@ -53,12 +53,9 @@ struct CountingHooks : LibraryGpu {
 };
 
 Texture solidTexture(uint8_t red) {
-    Texture texture;
-    texture.SetSize(32, 32);
     TextureOp op(Solid);
     op.solid = {red, 0, 0};
-    texture.recipe = {op};
-    return texture;
+    return recipes::textureOf(32, 32, {op});
 }
 
 struct Edit {
@@ -108,19 +105,29 @@ const std::vector<Edit>& mixedEdits() {
     return edits;
 }
 
-void startObject(CModelObject& object) {
-    object.addLayer(Layer(&object.textures));
-    RefreshDescriptions(object);
-}
-
-TEST(EditHistory, UndoingEveryEditGivesEachEarlierObjectBackExactly) {
+// A session holding an object of one new layer, its GPU side counted, and
+// the edit history over it.
+class EditHistoryTest : public ::testing::Test {
+  protected:
     ObjectSession session;
     CModelObject& object = session.object();
-    startObject(object);
     CountingHooks hooks;
-    session.setLibraryGpu(&hooks);
-    EditHistory history(session, hooks.applier());
 
+  private:
+    // Runs before the history is made, which records the object as it starts.
+    bool startObject() {
+        object.addLayer(Layer(&object.textures));
+        RefreshDescriptions(object);
+        session.setLibraryGpu(&hooks);
+        return true;
+    }
+    const bool started_ = startObject();
+
+  protected:
+    EditHistory history{session, hooks.applier()};
+};
+
+TEST_F(EditHistoryTest, UndoingEveryEditGivesEachEarlierObjectBackExactly) {
     std::vector<Bytes> states = {qdoOf(object)};
     for (const Edit& edit : mixedEdits()) {
         edit.apply(object);
@@ -159,13 +166,7 @@ TEST(EditHistory, UndoingEveryEditGivesEachEarlierObjectBackExactly) {
     EXPECT_EQ(object.textures.count(), 0u);
 }
 
-TEST(EditHistory, LibraryIsRegeneratedOnlyWhenItsBytesChange) {
-    ObjectSession session;
-    CModelObject& object = session.object();
-    startObject(object);
-    CountingHooks hooks;
-    session.setLibraryGpu(&hooks);
-    EditHistory history(session, hooks.applier());
+TEST_F(EditHistoryTest, LibraryIsRegeneratedOnlyWhenItsBytesChange) {
     object.textures.textures = {solidTexture(200)};
     object.textures.GenerateAll();
     history.recordEdit("Import QDL");
@@ -192,13 +193,7 @@ TEST(EditHistory, LibraryIsRegeneratedOnlyWhenItsBytesChange) {
     EXPECT_EQ(object.textures.texture(0).image.pixels[0], 200);
 }
 
-TEST(EditHistory, OneControlChangedManyTimesIsOneStep) {
-    ObjectSession session;
-    CModelObject& object = session.object();
-    startObject(object);
-    CountingHooks hooks;
-    session.setLibraryGpu(&hooks);
-    EditHistory history(session, hooks.applier());
+TEST_F(EditHistoryTest, OneControlChangedManyTimesIsOneStep) {
     const Bytes start = qdoOf(object);
 
     for (uint8_t value = 10; value <= 100; value += 10) {  // one slider drag
@@ -230,13 +225,7 @@ TEST(EditHistory, OneControlChangedManyTimesIsOneStep) {
     EXPECT_EQ(history.stepCount(), steps);
 }
 
-TEST(EditHistory, ModifiedFollowsTheSavedBytesThroughUndo) {
-    ObjectSession session;
-    CModelObject& object = session.object();
-    startObject(object);
-    CountingHooks hooks;
-    session.setLibraryGpu(&hooks);
-    EditHistory history(session, hooks.applier());
+TEST_F(EditHistoryTest, ModifiedFollowsTheSavedBytesThroughUndo) {
     QSignalSpy modified(&history, &EditHistory::modifiedChanged);
     EXPECT_FALSE(history.isModified());
 
@@ -253,13 +242,7 @@ TEST(EditHistory, ModifiedFollowsTheSavedBytesThroughUndo) {
     EXPECT_EQ(modified.at(3).at(0).toBool(), false);
 }
 
-TEST(EditHistory, MemoryCapDropsTheOldestSteps) {
-    ObjectSession session;
-    CModelObject& object = session.object();
-    startObject(object);
-    CountingHooks hooks;
-    session.setLibraryGpu(&hooks);
-    EditHistory history(session, hooks.applier());
+TEST_F(EditHistoryTest, MemoryCapDropsTheOldestSteps) {
     std::vector<Bytes> states = {qdoOf(object)};
     for (int i = 0; i < 60; ++i) {
         object.layers[0].color[0] = uint8_t(i + 1);

@@ -35,13 +35,10 @@ QByteArray asBytes(const std::string& text) {
 }
 
 Texture plasmaTexture(uint8_t seed) {
-    Texture texture;
-    texture.SetSize(64, 64);
     TextureOp op(Plasma);
     op.plasma.phaseA = uint16_t(seed * 100);
     op.plasma.colourA[0] = 255;
-    texture.recipe = {op};
-    return texture;
+    return recipes::textureOf(64, 64, {op});
 }
 
 // A displaced sphere over a two-texture library, evaluated as the window has it.

@@ -29,7 +29,7 @@
 
 #include "fileio/object_file.h"
 #include "session/object_session.h"
-#include "tests/support/qdo_bytes.h"
+#include "tests/support/encoded_bytes.h"
 #include "ui/autosave.h"
 #include "ui/autosave_offer.h"
 #include "ui/byte_budget_field.h"

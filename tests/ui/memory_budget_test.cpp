@@ -16,8 +16,8 @@
 
 #include "fileio/object_file.h"
 #include "session/object_session.h"
+#include "tests/support/encoded_bytes.h"
 #include "tests/support/object_recipes.h"
-#include "tests/support/qdo_bytes.h"
 #include "ui/control_panel.h"
 #include "ui/file_chooser.h"
 #include "ui/main_window.h"

@@ -32,8 +32,8 @@
 #include "model/memory_budget.h"
 #include "model/stack_evaluation.h"
 #include "session/object_session.h"
+#include "tests/support/encoded_bytes.h"
 #include "tests/support/object_recipes.h"
-#include "tests/support/qdo_bytes.h"
 #include "texture/qdl_codec.h"
 #include "texture/qdl_text.h"
 #include "ui/control_panel.h"
@@ -50,6 +50,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using test::fileBytes;
+using test::qdlOf;
 using test::qdoOf;
 
 const Bytes kEmptyLibrary = {0x4C, 0x0F, 0x00};
@@ -61,12 +62,6 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-Bytes streamOf(const TextureLibrary& library) {
-    Bytes stream;
-    EXPECT_TRUE(WriteLibrary(library, stream));
-    return stream;
-}
-
 // The stream of a library holding texture `id` of the recipe alone.
 Bytes oneTextureStream(const std::string& recipe, uint32_t id) {
     TextureLibrary all;
@@ -74,7 +69,7 @@ Bytes oneTextureStream(const std::string& recipe, uint32_t id) {
     EXPECT_TRUE(BuildLibraryFromText(all, recipe, error)) << error.message;
     TextureLibrary alone;
     alone.textures.push_back(all.texture(id));
-    return streamOf(alone);
+    return qdlOf(alone);
 }
 
 class TextureEditorTest : public test::KeptWorkWindowFixture {
@@ -190,7 +185,7 @@ TEST_F(TextureEditorTest, ShowcaseTextureZeroFromNothingUndoneAndRedone) {
         setParameter(name, 24);
     addOperation("Sharpen");
 
-    EXPECT_EQ(streamOf(object_->textures), expected);
+    EXPECT_EQ(qdlOf(object_->textures), expected);
     TextureLibrary fresh;
     ASSERT_EQ(ReadLibrary(fresh, expected.data(), expected.size()).code, kQdlRead);
     fresh.GenerateAll();
@@ -210,11 +205,11 @@ TEST_F(TextureEditorTest, ShowcaseTextureZeroFromNothingUndoneAndRedone) {
     const int steps = history().undoStack().index() - stepsBefore;
     EXPECT_EQ(steps, 1 + 6 + (1 + 4) + (1 + 3) + (1 + 5) + 1);
     while (history().canUndo()) history().undo();
-    EXPECT_EQ(streamOf(object_->textures), kEmptyLibrary);
+    EXPECT_EQ(qdlOf(object_->textures), kEmptyLibrary);
     EXPECT_EQ(textures->item(0)->text(), "New Texture...");
     EXPECT_EQ(operations->count(), 0);
     while (history().canRedo()) history().redo();
-    EXPECT_EQ(streamOf(object_->textures), expected);
+    EXPECT_EQ(qdlOf(object_->textures), expected);
     EXPECT_EQ(object_->textures.texture(0).image.pixels, fresh.texture(0).image.pixels);
     EXPECT_EQ(operations->count(), 5);
 }
@@ -341,7 +336,7 @@ TEST_F(TextureEditorTest, RecipesImportWithLineNumberedErrorsAndExportAsTheToolW
     Bytes built;
     RecipeError error;
     ASSERT_TRUE(BuildQdlFromText(built, fileText(good.toStdString()), error));
-    EXPECT_EQ(streamOf(object_->textures), built);
+    EXPECT_EQ(qdlOf(object_->textures), built);
     EXPECT_EQ(history().undoStack().undoText(), "Import Texture Recipe");
 
     const QString qdl = folder_.filePath("out.QDL");

@@ -16,7 +16,7 @@
 
 #include "fileio/object_file.h"
 #include "render/preview_renderer.h"
-#include "tests/support/qdo_bytes.h"
+#include "tests/support/encoded_bytes.h"
 #include "ui/preview_widget.h"
 #include "ui/slider_pane.h"
 #include "ui/sphere_dialog.h"

@@ -101,8 +101,8 @@ void FakePanel::loadTextures(uint32_t count, uint16_t size) {
     MakePreviewCurrent();
     PreviewRenderer& preview = renderer();
     preview.releaseLibrary(model.textures);
-    model.textures.textures.assign(count, Texture());
-    for (Texture& texture : model.textures.textures) texture.SetSize(size, size);
+    model.textures.textures.clear();
+    recipes::addBlankTextures(model.textures, count, size);
     preview.uploadLibrary(model.textures);
 }
 
