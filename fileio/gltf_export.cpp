@@ -201,15 +201,13 @@ std::string stageName(const CModelObject& object, uint32_t stage) {
 
 struct BlendRow {
     uint16_t source, destination;
-    const char* sourceName;
-    const char* destinationName;
 };
 
 // The factor pairs under which a pass of alpha 1 simply covers what is behind it.
 constexpr BlendRow kCoveringBlends[] = {
-    {gl::kOne, gl::kZero, "ONE", "ZERO"},
-    {gl::kSrcAlpha, gl::kOneMinusSrcAlpha, "SRC_ALPHA", "ONE_MINUS_SRC_ALPHA"},
-    {gl::kSrcAlpha, gl::kZero, "SRC_ALPHA", "ZERO"},
+    {gl::kOne, gl::kZero},
+    {gl::kSrcAlpha, gl::kOneMinusSrcAlpha},
+    {gl::kSrcAlpha, gl::kZero},
 };
 
 bool coversBelow(const Layer& layer) {

@@ -2,47 +2,19 @@
 
 #include <algorithm>
 #include <deque>
-#include <iterator>
 #include <new>
 #include <utility>
 
 #include "base/byte_reader.h"
 #include "fileio/atomic_file.h"
 #include "fileio/whole_file_reader.h"
+#include "model/entry_fields.h"
+#include "model/layer_fields.h"
 #include "texture/qdl_codec.h"
 #include "texture/texture_memory.h"
 
 namespace vorpel {
 namespace {
-
-// ---- Layout shared by writer and reader ------------------------------------
-
-inline constexpr size_t kSphereBlockSize = 10;
-inline constexpr size_t kQuadBlockSize = 4;
-inline constexpr size_t kDisplaceBlockSize = 3;
-inline constexpr size_t kLayerFixedSize = 11;
-inline constexpr size_t kTextureTailSize = 5;        // id, mode, three extra bytes
-inline constexpr size_t kTextureAndEnvTailSize = 7;  // and the environment id and mode
-
-// The bytes a layer stores after its 11 fixed ones depend on its render mode.
-enum class LayerTail : uint8_t { None, WireSize, PointSize, Texture, TextureAndEnv };
-
-constexpr LayerTail kLayerTails[] = {
-    LayerTail::None,           // 0 ShadedFN
-    LayerTail::None,           // 1 ShadedVN
-    LayerTail::WireSize,       // 2 Wireframe
-    LayerTail::PointSize,      // 3 Points
-    LayerTail::None,           // 4 ShowNormals
-    LayerTail::Texture,        // 5 Textured
-    LayerTail::TextureAndEnv,  // 6 TexturedEnv
-    LayerTail::WireSize,       // 7 Outline: its own size is not stored
-    LayerTail::None,           // 8 LightsEnable
-    LayerTail::None,           // 9 LightsDisable
-};
-
-LayerTail layerTailOf(uint8_t renderMode) {
-    return renderMode < std::size(kLayerTails) ? kLayerTails[renderMode] : LayerTail::None;
-}
 
 // ---- Writing ------------------------------------------------------------------
 
@@ -53,44 +25,39 @@ void putU16(std::vector<uint8_t>& out, uint16_t value) {
     out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-void putEntryParameters(std::vector<uint8_t>& out, const MeshEntry& entry) {
-    switch (entry.kind) {
-        case BaseSphere:
-            putU16(out, entry.sphere.segments);
-            putU16(out, entry.sphere.rings);
-            putU8(out, entry.sphere.N1);
-            putU8(out, entry.sphere.N2);
-            putU16(out, entry.sphere.sinPeriod);
-            putU16(out, entry.sphere.cosPeriod);
-            break;
-        case BaseQuad:
-            putU8(out, entry.quad.sizeX);
-            putU8(out, entry.quad.sizeY);
-            putU8(out, entry.quad.columns);
-            putU8(out, entry.quad.rows);
-            break;
-        case Displace:
-            putU8(out, entry.displace.operation);
-            putU8(out, entry.displace.textureId);
-            putU8(out, entry.displace.amount);
-            break;
-        default:
-            break;  // CloneMesh and unknown kinds have no parameters
+template <class Record>
+void putFields(std::vector<uint8_t>& out, const Record& record, StoredFields<Record> fields) {
+    for (const StoredField<Record>* field : fields) {
+        const int value = field->get(record);
+        if (field->width == 2) {
+            putU16(out, static_cast<uint16_t>(value));
+        } else {
+            putU8(out, static_cast<uint8_t>(value));
+        }
     }
+}
+
+// CloneMesh and unknown kinds store no parameters.
+StoredFields<MeshEntry> parameterBlockOf(int8_t kind) {
+    const EntryKindRow* row = entryKindRow(kind);
+    return row ? row->block : StoredFields<MeshEntry>{};
+}
+
+// Other kinds than TextureMapping store their kind byte alone.
+StoredFields<MeshModifier> modifierBlockOf(uint8_t kind) {
+    const ModifierKindRow* row = modifierKindRow(kind);
+    return row ? row->block : StoredFields<MeshModifier>{};
 }
 
 void putModifier(std::vector<uint8_t>& out, const MeshModifier& modifier) {
     putU8(out, modifier.kind);
-    if (modifier.kind != TextureMapping) return;
-    putU8(out, modifier.mappingType);
-    putU8(out, modifier.uOffset);
-    putU8(out, modifier.vOffset);
+    putFields(out, modifier, modifierBlockOf(modifier.kind));
 }
 
 void putEntryHead(std::vector<uint8_t>& out, const MeshEntry& entry) {
     putU8(out, static_cast<uint8_t>(entry.kind));
     putU8(out, static_cast<uint8_t>(entry.modifierCount()));
-    putEntryParameters(out, entry);
+    putFields(out, entry, parameterBlockOf(entry.kind));
 }
 
 void putEntry(std::vector<uint8_t>& out, const MeshEntry& entry) {
@@ -99,31 +66,8 @@ void putEntry(std::vector<uint8_t>& out, const MeshEntry& entry) {
 }
 
 void putLayer(std::vector<uint8_t>& out, const Layer& layer) {
-    putU8(out, layer.renderMode);
-    for (uint8_t channel : layer.color) putU8(out, channel);
-    putU16(out, layer.blendSrc);
-    putU16(out, layer.blendDst);
-    putU16(out, layer.cullFace);
-    switch (layerTailOf(layer.renderMode)) {
-        case LayerTail::None:
-            break;
-        case LayerTail::WireSize:
-            putU8(out, layer.wireSize);
-            break;
-        case LayerTail::PointSize:
-            putU8(out, layer.pointSize);
-            break;
-        case LayerTail::Texture:
-        case LayerTail::TextureAndEnv:
-            putU8(out, layer.textureId);
-            putU8(out, layer.textureMode);
-            for (uint8_t extra : layer.textureExtra) putU8(out, extra);
-            if (layerTailOf(layer.renderMode) == LayerTail::TextureAndEnv) {
-                putU8(out, layer.envTextureId);
-                putU8(out, layer.envTextureMode);
-            }
-            break;
-    }
+    putFields(out, layer, StoredFields<Layer>(kLayerHead));
+    putFields(out, layer, layerTailOf(layer.renderMode));
 }
 
 // ---- Reading ------------------------------------------------------------------
@@ -147,33 +91,26 @@ struct ParseFailure {
     std::string message;
 };
 
-bool readEntryParameters(ByteReader& in, MeshEntry& entry) {
-    switch (entry.kind) {
-        case BaseSphere: {
-            if (!in.has(kSphereBlockSize)) return false;
-            SphereParams& p = entry.sphere;
-            return in.u16(p.segments) && in.u16(p.rings) && in.u8(p.N1) && in.u8(p.N2) &&
-                   in.u16(p.sinPeriod) && in.u16(p.cosPeriod);
+// Checks the length of the whole block first: a block cut short sets nothing.
+template <class Record>
+bool readFields(ByteReader& in, Record& record, StoredFields<Record> fields) {
+    if (!in.has(storedSize(fields))) return false;
+    for (const StoredField<Record>* field : fields) {
+        uint8_t byte = 0;
+        uint16_t word = 0;
+        if (field->width == 2) {
+            in.u16(word);
+            field->set(record, word);
+        } else {
+            in.u8(byte);
+            field->set(record, byte);
         }
-        case BaseQuad: {
-            if (!in.has(kQuadBlockSize)) return false;
-            QuadParams& p = entry.quad;
-            return in.u8(p.sizeX) && in.u8(p.sizeY) && in.u8(p.columns) && in.u8(p.rows);
-        }
-        case Displace: {
-            if (!in.has(kDisplaceBlockSize)) return false;
-            DisplaceParams& p = entry.displace;
-            return in.u8(p.operation) && in.u8(p.textureId) && in.u8(p.amount);
-        }
-        default:
-            return true;
     }
+    return true;
 }
 
 bool readModifier(ByteReader& in, MeshModifier& modifier) {
-    if (!in.u8(modifier.kind)) return false;
-    if (modifier.kind != TextureMapping) return true;
-    return in.u8(modifier.mappingType) && in.u8(modifier.uOffset) && in.u8(modifier.vOffset);
+    return in.u8(modifier.kind) && readFields(in, modifier, modifierBlockOf(modifier.kind));
 }
 
 bool readEntry(ByteReader& in, MeshEntry& entry) {
@@ -182,7 +119,7 @@ bool readEntry(ByteReader& in, MeshEntry& entry) {
     if (!in.u8(kind) || !in.u8(modifierCount)) return false;
     entry.kind = static_cast<int8_t>(kind);
     entry.modifiers.resize(modifierCount);
-    if (!readEntryParameters(in, entry)) return false;
+    if (!readFields(in, entry, parameterBlockOf(entry.kind))) return false;
     for (MeshModifier& modifier : entry.modifiers) {
         if (!readModifier(in, modifier)) return false;
     }
@@ -190,30 +127,8 @@ bool readEntry(ByteReader& in, MeshEntry& entry) {
 }
 
 bool readLayer(ByteReader& in, Layer& layer) {
-    if (!in.has(kLayerFixedSize)) return false;
-    in.u8(layer.renderMode);
-    for (uint8_t& channel : layer.color) in.u8(channel);
-    in.u16(layer.blendSrc);
-    in.u16(layer.blendDst);
-    in.u16(layer.cullFace);
-    switch (layerTailOf(layer.renderMode)) {
-        case LayerTail::None:
-            return true;
-        case LayerTail::WireSize:
-            return in.u8(layer.wireSize);
-        case LayerTail::PointSize:
-            return in.u8(layer.pointSize);
-        case LayerTail::Texture:
-        case LayerTail::TextureAndEnv: {
-            const bool withEnv = layerTailOf(layer.renderMode) == LayerTail::TextureAndEnv;
-            if (!in.has(withEnv ? kTextureAndEnvTailSize : kTextureTailSize)) return false;
-            in.u8(layer.textureId);
-            in.u8(layer.textureMode);
-            for (uint8_t& extra : layer.textureExtra) in.u8(extra);
-            return !withEnv || (in.u8(layer.envTextureId) && in.u8(layer.envTextureMode));
-        }
-    }
-    return true;
+    return readFields(in, layer, StoredFields<Layer>(kLayerHead)) &&
+           readFields(in, layer, layerTailOf(layer.renderMode));
 }
 
 ParseFailure truncated(const char* where, size_t index) {

@@ -1,17 +1,14 @@
 #include "model/layer.h"
 
-#include <iterator>
+#include "model/layer_fields.h"
 
 namespace vorpel {
 
 inline constexpr const char* kUnknownRenderModeLabel = "ERROR: UNKNOWN";
 
 const char* renderModeLabel(uint8_t renderMode) {
-    static constexpr const char* kLabels[] = {
-        "Shaded FN", "Shaded VN",    "Wireframe", "Points",        "Show Normals",
-        "Textured",  "Textured+Env", "Outline",   "Lights Enable", "Lights Disable",
-    };
-    return renderMode < std::size(kLabels) ? kLabels[renderMode] : kUnknownRenderModeLabel;
+    const char* label = valueNameOf(kRenderModeField, renderMode);
+    return label ? label : kUnknownRenderModeLabel;
 }
 
 }  // namespace vorpel

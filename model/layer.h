@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/parameter_field.h"
+
 namespace vorpel {
 
 class TextureLibrary;
@@ -47,6 +49,26 @@ inline constexpr uint8_t kTextureModeAdd = 4;
 
 inline constexpr size_t kLayerNameCapacity = 31;
 
+// The values of a layer's fields: what the Layer Properties dialog offers and
+// what a new layer holds. The blend factors and the cull face are kept as
+// any 16-bit value a file gives; the dialog names the ones it offers
+// (model/layer_fields.h). Sizes are offered 0..249.
+inline constexpr ParameterField kLayerRenderMode = {0, kRenderModeCount - 1, ShadedVN, 0.0f};
+inline constexpr ParameterField kLayerColour = {0, 255, 200, 0.0f};  // R, G, B
+inline constexpr ParameterField kLayerAlpha = {0, 255, 255, 0.0f};
+inline constexpr ParameterField kLayerBlendSrc = {0, 0xFFFF, gl::kOne, 0.0f};
+inline constexpr ParameterField kLayerBlendDst = {0, 0xFFFF, gl::kZero, 0.0f};
+inline constexpr ParameterField kLayerCullFace = {0, 0xFFFF, 0, 0.0f};
+inline constexpr ParameterField kLayerWireSize = {0, 249, 2, 0.0f};
+inline constexpr ParameterField kLayerPointSize = {0, 249, 2, 0.0f};
+// Outline scales the mesh by 1 + outlineSize * 1/127 (single precision, bits
+// 0x3C010204): 127 doubles it.
+inline constexpr ParameterField kLayerOutlineSize = {0, 249, 5, 1.0f / 127.0f};
+inline constexpr ParameterField kLayerTextureId = {0, 255, 0, 0.0f};
+inline constexpr ParameterField kLayerTextureMode = {0, 4, kTextureModeReplace, 0.0f};
+inline constexpr ParameterField kLayerEnvTextureMode = {0, 4, kTextureModeAdd, 0.0f};
+inline constexpr ParameterField kLayerTextureExtra = {0, 255, 0, 0.0f};
+
 // The label of a render mode, also a layer's name; "ERROR: UNKNOWN" outside 0..9.
 const char* renderModeLabel(uint8_t renderMode);
 
@@ -58,20 +80,24 @@ class Layer {
     virtual ~Layer() = default;
     bool operator==(const Layer&) const = default;
 
-    std::string name = renderModeLabel(ShadedVN);
-    uint8_t renderMode = ShadedVN;
-    uint8_t color[4] = {200, 200, 200, 255};  // the user edits R, G, B only
-    uint16_t blendSrc = gl::kOne;
-    uint16_t blendDst = gl::kZero;
-    uint16_t cullFace = 0;  // 0 (both sides), gl::kFront or gl::kBack
-    uint8_t wireSize = 2;
-    uint8_t pointSize = 2;
-    uint8_t textureId = 0;
-    uint8_t textureMode = kTextureModeReplace;
-    uint8_t textureExtra[3] = {0, 0, 0};  // carried into files, never interpreted
-    uint8_t envTextureId = 0;
-    uint8_t envTextureMode = kTextureModeAdd;
-    uint8_t outlineSize = 5;  // Outline scales the mesh by 1 + outlineSize * 0.007874016
+    std::string name = renderModeLabel(kLayerRenderMode.defaultValue);
+    uint8_t renderMode = kLayerRenderMode.defaultValue;
+    uint8_t color[4] = {kLayerColour.defaultValue, kLayerColour.defaultValue,
+                        kLayerColour.defaultValue,
+                        kLayerAlpha.defaultValue};  // the user edits R, G, B only
+    uint16_t blendSrc = kLayerBlendSrc.defaultValue;
+    uint16_t blendDst = kLayerBlendDst.defaultValue;
+    uint16_t cullFace = kLayerCullFace.defaultValue;  // 0 (both sides), gl::kFront or gl::kBack
+    uint8_t wireSize = kLayerWireSize.defaultValue;
+    uint8_t pointSize = kLayerPointSize.defaultValue;
+    uint8_t textureId = kLayerTextureId.defaultValue;
+    uint8_t textureMode = kLayerTextureMode.defaultValue;
+    uint8_t textureExtra[3] = {
+        kLayerTextureExtra.defaultValue, kLayerTextureExtra.defaultValue,
+        kLayerTextureExtra.defaultValue};  // carried into files, never interpreted
+    uint8_t envTextureId = kLayerTextureId.defaultValue;
+    uint8_t envTextureMode = kLayerEnvTextureMode.defaultValue;
+    uint8_t outlineSize = kLayerOutlineSize.defaultValue;
     const TextureLibrary* textures = nullptr;
 };
 

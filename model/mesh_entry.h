@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/mesh.h"
+#include "model/parameter_field.h"
 
 namespace vorpel {
 
@@ -24,18 +25,6 @@ enum ModifierKind : uint8_t {
     TextureMapping = 2,
 };
 
-// One stored parameter, described once: the values the dialogs accept
-// (both ends included), the value of a new record, and the single-precision
-// factor that turns the stored integer into the float the mesh code uses
-// (0 for a count used as it is). The generators guard against values outside
-// the range read from foreign files.
-struct ParameterField {
-    int minimum;
-    int maximum;
-    int defaultValue;
-    float factor;
-};
-
 // Sphere: vertices per ring and latitude bands; the exponents N1 and N2
 // (exponent = value * 0.02f, bits 0x3CA3D70A); the sine and cosine periods
 // (period = value * 0.0001f, bits 0x38D1B717).
@@ -46,6 +35,8 @@ inline constexpr ParameterField kSpherePeriod = {1, 60000, 10000, 0.0001f};
 // 0x3C010204); vertices along X and along Y.
 inline constexpr ParameterField kQuadSize = {1, 255, 127, 0.007874016f};
 inline constexpr ParameterField kQuadSubdivision = {2, 200, 10, 0.0f};
+// Displacement: 0 adds, any other value subtracts (the dialog offers 0 and 1).
+inline constexpr ParameterField kDisplaceOperation = {0, 1, 0, 0.0f};
 // Displacement scale = value * 0.003921569f (single-precision 1/255, bits 0x3B808081).
 inline constexpr ParameterField kDisplaceAmount = {0, 255, 0, 0.003921569f};
 // Texture mapping offset = value * 0.008f - 1 (bits 0x3C03126F): 0..250 is
@@ -71,8 +62,8 @@ struct QuadParams {
 };
 
 struct DisplaceParams {
-    uint8_t operation = 0;  // 0 add, anything else subtracts
-    uint8_t textureId = 0;  // index into the texture library
+    uint8_t operation = kDisplaceOperation.defaultValue;  // 0 add, anything else subtracts
+    uint8_t textureId = 0;                                // index into the texture library
     uint8_t amount = kDisplaceAmount.defaultValue;
     bool operator==(const DisplaceParams&) const = default;
 };

@@ -41,8 +41,9 @@ void vp_upload(vp_player* player, vp_gl_lookup lookup) {
     player->activeTexture = lookup ? lookup("glActiveTextureARB") : 0;
 #endif
     (void)lookup;
+    /* Rows of 3 x 32 .. 3 x 512 bytes suit every unpack alignment (1, 2, 4,
+     * 8): the preview's 1 is not needed. */
     glEnable(GL_TEXTURE_2D);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (id = 0; id < player->textureCount; ++id) {
         vp_texture* texture = player->textures + id;
         GLuint name = texture->glName;

@@ -58,11 +58,14 @@ void vp_mesh_new(vp_mesh* mesh) {
 /* Face normals from e1 = p1 - p2, e2 = p0 - p2, n = e1 x e2 (every product
  * rounded to single precision before its difference), normalized; then every
  * vertex normal the normalized sum of its faces' normals, summed in face
- * order, first to third corner. */
+ * order, first to third corner (each face's added as soon as it is made). */
 void vp_recalculate_normals(vp_mesh* mesh) {
     vp_vertex* vertices = mesh->vertices;
     uint32_t f, k;
-    int c;
+    int c, a;
+    for (k = 0; k < mesh->vertexCount; ++k) {
+        vertices[k].normal.x = vertices[k].normal.y = vertices[k].normal.z = 0.0f;
+    }
     for (f = 0; f < mesh->faceCount; ++f) {
         vp_face* face = mesh->faces + f;
         const vp_vec3 p0 = vertices[face->corners[0]].position;
@@ -72,20 +75,13 @@ void vp_recalculate_normals(vp_mesh* mesh) {
         const float e2x = p0.x - p2.x, e2y = p0.y - p2.y, e2z = p0.z - p2.z;
         const float yz = e1y * e2z, zy = e1z * e2y, zx = e1z * e2x;
         const float xz = e1x * e2z, xy = e1x * e2y, yx = e1y * e2x;
+        const float* normal = &face->normal.x;
         face->normal.x = yz - zy;
         face->normal.y = zx - xz;
         face->normal.z = xy - yx;
         vp_normalize(&face->normal);
-    }
-    for (k = 0; k < mesh->vertexCount; ++k) {
-        vertices[k].normal.x = vertices[k].normal.y = vertices[k].normal.z = 0.0f;
-    }
-    for (f = 0; f < mesh->faceCount; ++f) {
-        const vp_face* face = mesh->faces + f;
-        const float* normal = &face->normal.x;
         for (c = 0; c < 3; ++c) {
             float* sum = &vertices[face->corners[c]].normal.x;
-            int a;
             for (a = 0; a < 3; ++a) sum[a] += normal[a];
         }
     }

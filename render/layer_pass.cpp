@@ -18,8 +18,6 @@ constexpr int kMarkerSlices = 16;
 constexpr int kMarkerStacks = 16;
 // The byte-to-float divisor of the material colour is 256: 255 gives 0.99609375.
 constexpr float kMaterialDivisor = 256.0f;
-// The single-precision value nearest 1/127: outlineSize 127 gives scale 2.
-constexpr float kOutlineStep = 1.0f / 127.0f;
 
 // The library texture a layer names, or null when the id names none or its
 // texture has no GL object; such a unit draws untextured.
@@ -76,7 +74,7 @@ void drawTexturedEnv(const CModelObject& object, const Layer& layer, const GlFun
 
 void drawOutline(const CModelObject& object, const Layer& layer, MeshDrawer& drawer) {
     glPushMatrix();
-    const float scale = static_cast<float>(layer.outlineSize) * kOutlineStep + 1.0f;
+    const float scale = static_cast<float>(layer.outlineSize) * kLayerOutlineSize.factor + 1.0f;
     glScalef(scale, scale, scale);
     drawer.draw(object.result, MeshStream::ShadedFaceNormals);
     glPopMatrix();

@@ -1,26 +1,27 @@
 #include "session/object_image.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
+#include "model/layer_fields.h"
 #include "texture/qdl_codec.h"
 
 namespace vorpel {
 namespace {
 
 // The layer fields kept beside the QDO image, which stores some of them only
-// for some render modes and outlineSize never.
-constexpr size_t kLayerExtraSize = 10;
+// for some render modes and outlineSize never: one byte each.
+constexpr size_t kLayerExtraSize = std::size(kLayerModeFields);
+static_assert(storedSize<Layer>(kLayerModeFields) == kLayerExtraSize);
 
 std::vector<uint8_t> layerExtrasOf(const CModelObject& object) {
     std::vector<uint8_t> extras;
     extras.reserve(object.layerCount() * kLayerExtraSize);
     for (const Layer& layer : object.layers) {
-        const uint8_t fields[kLayerExtraSize] = {
-            layer.wireSize,        layer.pointSize,       layer.textureId,       layer.textureMode,
-            layer.textureExtra[0], layer.textureExtra[1], layer.textureExtra[2], layer.envTextureId,
-            layer.envTextureMode,  layer.outlineSize};
-        extras.insert(extras.end(), fields, fields + kLayerExtraSize);
+        for (const LayerField* field : kLayerModeFields) {
+            extras.push_back(static_cast<uint8_t>(field->get(layer)));
+        }
     }
     return extras;
 }
@@ -59,17 +60,7 @@ void applyLayerExtras(CModelObject& object, const ObjectImage& image) {
     if (extras.size() != object.layerCount() * kLayerExtraSize) return;
     const uint8_t* bytes = extras.data();
     for (Layer& layer : object.layers) {
-        layer.wireSize = bytes[0];
-        layer.pointSize = bytes[1];
-        layer.textureId = bytes[2];
-        layer.textureMode = bytes[3];
-        layer.textureExtra[0] = bytes[4];
-        layer.textureExtra[1] = bytes[5];
-        layer.textureExtra[2] = bytes[6];
-        layer.envTextureId = bytes[7];
-        layer.envTextureMode = bytes[8];
-        layer.outlineSize = bytes[9];
-        bytes += kLayerExtraSize;
+        for (const LayerField* field : kLayerModeFields) field->set(layer, *bytes++);
     }
 }
 

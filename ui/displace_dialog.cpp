@@ -14,6 +14,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "model/entry_fields.h"
 #include "model/model_object.h"
 #include "ui/control_tooltips.h"
 #include "ui/mesh_dialog_controls.h"
@@ -58,7 +59,8 @@ CDisplaceDlg::CDisplaceDlg(PanelHooks& hooks, uint32_t entryIndex, QWidget* pare
     operationCombo_ = new QComboBox(operationGroup);
     operationCombo_->setObjectName(QStringLiteral("operationCombo"));
     operationCombo_->setAccessibleName(QStringLiteral("Operation"));
-    operationCombo_->addItems({QStringLiteral("0 - Add"), QStringLiteral("1 - Substract")});
+    for (const FieldValueName& operation : kDisplaceOperationField.valueNames)
+        operationCombo_->addItem(QString::fromLatin1(operation.name));
     operationGrid->addWidget(operationCombo_, 0, 0, 1, 3);
 
     DisplaceParams* stored = params();

@@ -3,10 +3,9 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <array>
 
 #include "model/labels.h"
-#include "model/layer.h"
+#include "model/layer_fields.h"
 #include "model/model_object.h"
 #include "ui/colour_chooser.h"
 #include "ui/control_tooltips.h"
@@ -33,54 +32,35 @@ enum ControlId {
     kOutlineSizeId = 1113,
 };
 
-struct NamedValue {
-    const char* label;
-    uint16_t value;
-};
-
-// List position = index of these tables.
-constexpr std::array<NamedValue, 9> kBlendSources{{
-    {"ZERO", gl::kZero},
-    {"ONE", gl::kOne},
-    {"DST_COLOR", gl::kDstColor},
-    {"ONE_MINUS_DST_COLOR", gl::kOneMinusDstColor},
-    {"SRC_ALPHA", gl::kSrcAlpha},
-    {"ONE_MINUS_SRC_ALPHA", gl::kOneMinusSrcAlpha},
-    {"DST_ALPHA", gl::kDstAlpha},
-    {"ONE_MINUS_DST_ALPHA", gl::kOneMinusDstAlpha},
-    {"SRC_ALPHA_SATURATE", gl::kSrcAlphaSaturate},
-}};
-constexpr std::array<NamedValue, 8> kBlendDestinations{{
-    {"ZERO", gl::kZero},
-    {"ONE", gl::kOne},
-    {"SRC_COLOR", gl::kSrcColor},
-    {"ONE_MINUS_SRC_COLOR", gl::kOneMinusSrcColor},
-    {"SRC_ALPHA", gl::kSrcAlpha},
-    {"ONE_MINUS_SRC_ALPHA", gl::kOneMinusSrcAlpha},
-    {"DST_ALPHA", gl::kDstAlpha},
-    {"ONE_MINUS_DST_ALPHA", gl::kOneMinusDstAlpha},
-}};
-constexpr std::array<NamedValue, 3> kCullFaces{{
-    {"BOTH", 0},
-    {"FRONT", gl::kFront},
-    {"BACK", gl::kBack},
-}};
-constexpr std::array<const char*, 5> kTextureModes{"GL_MODULATE", "GL_DECAL", "GL_BLEND",
-                                                   "GL_REPLACE", "GL_ADD"};
-constexpr int kSizeEntries = 250;  // "0" .. "249"
 constexpr const char* kNoLayerText = "No Layer Selected";
 
-template <size_t N>
-void fillList(QComboBox* list, const std::array<NamedValue, N>& table) {
-    for (const NamedValue& entry : table) list->addItem(QString::fromLatin1(entry.label));
+// A list shows the words of its field, or its numbers from the lowest:
+// position = index of the words, or value - minimum.
+void fillList(QComboBox* list, const LayerField& field) {
+    if (!field.valueNames.empty()) {
+        for (const FieldValueName& entry : field.valueNames)
+            list->addItem(QString::fromLatin1(entry.name));
+        return;
+    }
+    for (int value = field.values->minimum; value <= field.values->maximum; ++value)
+        list->addItem(QString::number(value));
 }
 
-// The list position whose value is `value`, or -1 when the table lacks it.
-template <size_t N>
-int positionOf(const std::array<NamedValue, N>& table, uint16_t value) {
-    for (size_t i = 0; i < N; ++i)
-        if (table[i].value == value) return static_cast<int>(i);
+int valueAt(const LayerField& field, int position) {
+    if (field.valueNames.empty()) return field.values->minimum + position;
+    return field.valueNames[static_cast<size_t>(position)].value;
+}
+
+// The list position that shows value, or -1 when the words lack it.
+int positionOf(const LayerField& field, int value) {
+    if (field.valueNames.empty()) return value - field.values->minimum;
+    for (size_t i = 0; i < field.valueNames.size(); ++i)
+        if (field.valueNames[i].value == value) return static_cast<int>(i);
     return -1;
+}
+
+void selectDefault(QComboBox* list, const LayerField& field) {
+    list->setCurrentIndex(positionOf(field, field.values->defaultValue));
 }
 
 // Selects `position`, or keeps the current selection when the stored value
@@ -94,37 +74,32 @@ void selectByte(QComboBox* list, uint8_t value) {
     list->setCurrentIndex(value < list->count() ? value : -1);
 }
 
-// One list of the dialog whose position is stored in a byte or through a table.
+// One list of the dialog and the field it edits.
 struct ListField {
     QComboBox* Ui::LayerPropertiesDialog::*list;
     const char* what;  // the edit's name in the Edit menu; null: not part of the object
     int controlId;
-    void (*store)(Layer& layer, int position);
+    const LayerField* field;
 };
 
 const ListField kListFields[] = {
-    {&Ui::LayerPropertiesDialog::textureIdList, "Layer texture", kTextureId,
-     [](Layer& l, int p) { l.textureId = static_cast<uint8_t>(p); }},
+    {&Ui::LayerPropertiesDialog::textureIdList, "Layer texture", kTextureId, &kTextureIdField},
     {&Ui::LayerPropertiesDialog::envTextureIdList, "Layer environment texture", kEnvTextureId,
-     [](Layer& l, int p) { l.envTextureId = static_cast<uint8_t>(p); }},
+     &kEnvTextureIdField},
     {&Ui::LayerPropertiesDialog::textureModeList, "Layer texture mode", kTextureModeId,
-     [](Layer& l, int p) { l.textureMode = static_cast<uint8_t>(p); }},
+     &kTextureModeField},
     {&Ui::LayerPropertiesDialog::envTextureModeList, "Layer environment texture mode",
-     kEnvTextureModeId, [](Layer& l, int p) { l.envTextureMode = static_cast<uint8_t>(p); }},
+     kEnvTextureModeId, &kEnvTextureModeField},
     {&Ui::LayerPropertiesDialog::blendSrcList, "Layer blending source", kBlendSrcId,
-     [](Layer& l, int p) { l.blendSrc = kBlendSources[static_cast<size_t>(p)].value; }},
+     &kBlendSrcField},
     {&Ui::LayerPropertiesDialog::blendDstList, "Layer blending destination", kBlendDstId,
-     [](Layer& l, int p) { l.blendDst = kBlendDestinations[static_cast<size_t>(p)].value; }},
-    {&Ui::LayerPropertiesDialog::cullFaceList, "Layer cull face", kCullFaceId,
-     [](Layer& l, int p) { l.cullFace = kCullFaces[static_cast<size_t>(p)].value; }},
-    {&Ui::LayerPropertiesDialog::pointSizeList, "Layer point size", kPointSizeId,
-     [](Layer& l, int p) { l.pointSize = static_cast<uint8_t>(p); }},
-    {&Ui::LayerPropertiesDialog::wireSizeList, "Layer wire size", kWireSizeId,
-     [](Layer& l, int p) { l.wireSize = static_cast<uint8_t>(p); }},
+     &kBlendDstField},
+    {&Ui::LayerPropertiesDialog::cullFaceList, "Layer cull face", kCullFaceId, &kCullFaceField},
+    {&Ui::LayerPropertiesDialog::pointSizeList, "Layer point size", kPointSizeId, &kPointSizeField},
+    {&Ui::LayerPropertiesDialog::wireSizeList, "Layer wire size", kWireSizeId, &kWireSizeField},
     // The QDO file has no place for the outline size (a loaded layer has 5):
     // it is a setting of the preview, not an edit of the object.
-    {&Ui::LayerPropertiesDialog::outlineSizeList, nullptr, kOutlineSizeId,
-     [](Layer& l, int p) { l.outlineSize = static_cast<uint8_t>(p); }},
+    {&Ui::LayerPropertiesDialog::outlineSizeList, nullptr, kOutlineSizeId, &kOutlineSizeField},
 };
 
 }  // namespace
@@ -133,23 +108,19 @@ CLayerPropertiesDlg::CLayerPropertiesDlg(PanelHooks& panelHooks, QWidget* parent
     : QDialog(parent), hooks_(panelHooks), ui_(std::make_unique<Ui::LayerPropertiesDialog>()) {
     setObjectName(QStringLiteral("layerPropertiesDialog"));
     ui_->setupUi(this);
-    for (int mode = 0; mode < kRenderModeCount; ++mode)
-        ui_->layerTypeList->addItem(
-            QString::fromLatin1(renderModeLabel(static_cast<uint8_t>(mode))));
-    for (QComboBox* list : {ui_->textureModeList, ui_->envTextureModeList})
-        for (const char* label : kTextureModes) list->addItem(QString::fromLatin1(label));
-    fillList(ui_->cullFaceList, kCullFaces);
-    fillList(ui_->blendSrcList, kBlendSources);
-    fillList(ui_->blendDstList, kBlendDestinations);
-    for (QComboBox* list : {ui_->pointSizeList, ui_->wireSizeList, ui_->outlineSizeList})
-        for (int size = 0; size < kSizeEntries; ++size) list->addItem(QString::number(size));
+    fillList(ui_->layerTypeList, kRenderModeField);
+    for (const ListField& field : kListFields) {
+        // The texture lists name the library's textures at each refresh.
+        if (field.field == &kTextureIdField || field.field == &kEnvTextureIdField) continue;
+        fillList(ui_.get()->*field.list, *field.field);
+    }
 
-    ui_->layerTypeList->setCurrentIndex(ShadedVN);
+    selectDefault(ui_->layerTypeList, kRenderModeField);
     ui_->textureModeList->setCurrentIndex(-1);
     ui_->envTextureModeList->setCurrentIndex(-1);
-    ui_->cullFaceList->setCurrentIndex(0);
-    ui_->blendSrcList->setCurrentIndex(1);
-    ui_->blendDstList->setCurrentIndex(0);
+    selectDefault(ui_->cullFaceList, kCullFaceField);
+    selectDefault(ui_->blendSrcList, kBlendSrcField);
+    selectDefault(ui_->blendDstList, kBlendDstField);
     setEditable(false);  // nothing to edit until a layer is attached
 
     // Said where the setting is made.
@@ -176,7 +147,7 @@ void CLayerPropertiesDlg::connectLists() {
                 [this, &field](int position) {
                     Layer* layer = attached();
                     if (!layer || position < 0) return;
-                    field.store(*layer, position);
+                    field.field->set(*layer, valueAt(*field.field, position));
                     if (field.what == nullptr) {
                         hooks_.PreviewSettingChanged();
                         hooks_.RepaintPreview();
@@ -263,9 +234,9 @@ void CLayerPropertiesDlg::refresh() {
     setEditable(true);
     selectByte(ui_->textureModeList, layer->textureMode);
     selectByte(ui_->envTextureModeList, layer->envTextureMode);
-    selectKnown(ui_->cullFaceList, positionOf(kCullFaces, layer->cullFace));
-    selectKnown(ui_->blendSrcList, positionOf(kBlendSources, layer->blendSrc));
-    selectKnown(ui_->blendDstList, positionOf(kBlendDestinations, layer->blendDst));
+    selectKnown(ui_->cullFaceList, positionOf(kCullFaceField, layer->cullFace));
+    selectKnown(ui_->blendSrcList, positionOf(kBlendSrcField, layer->blendSrc));
+    selectKnown(ui_->blendDstList, positionOf(kBlendDstField, layer->blendDst));
     refreshTextureLists();
     selectByte(ui_->textureIdList, layer->textureId);
     selectByte(ui_->envTextureIdList, layer->envTextureId);
