@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "base/parallel_for.h"
 
@@ -120,6 +121,21 @@ bool copyGeometryButVertices(Mesh& destination, const Mesh& source) {
     copyBytesInParallel(destination.faces.get(), source.faces.get(),
                         sizeof(Face) * destination.faceCount);
     return true;
+}
+
+void swapGeometry(Mesh& a, Mesh& b) noexcept {
+    std::swap(a.vertexCount, b.vertexCount);
+    std::swap(a.faceCount, b.faceCount);
+    std::swap(a.boundsMax, b.boundsMax);
+    std::swap(a.boundsMin, b.boundsMin);
+    std::swap(a.mappingType, b.mappingType);
+    std::swap(a.uOffset, b.uOffset);
+    std::swap(a.vOffset, b.vOffset);
+    std::swap(a.vertices, b.vertices);
+    std::swap(a.faces, b.faces);
+    std::swap(a.topologyKey, b.topologyKey);
+    std::swap(a.vertexFaces, b.vertexFaces);
+    std::swap(a.contentSerial, b.contentSerial);
 }
 
 bool copyGeometry(Mesh& destination, const Mesh& source) {

@@ -114,6 +114,12 @@ bool copyGeometryButArrays(Mesh& destination, const Mesh& source);
 // the way, in one pass). Same failure as copyGeometry.
 bool copyGeometryButVertices(Mesh& destination, const Mesh& source);
 
+// Exchanges everything a and b hold: counts, bounds, mapping state, both
+// arrays and what is derived from them (the topology key, the faces around
+// each vertex, the content serial), so that either can take the other's
+// geometry back without a copy. Every field of Mesh belongs here.
+void swapGeometry(Mesh& a, Mesh& b) noexcept;
+
 // Blends the eight vertex values and the six bounds of a and b into destination:
 // value = a + t * (b - a), single precision. Faces, counts and mapping bytes of
 // destination are kept. Only vertices present in all three meshes are written.

@@ -36,23 +36,6 @@ SessionResult replacedWhole(SessionOperation operation, bool library) {
     return result;
 }
 
-void swapMeshes(Mesh& a, Mesh& b) {
-    std::swap(a.vertexCount, b.vertexCount);
-    std::swap(a.faceCount, b.faceCount);
-    std::swap(a.boundsMax, b.boundsMax);
-    std::swap(a.boundsMin, b.boundsMin);
-    std::swap(a.mappingType, b.mappingType);
-    std::swap(a.uOffset, b.uOffset);
-    std::swap(a.vOffset, b.vOffset);
-    std::swap(a.vertices, b.vertices);
-    std::swap(a.faces, b.faces);
-    // The faces' key and the faces around each vertex travel with the arrays
-    // they describe, so that the evaluation reuses them too.
-    std::swap(a.topologyKey, b.topologyKey);
-    std::swap(a.vertexFaces, b.vertexFaces);
-    std::swap(a.contentSerial, b.contentSerial);
-}
-
 // The geometry of the stack before a restore. Loading builds new entries
 // without geometry; handing each one the arrays its predecessor of the same
 // kind held lets the evaluation reuse them, exactly as it does after a
@@ -63,26 +46,26 @@ class KeptGeometry {
     explicit KeptGeometry(CModelObject& object) {
         for (MeshEntry& entry : object.meshStack) {
             kinds_.push_back(entry.kind);
-            swapMeshes(meshes_.emplace_back(), entry.mesh);
+            swapGeometry(meshes_.emplace_back(), entry.mesh);
         }
-        swapMeshes(result_, object.result);
+        swapGeometry(result_, object.result);
     }
 
     void handBack(CModelObject& object) {
         const size_t count = std::min(meshes_.size(), object.meshStack.size());
         for (size_t i = 0; i < count; ++i) {
             if (object.meshStack[i].kind == kinds_[i])
-                swapMeshes(object.meshStack[i].mesh, meshes_[i]);
+                swapGeometry(object.meshStack[i].mesh, meshes_[i]);
         }
         // An empty stack leaves result as the load left it: empty.
-        if (!object.meshStack.empty()) swapMeshes(object.result, result_);
+        if (!object.meshStack.empty()) swapGeometry(object.result, result_);
     }
 
     // Back into the object untouched, when the image did not load.
     void restore(CModelObject& object) {
         for (size_t i = 0; i < meshes_.size(); ++i)
-            swapMeshes(object.meshStack[i].mesh, meshes_[i]);
-        swapMeshes(object.result, result_);
+            swapGeometry(object.meshStack[i].mesh, meshes_[i]);
+        swapGeometry(object.result, result_);
     }
 
   private:

@@ -216,12 +216,12 @@ void fillOutputTable(SumRange range, uint8_t divisor, uint8_t bias, uint8_t* byt
 
 using BandFunction = void (*)(const ConvolutionRows&, int, int, void*, ConvolutionTap*);
 
-BandFunction bandFunction(ConvolutionPath path) {
+BandFunction bandFunction(InstructionSet path) {
     switch (path) {
 #if defined(__x86_64__) || defined(__i386__)
-        case ConvolutionPath::Avx512:
+        case InstructionSet::Avx512:
             return convolveBandAvx512;
-        case ConvolutionPath::Avx2:
+        case InstructionSet::Avx2:
             return convolveBandAvx2;
 #endif
         default:
@@ -231,7 +231,7 @@ BandFunction bandFunction(ConvolutionPath path) {
 
 }  // namespace
 
-void ConvolveWrappedOn(ConvolutionPath path, const int8_t* kernel, int k, uint8_t divisor,
+void ConvolveWrappedOn(InstructionSet path, const int8_t* kernel, int k, uint8_t divisor,
                        uint8_t bias, uint16_t rows, uint16_t columns, uint8_t* pixels) {
     assert(k > 0 && k % 2 == 1 && "ConvolveWrapped needs an odd kernel size");
     assert(processorHas(path) && "ConvolveWrappedOn needs a path this processor has");
@@ -251,7 +251,7 @@ void ConvolveWrappedOn(ConvolutionPath path, const int8_t* kernel, int k, uint8_
     padColumns(pixels, rows, columns, k, layout.paddedRowBytes, padded);
     // The wider paths convert sums to bytes in vector code, faster than the
     // lookups; the table serves the baseline path.
-    const bool useTable = layout.tableBytes != 0 && path == ConvolutionPath::Baseline;
+    const bool useTable = layout.tableBytes != 0 && path == InstructionSet::Baseline;
     if (useTable) fillOutputTable(range, divisor, bias, table, layout.tableBytes);
 
     ConvolutionRows job{};

@@ -5,7 +5,6 @@
 // throw std::bad_alloc before touching the pixels when it cannot be had.
 
 #include <cstdint>
-#include <vector>
 
 #include "base/instruction_sets.h"
 
@@ -27,21 +26,11 @@ void ApplyPolar(uint16_t rows, uint16_t columns, uint8_t* pixels);
 void ConvolveWrapped(const int8_t* kernel, int k, uint8_t divisor, uint8_t bias, uint16_t rows,
                      uint16_t columns, uint8_t* pixels);
 
-// The instruction sets ConvolveWrapped has code for: every one of
-// base/instruction_sets.h. Each gives the same bytes; ConvolveWrapped runs
-// the widest one the processor has.
-using ConvolutionPath = InstructionSet;
-
-// The paths this processor can run, narrowest (Baseline) first.
-inline std::vector<ConvolutionPath> supportedConvolutionPaths() {
-    return supportedInstructionSets();
-}
-
-// "baseline", "AVX2", "AVX-512": for test names and reports.
-inline const char* convolutionPathName(ConvolutionPath path) { return instructionSetName(path); }
-
-// ConvolveWrapped on the given path, one of supportedConvolutionPaths().
-void ConvolveWrappedOn(ConvolutionPath path, const int8_t* kernel, int k, uint8_t divisor,
+// ConvolveWrapped in the given instruction set, one of
+// supportedInstructionSets(): ConvolveWrapped has code for every one of
+// base/instruction_sets.h, each gives the same bytes, and it runs the widest
+// one the processor has.
+void ConvolveWrappedOn(InstructionSet path, const int8_t* kernel, int k, uint8_t divisor,
                        uint8_t bias, uint16_t rows, uint16_t columns, uint8_t* pixels);
 
 // The scratch memory one ConvolveWrapped call allocates and frees, in bytes:

@@ -206,9 +206,9 @@ TEST(ConvolutionFilters, ConvolveWrappedMatchesTheFormulaForRandomKernelsOfEvery
                 const std::vector<uint8_t> expected =
                     referenceConvolve(weights, k, divisor, bias, input);
                 // Every instruction set this processor has, and the default choice.
-                for (ConvolutionPath path : supportedConvolutionPaths()) {
+                for (InstructionSet path : supportedInstructionSets()) {
                     SCOPED_TRACE("k " + std::to_string(k) + " round " + std::to_string(round) +
-                                 " " + sizeName(size) + " " + convolutionPathName(path));
+                                 " " + sizeName(size) + " " + instructionSetName(path));
                     Image image = input;
                     ConvolveWrappedOn(path, kernel.data(), k, divisor, bias, image.rows,
                                       image.columns, image.pixels.data());
@@ -256,8 +256,8 @@ TEST(ConvolutionFilters, SumsAtTheEdgesOfTheSixteenBitRange) {
             if (n == 1) image.pixels[3 * (4 * 11 + 5)] = 255;
             const std::vector<uint8_t> expected =
                 referenceConvolve(weights, 9, c.divisor, c.bias, image);
-            for (ConvolutionPath path : supportedConvolutionPaths()) {
-                SCOPED_TRACE(convolutionPathName(path));
+            for (InstructionSet path : supportedInstructionSets()) {
+                SCOPED_TRACE(instructionSetName(path));
                 Image filtered = image;
                 ConvolveWrappedOn(path, kernel.data(), 9, c.divisor, c.bias, filtered.rows,
                                   filtered.columns, filtered.pixels.data());
@@ -283,13 +283,13 @@ TEST(ConvolutionFilters, EverySixteenBitSumConvertsAsTheFormulaSays) {
                 const int8_t kernel = static_cast<int8_t>(w);
                 const std::vector<uint8_t> expected =
                     referenceConvolve({w}, 1, divisor, bias, ramp);
-                for (ConvolutionPath path : supportedConvolutionPaths()) {
+                for (InstructionSet path : supportedInstructionSets()) {
                     Image filtered = ramp;
                     ConvolveWrappedOn(path, &kernel, 1, divisor, bias, filtered.rows,
                                       filtered.columns, filtered.pixels.data());
                     ASSERT_EQ(filtered.pixels, expected)
                         << "weight " << w << " divisor " << int(divisor) << " bias " << int(bias)
-                        << " " << convolutionPathName(path);
+                        << " " << instructionSetName(path);
                 }
             }
         }
