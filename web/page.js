@@ -196,6 +196,10 @@
     // ---- Details: size, layers, stage slider, textures -------------------------
     function showDetails() {
         if (bare) return;
+        // The details and the slider appear with the first object: before
+        // it they would describe nothing and move nothing.
+        $('details').hidden = false;
+        $('bottom').hidden = false;
         $('name').textContent = shown.name;
         $('size').textContent = `${shown.bytes} bytes`;
         const list = $('layers');
