@@ -48,12 +48,13 @@ void addNormal(Vec3& sum, const Vec3& n) {
 template <typename SumBlock>
 void finishVertices(Mesh& mesh, const VertexMapping* mapping, size_t begin, size_t end,
                     const SumBlock& sumBlock) {
+    Vertex* vertices = mesh.writableVertices();
     for (size_t block = begin; block < end; block += kBlockVertices) {
         const size_t blockEnd = std::min(end, block + kBlockVertices);
         sumBlock(block, blockEnd);
-        normalizeEach(&mesh.vertices[block].normal, blockEnd - block, sizeof(Vertex));
+        normalizeEach(&vertices[block].normal, blockEnd - block, sizeof(Vertex));
         if (mapping) {
-            for (size_t k = block; k < blockEnd; ++k) mapping->apply(mesh.vertices[k]);
+            for (size_t k = block; k < blockEnd; ++k) mapping->apply(vertices[k]);
         }
     }
 }
@@ -62,12 +63,13 @@ void finishVertices(Mesh& mesh, const VertexMapping* mapping, size_t begin, size
 // other way of summing must reproduce. A corner listed twice receives the
 // normal twice.
 void sumInFaceOrder(Mesh& mesh, const VertexMapping* mapping) {
+    Vertex* vertices = mesh.writableVertices();
     const uint32_t vertexCount = mesh.liveVertexCount();
-    for (uint32_t k = 0; k < vertexCount; ++k) mesh.vertices[k].normal = {0.0f, 0.0f, 0.0f};
+    for (uint32_t k = 0; k < vertexCount; ++k) vertices[k].normal = {0.0f, 0.0f, 0.0f};
     const uint32_t faceCount = mesh.liveFaceCount();
     for (uint32_t f = 0; f < faceCount; ++f) {
         const Face& face = mesh.faces[f];
-        for (uint32_t corner : face.corners) addNormal(mesh.vertices[corner].normal, face.normal);
+        for (uint32_t corner : face.corners) addNormal(vertices[corner].normal, face.normal);
     }
     parallelFor(vertexCount, kGrainVertices, [&](size_t, size_t begin, size_t end) {
         finishVertices(mesh, mapping, begin, end, [](size_t, size_t) {});
@@ -80,6 +82,7 @@ void sumInFaceOrder(Mesh& mesh, const VertexMapping* mapping) {
 // copied from it (the copy and the sums in one pass).
 void gatherInFaceOrder(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
                        const Mesh* source = nullptr) {
+    Vertex* vertices = mesh.writableVertices();
     const Face* faces = mesh.faces.get();
     const uint32_t* lists = around.faces();
     parallelFor(mesh.liveVertexCount(), kGrainVertices, [&](size_t, size_t begin, size_t end) {
@@ -90,8 +93,8 @@ void gatherInFaceOrder(Mesh& mesh, const VertexFaces& around, const VertexMappin
                 for (uint32_t i = around.first(static_cast<uint32_t>(k)); i < last; ++i) {
                     addNormal(sum, faces[lists[i]].normal);
                 }
-                if (source) mesh.vertices[k] = source->vertices[k];
-                mesh.vertices[k].normal = sum;
+                if (source) vertices[k] = source->vertices[k];
+                vertices[k].normal = sum;
             }
         });
     });
@@ -113,6 +116,7 @@ bool suitsGather(uint32_t faceCount) { return faceCount >= kParallelSumFaces; }
 }
 
 void computeAllFaceNormals(Mesh& mesh) {
+    if (!mesh.writableFaces()) return;
     parallelFor(mesh.liveFaceCount(), kGrainFaces,
                 [&](size_t, size_t begin, size_t end) { computeFaceNormals(mesh, begin, end); });
 }
@@ -120,7 +124,7 @@ void computeAllFaceNormals(Mesh& mesh) {
 }  // namespace
 
 void computeFaceNormals(Mesh& mesh, size_t begin, size_t end) {
-    faceNormalsFrom(mesh.faces.get(), mesh.vertices.get(), begin, end);
+    faceNormalsFrom(mesh.writableFaces(), mesh.vertices.get(), begin, end);
 }
 
 void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping) {
@@ -146,17 +150,17 @@ namespace {
 // The faces copied with their new normals, from the source's positions
 // (which the copy shares).
 void copyFacesWithNormals(Mesh& destination, const Mesh& source) {
+    Face* faces = destination.writableFaces();
     parallelFor(destination.faceCount, kGrainFaces, [&](size_t, size_t begin, size_t end) {
-        std::copy(source.faces.get() + begin, source.faces.get() + end,
-                  destination.faces.get() + begin);
-        faceNormalsFrom(destination.faces.get(), source.vertices.get(), begin, end);
+        std::copy(source.faces.get() + begin, source.faces.get() + end, faces + begin);
+        faceNormalsFrom(faces, source.vertices.get(), begin, end);
     });
 }
 
 void copyVertices(Mesh& destination, const Mesh& source) {
+    Vertex* vertices = destination.writableVertices();
     parallelFor(destination.vertexCount, kGrainVertices, [&](size_t, size_t begin, size_t end) {
-        std::copy(source.vertices.get() + begin, source.vertices.get() + end,
-                  destination.vertices.get() + begin);
+        std::copy(source.vertices.get() + begin, source.vertices.get() + end, vertices + begin);
     });
 }
 

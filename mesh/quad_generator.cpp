@@ -44,7 +44,7 @@ void writeVertices(Mesh& mesh, const QuadShape& shape) {
     parallelFor(shape.rows, rowGrain(shape.columns), [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const float y = gridCoordinate(static_cast<uint32_t>(i), shape.rows, shape.height);
-            Vertex* out = mesh.vertices.get() + i * shape.columns;
+            Vertex* out = mesh.writableVertices() + i * shape.columns;
             for (uint32_t j = 0; j < shape.columns; ++j) {
                 out[j].position = {gridCoordinate(j, shape.columns, shape.width), y, 0.0f};
             }
@@ -58,7 +58,7 @@ void writeFaces(Mesh& mesh, const QuadShape& shape) {
     const size_t facesPerBand = 2 * size_t{C - 1};
     parallelFor(shape.rows - 1, rowGrain(facesPerBand), [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
-            Face* out = mesh.faces.get() + i * facesPerBand;
+            Face* out = mesh.writableFaces() + i * facesPerBand;
             for (uint32_t j = 1; j < C; ++j) {
                 const uint32_t a = static_cast<uint32_t>(i) * C + j;
                 const uint32_t b = a + C;

@@ -115,7 +115,7 @@ void writeVerticesAndBounds(Mesh& mesh, const SphereShape& shape, const Longitud
                             const LatitudeTerms* latitudes) {
     const uint32_t S = shape.segments;
     const uint32_t R = shape.rings;
-    Vertex* vertices = mesh.vertices.get();
+    Vertex* vertices = mesh.writableVertices();
     vertices[0].position = surfacePoint(longitudes[0], latitudes[0]);
     vertices[mesh.vertexCount - 1].position = surfacePoint(longitudes[0], latitudes[R]);
     // On the stack, as updateBounds keeps them: nothing may fail from here.
@@ -172,7 +172,7 @@ void writeFaces(Mesh& mesh, const SphereShape& shape) {
     const uint32_t S = shape.segments;
     const uint32_t R = shape.rings;
     if (R < 2) return;
-    Face* faces = mesh.faces.get();
+    Face* faces = mesh.writableFaces();
     writeFirstCap(faces, S);
     computeFaceNormals(mesh, 0, S);
     // Each band's normals while its faces are in cache.

@@ -81,8 +81,9 @@ void VertexMapping::applyLinear(Vertex& vertex) const {
 void applyMapping(Mesh& mesh) {
     const VertexMapping mapping(mesh);
     if (!mapping.changesCoordinates()) return;
+    Vertex* vertices = mesh.writableVertices();
     parallelFor(mesh.liveVertexCount(), kGrainVertices, [&](size_t, size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) mapping.apply(mesh.vertices[k]);
+        for (size_t k = begin; k < end; ++k) mapping.apply(vertices[k]);
     });
 }
 
