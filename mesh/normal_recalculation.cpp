@@ -53,9 +53,7 @@ void finishVertices(Mesh& mesh, const VertexMapping* mapping, size_t begin, size
         const size_t blockEnd = std::min(end, block + kBlockVertices);
         sumBlock(block, blockEnd);
         normalizeEach(&vertices[block].normal, blockEnd - block, sizeof(Vertex));
-        if (mapping) {
-            for (size_t k = block; k < blockEnd; ++k) mapping->apply(vertices[k]);
-        }
+        if (mapping) mapping->applyToBlock(&vertices[block], blockEnd - block);
     }
 }
 
