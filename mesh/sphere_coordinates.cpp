@@ -18,8 +18,8 @@ constexpr double kHalfPi = 1.5707963267948966;
 // the Chebyshev points of [0, 0.25]; its relative error in asin is below
 // 1.4e-14 there.
 constexpr double kAsinPolynomial[] = {
-    0.1666666666666218,   0.07500000003584559,  0.04464285243793872,   0.030382182776212484,
-    0.02236606593888501,  0.017441495685492855, 0.01318791613675373,   0.015675662527070935,
+    0.1666666666666218,     0.07500000003584559,  0.04464285243793872, 0.030382182776212484,
+    0.02236606593888501,    0.017441495685492855, 0.01318791613675373, 0.015675662527070935,
     -0.0029397929067241963, 0.0279070314326661,
 };
 constexpr size_t kAsinDegree = std::size(kAsinPolynomial) - 1;
@@ -160,9 +160,8 @@ __attribute__((target("avx2"))) inline __m128 coordinateFromAsin4(__m256d asinVa
     return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(scaled, _mm256_set1_pd(0.5)), offset));
 }
 
-__attribute__((target("avx2"))) unsigned coordinatesOfFour(float* values,
-                                                                  const float* component,
-                                                                  float offset) {
+__attribute__((target("avx2"))) unsigned coordinatesOfFour(float* values, const float* component,
+                                                           float offset) {
     const __m128i index =
         _mm_setr_epi32(0, kFloatsPerVertex, 2 * kFloatsPerVertex, 3 * kFloatsPerVertex);
     const __m256d x = _mm256_cvtps_pd(_mm_i32gather_ps(component, index, sizeof(float)));
@@ -232,22 +231,20 @@ __attribute__((target("avx512f"))) inline __m256 coordinateFromAsin8(__m512d asi
 }
 
 __attribute__((target("avx512f"))) unsigned coordinatesOfEight(float* values,
-                                                                      const float* component,
-                                                                      float offset) {
-    const __m256i index = _mm256_setr_epi32(0, kFloatsPerVertex, 2 * kFloatsPerVertex,
-                                            3 * kFloatsPerVertex, 4 * kFloatsPerVertex,
-                                            5 * kFloatsPerVertex, 6 * kFloatsPerVertex,
-                                            7 * kFloatsPerVertex);
-    const __m512d x = _mm512_maskz_cvtps_pd(
-        kAllLanes, _mm256_i32gather_ps(component, index, sizeof(float)));
+                                                               const float* component,
+                                                               float offset) {
+    const __m256i index = _mm256_setr_epi32(
+        0, kFloatsPerVertex, 2 * kFloatsPerVertex, 3 * kFloatsPerVertex, 4 * kFloatsPerVertex,
+        5 * kFloatsPerVertex, 6 * kFloatsPerVertex, 7 * kFloatsPerVertex);
+    const __m512d x =
+        _mm512_maskz_cvtps_pd(kAllLanes, _mm256_i32gather_ps(component, index, sizeof(float)));
     const Bracket8 bracket = asinBracket8(x);
     const __m512d offsets = _mm512_set1_pd(offset);
     const __m256 lo = coordinateFromAsin8(bracket.lo, offsets);
     const __m256 hi = coordinateFromAsin8(bracket.hi, offsets);
     _mm256_store_ps(values, lo);
     const __m256i same = _mm256_cmpeq_epi32(_mm256_castps_si256(lo), _mm256_castps_si256(hi));
-    const __mmask8 inRange =
-        _mm512_cmp_pd_mask(magnitudeOf8(x), _mm512_set1_pd(1.0), _CMP_LE_OQ);
+    const __mmask8 inRange = _mm512_cmp_pd_mask(magnitudeOf8(x), _mm512_set1_pd(1.0), _CMP_LE_OQ);
     const unsigned proven = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(same))) &
                             static_cast<unsigned>(inRange);
     return ~proven & 0xFFu;
@@ -280,8 +277,7 @@ size_t setInVectors(InstructionSet set, Vertex* vertices, size_t count, float uO
     }
 }
 
-size_t bracketsInVectors(InstructionSet set, double* lo, double* hi, const float* n,
-                         size_t count) {
+size_t bracketsInVectors(InstructionSet set, double* lo, double* hi, const float* n, size_t count) {
     switch (set) {
 #if defined(__x86_64__) || defined(__i386__)
         case InstructionSet::Avx512:
