@@ -22,6 +22,7 @@ constexpr float kPeriodStep = kSpherePeriod.factor;
 constexpr float kPi = 3.1415927f;     // bits 0x40490FDB
 constexpr float kTwoPi = 6.2831855f;  // bits 0x40C90FDB
 constexpr float kHalfPi = 1.5707964f;
+constexpr size_t kGrainFaces = 8192;
 
 struct SphereShape {
     uint32_t segments;  // S
@@ -137,55 +138,70 @@ void writeVerticesAndBounds(Mesh& mesh, const SphereShape& shape, const Longitud
     setBoundsFromRuns(mesh, runs.data(), chunks + 2);
 }
 
-void writeFirstCap(Face* out, uint32_t S) {
-    for (uint32_t k = 0; k < S; ++k) {
-        const uint32_t next = k + 1 < S ? k + 2 : 1;
-        *out++ = makeFace(0, k + 1, next);
-    }
-}
-
-// The two faces of each quad between ring j and ring j + 1.
-void writeBand(Face* out, uint32_t S, uint32_t j) {
-    for (uint32_t k = 0; k < S; ++k) {
-        const uint32_t a = 1 + j * S + k;
-        if (k + 1 < S) {
-            *out++ = makeFace(a, a + S, a + S + 1);
-            *out++ = makeFace(a, a + S + 1, a + 1);
-        } else {
-            *out++ = makeFace(a, a + S, a + 1);
-            *out++ = makeFace(a, a + 1, a + 1 - S);
-        }
-    }
-}
-
-void writeSecondCap(Face* out, uint32_t S, uint32_t R, uint32_t lastVertex) {
-    for (uint32_t k = 0; k < S; ++k) {
-        const uint32_t a = 1 + (R - 2) * S + k;
-        const uint32_t next = k + 1 < S ? a + 1 : a + 1 - S;
-        *out++ = makeFace(next, a, lastVertex);
-    }
-}
-
 // First cap (S faces), R - 2 bands (2 x S faces each), second cap (S faces).
 // Clockwise seen from outside, so faceNormal points outwards.
-void writeFaces(Mesh& mesh, const SphereShape& shape) {
-    const uint32_t S = shape.segments;
-    const uint32_t R = shape.rings;
-    if (R < 2) return;
-    Face* faces = mesh.faces.get();
-    writeFirstCap(faces, S);
-    computeFaceNormals(mesh, 0, S);
-    // Each band's normals while its faces are in cache.
-    parallelFor(R - 2, rowGrain(2 * size_t{S}), [&](size_t, size_t begin, size_t end) {
-        for (size_t j = begin; j < end; ++j) {
-            const size_t first = S + 2 * j * S;
-            writeBand(faces + first, S, static_cast<uint32_t>(j));
-            computeFaceNormals(mesh, first, first + 2 * size_t{S});
+struct SphereFaces {
+    uint32_t S;
+    uint32_t R;
+    uint32_t lastVertex;
+
+    size_t secondCap() const { return S + 2 * size_t{R - 2} * S; }
+
+    Face firstCap(uint32_t k) const {
+        const uint32_t next = k + 1 < S ? k + 2 : 1;
+        return makeFace(0, k + 1, next);
+    }
+
+    // Face i of the 2 x S faces of the quads between ring j and ring j + 1,
+    // two a quad.
+    Face band(uint32_t j, uint32_t i) const {
+        const uint32_t k = i / 2;
+        const uint32_t a = 1 + j * S + k;
+        const bool second = (i & 1) != 0;
+        if (k + 1 < S)
+            return second ? makeFace(a, a + S + 1, a + 1) : makeFace(a, a + S, a + S + 1);
+        return second ? makeFace(a, a + 1, a + 1 - S) : makeFace(a, a + S, a + 1);
+    }
+
+    Face secondCapFace(uint32_t k) const {
+        const uint32_t a = 1 + (R - 2) * S + k;
+        const uint32_t next = k + 1 < S ? a + 1 : a + 1 - S;
+        return makeFace(next, a, lastVertex);
+    }
+
+    // Faces [begin, end) of the whole list.
+    void write(Face* faces, size_t begin, size_t end) const {
+        size_t f = begin;
+        for (; f < end && f < S; ++f) faces[f] = firstCap(static_cast<uint32_t>(f));
+        const size_t bandsEnd = std::min(end, secondCap());
+        while (f < bandsEnd) {
+            const size_t j = (f - S) / (2 * size_t{S});
+            const size_t bandBegin = S + 2 * j * S;
+            const size_t stop = std::min(bandsEnd, bandBegin + 2 * size_t{S});
+            for (; f < stop; ++f) {
+                faces[f] = band(static_cast<uint32_t>(j), static_cast<uint32_t>(f - bandBegin));
+            }
         }
+        for (; f < end; ++f) faces[f] = secondCapFace(static_cast<uint32_t>(f - secondCap()));
+    }
+};
+
+// The faces with their normals, then the vertex normals and u, v: in one
+// pass range by range while the mesh keeps the faces around its vertices
+// from an earlier run, else each range's normals while its faces are in
+// cache and the vertices after.
+void writeFacesAndFinish(Mesh& mesh, const SphereShape& shape) {
+    const SphereFaces sphereFaces = {shape.segments, shape.rings, mesh.vertexCount - 1};
+    Face* faces = mesh.faces.get();
+    const auto writeFaces = [&](size_t, size_t begin, size_t end) {
+        sphereFaces.write(faces, begin, end);
+    };
+    if (finishGeneratedMeshWritingFaces(mesh, SphereMapping, writeFaces)) return;
+    parallelFor(mesh.faceCount, kGrainFaces, [&](size_t chunk, size_t begin, size_t end) {
+        writeFaces(chunk, begin, end);
+        computeFaceNormals(mesh, begin, end);
     });
-    const size_t secondCap = S + 2 * size_t{R - 2} * S;
-    writeSecondCap(faces + secondCap, S, R, mesh.vertexCount - 1);
-    computeFaceNormals(mesh, secondCap, secondCap + S);
+    finishGeneratedMesh(mesh, SphereMapping);
 }
 
 // S x (R - 1) + 2 vertices and 2 x S x (R - 1) faces; false when the counts
@@ -241,8 +257,7 @@ bool generateSphere(Mesh& mesh, const SphereParams& params) {
         return false;
     }
     writeVerticesAndBounds(mesh, shape, longitudes.get(), latitudes.data());
-    writeFaces(mesh, shape);
-    finishGeneratedMesh(mesh, SphereMapping);
+    writeFacesAndFinish(mesh, shape);
     return true;
 }
 

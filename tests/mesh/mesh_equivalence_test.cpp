@@ -17,6 +17,7 @@
 #include "mesh/quad_generator.h"
 #include "mesh/sphere_generator.h"
 #include "mesh/texture_mapping.h"
+#include "mesh/vertex_faces.h"
 #include "model/mesh.h"
 #include "tests/support/test_random.h"
 #include "texture/texture_library.h"
@@ -449,6 +450,86 @@ TEST(MeshEquivalence, NormalRecalculationSumsInFaceOrder) {
         recalculateNormals(actual);
         plainNormals(expected);
         expectSameMesh(actual, expected);
+    }
+}
+
+// Faces whose corners lie in one run of VertexFaces::kChunkVertices vertices,
+// each run naming every one of its vertices; the runs' faces come in run
+// order, or mirrored (the last run's faces first).
+void runLocalMesh(Mesh& mesh, Random& random, uint32_t vertexCount, uint32_t facesPerRun,
+                  bool mirrored) {
+    constexpr uint32_t kRun = VertexFaces::kChunkVertices;
+    const uint32_t runs = (vertexCount + kRun - 1) / kRun;
+    randomMesh(mesh, random, vertexCount, runs * facesPerRun, 1);
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        const uint32_t order = f / facesPerRun;
+        const uint32_t first = (mirrored ? runs - 1 - order : order) * kRun;
+        const uint32_t size = std::min(kRun, vertexCount - first);
+        uint32_t* corners = mesh.faces[f].corners;
+        corners[0] = first + f % facesPerRun % size;
+        corners[1] = first + random.below(size);
+        corners[2] = first + random.below(size);
+    }
+}
+
+uint32_t deferredVertices(const VertexFaces& around) {
+    uint32_t count = 0;
+    for (size_t c = 0; c < around.chunkCount(); ++c) {
+        count += around.chunk(c + 1).firstVertex - around.chunk(c).firstDeferred;
+    }
+    return count;
+}
+
+// The gather finishes a vertex right after its chunk's faces when it names
+// no later ones, and after every chunk otherwise: the same bits either way,
+// in place and in a copy, whichever vertices are deferred.
+TEST(MeshEquivalence, ChunkedGatherMatchesTheSinglePassWhateverItDefers) {
+    constexpr uint32_t kVertices = 5 * VertexFaces::kChunkVertices + 1234;
+    const uint32_t lastChunk = kVertices - 5 * VertexFaces::kChunkVertices;
+    struct Case {
+        const char* name;
+        bool mirrored;
+        uint32_t deferred;
+    };
+    const Case kCases[] = {
+        {"EveryVertexInItsChunk", false, 0},
+        {"EveryVertexButTheLastChunksDeferred", true, kVertices - lastChunk},
+    };
+    Random random(11);
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.name);
+        Mesh source;
+        runLocalMesh(source, random, kVertices, 3 * VertexFaces::kChunkVertices, test.mirrored);
+        source.topologyKey = 77;  // kept index, as a generator's
+        Mesh expected;
+        copyInto(expected, source);
+        plainNormals(expected);
+
+        Mesh inPlace;
+        copyInto(inPlace, source);
+        inPlace.topologyKey = source.topologyKey;
+        recalculateNormals(inPlace);
+        expectSameMesh(inPlace, expected);
+        ASSERT_TRUE(inPlace.vertexFaces);
+        EXPECT_EQ(deferredVertices(*inPlace.vertexFaces), test.deferred);
+
+        // A copy with the source's index, then one building its own.
+        source.vertexFaces = inPlace.vertexFaces;
+        const MeshModifier mapping{TextureMapping, SphereMapping, 40, 200};
+        expected.mappingType = SphereMapping;
+        expected.uOffset = 40;
+        expected.vOffset = 200;
+        plainMapping(expected);
+        for (bool kept : {true, false}) {
+            SCOPED_TRACE(kept ? "kept index" : "own index");
+            if (!kept) {
+                source.topologyKey = 0;
+                source.vertexFaces.reset();
+            }
+            Mesh copy;
+            ASSERT_TRUE(copyWithRecalculatedNormals(copy, source, &mapping));
+            expectSameMesh(copy, expected);
+        }
     }
 }
 
