@@ -23,6 +23,8 @@ constexpr float kPi = 3.1415927f;     // bits 0x40490FDB
 constexpr float kTwoPi = 6.2831855f;  // bits 0x40C90FDB
 constexpr float kHalfPi = 1.5707964f;
 constexpr size_t kGrainFaces = 8192;
+// Angles whose cosine, sine and powers one chunk computes: some 10 us.
+constexpr size_t kGrainAngles = 64;
 
 struct SphereShape {
     uint32_t segments;  // S
@@ -71,11 +73,17 @@ LongitudeTerms longitudeTerms(float theta, float e2) {
 std::unique_ptr<LongitudeTerms[]> longitudeTable(const SphereShape& shape) {
     std::unique_ptr<LongitudeTerms[]> table(new (std::nothrow) LongitudeTerms[shape.segments]);
     if (!table) return table;
+    // The angles in order, each in its entry's first field, then the terms
+    // of every entry from its angle on all cores.
     float theta = -kPi;
     for (uint32_t k = 0; k < shape.segments; ++k) {
-        table[k] = longitudeTerms(theta, shape.e2);
+        table[k].cosTerm = theta;
         theta += shape.longitudeStep;
     }
+    LongitudeTerms* terms = table.get();
+    parallelFor(shape.segments, kGrainAngles, [&](size_t, size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) terms[k] = longitudeTerms(terms[k].cosTerm, shape.e2);
+    });
     return table;
 }
 
@@ -98,14 +106,18 @@ Vec3 surfacePoint(const LongitudeTerms& longitude, const LatitudeTerms& latitude
 }
 
 // The latitude terms of rows 0 .. R; phi advances by repeated addition, so
-// the rows are walked in order here and written in parallel afterwards.
+// the angles are walked in order (each in its entry's first field) and the
+// terms computed from them in parallel, as the rows are written afterwards.
 std::vector<LatitudeTerms> latitudeTable(const SphereShape& shape) {
     std::vector<LatitudeTerms> table(shape.rings + 1);
     float phi = -kHalfPi;
     for (uint32_t row = 0; row <= shape.rings; ++row) {
-        table[row] = latitudeTerms(phi, shape);
+        table[row].r = phi;
         phi += shape.latitudeStep;
     }
+    parallelFor(table.size(), kGrainAngles, [&](size_t, size_t begin, size_t end) {
+        for (size_t row = begin; row < end; ++row) table[row] = latitudeTerms(table[row].r, shape);
+    });
     return table;
 }
 

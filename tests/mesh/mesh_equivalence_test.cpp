@@ -386,15 +386,19 @@ TEST(MeshEquivalence, QuadGeneratorMatchesThePlainRecipe) {
 // Arrays of exactly the counts a generator needs, every byte of them, the
 // bounds and the mapping bytes holding values no generator writes: NaN
 // floats, corners far outside the vertex array.
-void poisonArraysOfCounts(Mesh& mesh, uint32_t vertexCount, uint32_t faceCount) {
-    ASSERT_TRUE(mesh.allocate(vertexCount, faceCount));
-    std::memset(static_cast<void*>(mesh.vertices.get()), 0xFF, sizeof(Vertex) * vertexCount);
-    std::memset(static_cast<void*>(mesh.faces.get()), 0xFF, sizeof(Face) * faceCount);
+void poisonArrays(Mesh& mesh) {
+    std::memset(static_cast<void*>(mesh.vertices.get()), 0xFF, sizeof(Vertex) * mesh.vertexCount);
+    std::memset(static_cast<void*>(mesh.faces.get()), 0xFF, sizeof(Face) * mesh.faceCount);
     mesh.boundsMax = {std::nanf(""), 7.0f, 7.0f};
     mesh.boundsMin = {std::nanf(""), -7.0f, -7.0f};
     mesh.mappingType = 99;
     mesh.uOffset = 0;
     mesh.vOffset = 250;
+}
+
+void poisonArraysOfCounts(Mesh& mesh, uint32_t vertexCount, uint32_t faceCount) {
+    ASSERT_TRUE(mesh.allocate(vertexCount, faceCount));
+    poisonArrays(mesh);
 }
 
 // The generators allocate their arrays uninitialised; a mesh that held
@@ -413,8 +417,14 @@ TEST(MeshEquivalence, GeneratorsWriteEveryFieldOfTheirArrays) {
         poisonArraysOfCounts(reused, expected.vertexCount, expected.faceCount);
         ASSERT_TRUE(generateSphere(reused, params));
         expectSameMesh(reused, expected);
+        // Again over the same arrays, now with the faces around each vertex
+        // kept: the faces are written range by range as the normals are summed.
+        poisonArrays(reused);
+        ASSERT_TRUE(generateSphere(reused, params));
+        expectSameMesh(reused, expected);
     }
-    const QuadParams kQuads[] = {{127, 127, 200, 200}, {255, 3, 7, 4}, {1, 1, 2, 2}};
+    const QuadParams kQuads[] = {
+        {127, 127, 200, 200}, {255, 255, 9, 200}, {255, 3, 7, 4}, {1, 1, 2, 2}};
     for (const QuadParams& params : kQuads) {
         SCOPED_TRACE(testing::Message()
                      << "quad " << int{params.columns} << " x " << int{params.rows});
@@ -422,6 +432,9 @@ TEST(MeshEquivalence, GeneratorsWriteEveryFieldOfTheirArrays) {
         plainQuad(expected, params);
         Mesh reused;
         poisonArraysOfCounts(reused, expected.vertexCount, expected.faceCount);
+        ASSERT_TRUE(generateQuad(reused, params));
+        expectSameMesh(reused, expected);
+        poisonArrays(reused);
         ASSERT_TRUE(generateQuad(reused, params));
         expectSameMesh(reused, expected);
     }
