@@ -182,11 +182,7 @@ bool writeFacesAndSumNormals(Mesh& mesh, const VertexMapping* mapping, ChunkBody
     if (!suitsGather(mesh.liveFaceCount()) || mesh.topologyKey == 0 || !mesh.vertexFaces) {
         return false;
     }
-    gatherInFaceOrder(mesh, *mesh.vertexFaces, mapping,
-                      [&](size_t chunk, size_t begin, size_t end) {
-                          writeFaces(chunk, begin, end);
-                          computeFaceNormals(mesh, begin, end);
-                      });
+    gatherInFaceOrder(mesh, *mesh.vertexFaces, mapping, writeFaces);
     return true;
 }
 

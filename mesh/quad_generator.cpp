@@ -75,13 +75,14 @@ void writeFacesAndFinish(Mesh& mesh, const QuadShape& shape) {
     const uint32_t C = shape.columns;
     const auto writeFaces = [&](size_t, size_t begin, size_t end) {
         writeFaceRange(mesh.faces.get(), C, begin, end);
+        computeFaceNormals(mesh, begin, end);
     };
     if (finishGeneratedMeshWritingFaces(mesh, LinearX, writeFaces)) return;
     const size_t facesPerBand = 2 * size_t{C - 1};
-    parallelFor(shape.rows - 1, rowGrain(facesPerBand), [&](size_t, size_t begin, size_t end) {
-        writeFaceRange(mesh.faces.get(), C, begin * facesPerBand, end * facesPerBand);
-        computeFaceNormals(mesh, begin * facesPerBand, end * facesPerBand);
-    });
+    parallelFor(shape.rows - 1, rowGrain(facesPerBand),
+                [&](size_t chunk, size_t begin, size_t end) {
+                    writeFaces(chunk, begin * facesPerBand, end * facesPerBand);
+                });
     finishGeneratedMesh(mesh, LinearX);
 }
 
