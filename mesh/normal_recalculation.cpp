@@ -52,9 +52,7 @@ void finishVertices(Mesh& mesh, const VertexMapping* mapping, size_t begin, size
         const size_t blockEnd = std::min(end, block + kBlockVertices);
         sumBlock(block, blockEnd);
         normalizeEach(&mesh.vertices[block].normal, blockEnd - block, sizeof(Vertex));
-        if (mapping) {
-            for (size_t k = block; k < blockEnd; ++k) mapping->apply(mesh.vertices[k]);
-        }
+        if (mapping) mapping->applyToBlock(&mesh.vertices[block], blockEnd - block);
     }
 }
 

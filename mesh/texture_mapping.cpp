@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/parallel_for.h"
+#include "mesh/sphere_coordinates.h"
 #include "model/mesh_entry.h"
 
 namespace vorpel {
@@ -10,7 +11,6 @@ namespace vorpel {
 namespace {
 
 constexpr float kOffsetStep = kMappingOffset.factor;
-constexpr float kInversePi = 0.31830987f;  // bits 0x3EA2F983
 constexpr size_t kGrainVertices = 8192;
 
 // uo = f32(f32(offset * 0.008f) - 1.0): 0..250 maps to -1..+1, and 125 to
@@ -18,11 +18,6 @@ constexpr size_t kGrainVertices = 8192;
 float mappingOffset(uint8_t offset) {
     const float scaled = static_cast<float>(offset) * kOffsetStep;
     return static_cast<float>(scaled - 1.0);
-}
-
-// f32(asin(n) * 0.31830987f + 0.5 + offset), all in double, one rounding.
-float sphereCoordinate(float n, float offset) {
-    return static_cast<float>(std::asin(static_cast<double>(n)) * kInversePi + 0.5 + offset);
 }
 
 // f32(f32(f32(p - min) / f32(max - min)) + offset): a flat axis gives 0 / 0.
@@ -78,11 +73,19 @@ void VertexMapping::applyLinear(Vertex& vertex) const {
     vertex.v = linearCoordinate(axisOf(vertex.position, vAxis_), vMin_, vMax_, vo_);
 }
 
+void VertexMapping::applyToBlock(Vertex* vertices, size_t count) const {
+    if (sphere_) {
+        setSphereCoordinates(vertices, count, uo_, vo_);
+    } else if (linear_) {
+        for (size_t k = 0; k < count; ++k) applyLinear(vertices[k]);
+    }
+}
+
 void applyMapping(Mesh& mesh) {
     const VertexMapping mapping(mesh);
     if (!mapping.changesCoordinates()) return;
     parallelFor(mesh.liveVertexCount(), kGrainVertices, [&](size_t, size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) mapping.apply(mesh.vertices[k]);
+        mapping.applyToBlock(&mesh.vertices[begin], end - begin);
     });
 }
 

@@ -30,6 +30,10 @@ class VertexMapping {
         }
     }
 
+    // apply of vertices [0, count), the sphere mapping several at a time;
+    // nothing beyond them is touched. count may be 0.
+    void applyToBlock(Vertex* vertices, size_t count) const;
+
   private:
     void applySphere(Vertex& vertex) const;
     void applyLinear(Vertex& vertex) const;
