@@ -10,8 +10,8 @@
 
 #include "mesh/mesh_math.h"
 #include "mesh/texture_mapping.h"
-#include "model/mesh_entry.h"
 #include "mesh_test_support.h"
+#include "model/mesh_entry.h"
 
 namespace vorpel {
 namespace {
@@ -127,8 +127,7 @@ TEST(SphereCoordinates, EveryBlockLengthTouchesOnlyItsOwnCoordinates) {
     const std::vector<float> offsets = {-1.0f, 0.0f, 1.0f};
     for (InstructionSet path : supportedInstructionSets()) {
         for (size_t count = 0; count <= 19; ++count) {
-            SCOPED_TRACE(std::string(instructionSetName(path)) + " count " +
-                         std::to_string(count));
+            SCOPED_TRACE(std::string(instructionSetName(path)) + " count " + std::to_string(count));
             const std::vector<Vertex> input = testVertices(count + 2);
             for (float offset : offsets) {
                 std::vector<Vertex> actual = input;
@@ -155,8 +154,7 @@ TEST(SphereCoordinates, ApplyToBlockMatchesApplyOfEachVertex) {
         std::vector<Vertex> expected = vertices;
         const VertexMapping mapping(mesh);
         for (Vertex& vertex : expected) mapping.apply(vertex);
-        expectSameVertices({mesh.vertices.get(), mesh.vertices.get() + vertices.size()},
-                           expected);
+        expectSameVertices({mesh.vertices.get(), mesh.vertices.get() + vertices.size()}, expected);
     }
 }
 
