@@ -96,6 +96,7 @@ void bracketsOneByOne(double* lo, double* hi, const float* n, size_t count) {
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 constexpr int kFloatsPerVertex = sizeof(Vertex) / sizeof(float);
 static_assert(sizeof(Vertex) == kFloatsPerVertex * sizeof(float));
 
@@ -106,7 +107,7 @@ using GroupCoordinates = unsigned (*)(float* u, float* v, const Vertex* group, f
                                       float vOffset);
 constexpr unsigned kVShift = 8;
 
-// The unproven lanes are few (about one in 10^5): the defining form mends
+// The unproven lanes are few (one in 10^4 to 10^6): the defining form mends
 // them (bit k: vertex k of the group).
 void mendUnproven(Vertex* group, unsigned uLeft, unsigned vLeft, float uOffset, float vOffset) {
     for (; uLeft != 0; uLeft &= uLeft - 1) {
@@ -137,7 +138,6 @@ size_t setInGroups(GroupCoordinates coordinates, Vertex* vertices, size_t count,
     return k;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
 // The same operations as asinBracket, each correctly rounded, in four and
 // eight double lanes (a vertex is eight floats: four gathered, eight
 // permuted out of four loads). Written with intrinsics only, inlined into the
