@@ -172,7 +172,9 @@ TEST_F(HistoryWindowTest, ThirtyMixedEditsUndoAndRedoToTheExactBytes) {
 
 TEST_F(HistoryWindowTest, ShortcutsUndoAndRedo) {
     frame_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    // Shortcuts reach only the active window; on a loaded machine the display
+    // server can take longer than the default five seconds to say so.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get(), 30000));
     addLayer(2);
     const Bytes edited = qdoOf(session_->object());
     QTest::keyClick(frame_.get(), Qt::Key_Z, Qt::ControlModifier);
