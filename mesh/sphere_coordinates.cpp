@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -22,12 +24,13 @@ constexpr double kAsinPolynomial[] = {
     0.02236606593888501,    0.017441495685492855, 0.01318791613675373, 0.015675662527070935,
     -0.0029397929067241963, 0.0279070314326661,
 };
-constexpr size_t kAsinDegree = std::size(kAsinPolynomial) - 1;
+static_assert(std::size(kAsinPolynomial) == 10, "the evaluation below takes ten terms");
 
 // |asin(n) - a(n)| <= |a(n)| * this for the C library's asin of every float n
-// in [-1, 1]: 64 times the polynomial's error, so that the bracket also holds
-// the library's last-bit error and the rounding of a(n). A wider bracket only
-// sends more lanes to the library (about one in 10^5 at this width).
+// in [-1, 1]. Over all of them the largest error of a(n) (the polynomial's,
+// its rounding and the library's last bit together) lies between 2^-46 and
+// 2^-45 of |a(n)|: this is 32 times that. A wider bracket would only send
+// more lanes to the library (one in 10^4 to 10^6 of a sphere's at this width).
 constexpr double kAsinRelativeBound = 0x1p-40;
 
 // The chain after asin: f32(asin * 0.31830987f + 0.5 + offset) in double.
@@ -40,6 +43,18 @@ struct AsinBracket {
     double lo, hi;
 };
 
+// P(z) by Estrin's scheme: pairs of terms, then pairs of pairs, for short
+// dependency chains in the vector paths, which evaluate it in this order.
+double asinPolynomial(double z) {
+    const double* c = kAsinPolynomial;
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double z8 = z4 * z4;
+    const double low = (c[0] + c[1] * z) + (c[2] + c[3] * z) * z2;
+    const double high = (c[4] + c[5] * z) + (c[6] + c[7] * z) * z2;
+    return (low + high * z4) + (c[8] + c[9] * z) * z8;
+}
+
 // a(n) by the polynomial for |n| <= 0.5 and, above, by
 // asin(n) = pi/2 - 2 asin(sqrt((1 - |n|) / 2)) (1 - |n| is exact there), the
 // sign restored; the bracket is a(n) -+ |a(n)| * bound. The vector paths
@@ -49,9 +64,7 @@ AsinBracket asinBracket(double x) {
     const bool inner = magnitude <= 0.5;
     const double z = inner ? x * x : (1.0 - magnitude) * 0.5;
     const double s = inner ? magnitude : std::sqrt(z);
-    double p = kAsinPolynomial[kAsinDegree];
-    for (size_t k = kAsinDegree; k-- > 0;) p = p * z + kAsinPolynomial[k];
-    const double r = s + s * z * p;
+    const double r = s + s * z * asinPolynomial(z);
     const double m = inner ? r : kHalfPi - 2.0 * r;
     const double a = std::copysign(m, x);
     const double w = m * kAsinRelativeBound;
@@ -83,15 +96,18 @@ void bracketsOneByOne(double* lo, double* hi, const float* n, size_t count) {
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 constexpr int kFloatsPerVertex = sizeof(Vertex) / sizeof(float);
 static_assert(sizeof(Vertex) == kFloatsPerVertex * sizeof(float));
 
-// A vector path's step: the coordinates of one field of a group of
-// vertices (`component` points at the first vertex's, the others follow a
-// vertex apart) into values; returns the lanes whose bracket proved nothing.
-using GroupCoordinates = unsigned (*)(float* values, const float* component, float offset);
+// A vector path's step: u and v of a group of vertices into u and v;
+// returns the lanes whose bracket proved nothing (bit k: u of vertex k, bit
+// kVShift + k: v of vertex k).
+using GroupCoordinates = unsigned (*)(float* u, float* v, const Vertex* group, float uOffset,
+                                      float vOffset);
+constexpr unsigned kVShift = 8;
 
-// The unproven lanes are few (about one in 10^5): the defining form mends
+// The unproven lanes are few (one in 10^4 to 10^6): the defining form mends
 // them (bit k: vertex k of the group).
 void mendUnproven(Vertex* group, unsigned uLeft, unsigned vLeft, float uOffset, float vOffset) {
     for (; uLeft != 0; uLeft &= uLeft - 1) {
@@ -112,26 +128,40 @@ size_t setInGroups(GroupCoordinates coordinates, Vertex* vertices, size_t count,
         Vertex* group = vertices + k;
         alignas(32) float u[Lanes];
         alignas(32) float v[Lanes];
-        const unsigned uLeft = coordinates(u, &group->normal.x, uOffset);
-        const unsigned vLeft = coordinates(v, &group->normal.z, vOffset);
+        const unsigned left = coordinates(u, v, group, uOffset, vOffset);
         for (size_t lane = 0; lane < Lanes; ++lane) {
             group[lane].u = u[lane];
             group[lane].v = v[lane];
         }
-        mendUnproven(group, uLeft, vLeft, uOffset, vOffset);
+        mendUnproven(group, left & ((1u << kVShift) - 1), left >> kVShift, uOffset, vOffset);
     }
     return k;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
 // The same operations as asinBracket, each correctly rounded, in four and
-// eight double lanes; the normals' components are fetched by a gather (a
-// vertex is eight floats). Written with intrinsics only, inlined into the
+// eight double lanes (a vertex is eight floats: four gathered, eight
+// permuted out of four loads). Written with intrinsics only, inlined into the
 // functions of their instruction set and nowhere else.
 
 struct Bracket4 {
     __m256d lo, hi;
 };
+
+// c[k] + c[k + 1] * z
+__attribute__((target("avx2"))) inline __m256d termPair4(size_t k, __m256d z) {
+    const __m256d c0 = _mm256_set1_pd(kAsinPolynomial[k]);
+    return _mm256_add_pd(c0, _mm256_mul_pd(_mm256_set1_pd(kAsinPolynomial[k + 1]), z));
+}
+
+__attribute__((target("avx2"))) inline __m256d asinPolynomial4(__m256d z) {
+    const __m256d z2 = _mm256_mul_pd(z, z);
+    const __m256d z4 = _mm256_mul_pd(z2, z2);
+    const __m256d z8 = _mm256_mul_pd(z4, z4);
+    const __m256d low = _mm256_add_pd(termPair4(0, z), _mm256_mul_pd(termPair4(2, z), z2));
+    const __m256d high = _mm256_add_pd(termPair4(4, z), _mm256_mul_pd(termPair4(6, z), z2));
+    return _mm256_add_pd(_mm256_add_pd(low, _mm256_mul_pd(high, z4)),
+                         _mm256_mul_pd(termPair4(8, z), z8));
+}
 
 __attribute__((target("avx2"))) inline Bracket4 asinBracket4(__m256d x) {
     const __m256d signBit = _mm256_set1_pd(-0.0);
@@ -141,10 +171,7 @@ __attribute__((target("avx2"))) inline Bracket4 asinBracket4(__m256d x) {
         _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), magnitude), _mm256_set1_pd(0.5));
     const __m256d z = _mm256_blendv_pd(outerZ, _mm256_mul_pd(x, x), inner);
     const __m256d s = _mm256_blendv_pd(_mm256_sqrt_pd(z), magnitude, inner);
-    __m256d p = _mm256_set1_pd(kAsinPolynomial[kAsinDegree]);
-    for (size_t k = kAsinDegree; k-- > 0;) {
-        p = _mm256_add_pd(_mm256_mul_pd(p, z), _mm256_set1_pd(kAsinPolynomial[k]));
-    }
+    const __m256d p = asinPolynomial4(z);
     const __m256d r = _mm256_add_pd(s, _mm256_mul_pd(_mm256_mul_pd(s, z), p));
     const __m256d outerM =
         _mm256_sub_pd(_mm256_set1_pd(kHalfPi), _mm256_mul_pd(_mm256_set1_pd(2.0), r));
@@ -160,8 +187,11 @@ __attribute__((target("avx2"))) inline __m128 coordinateFromAsin4(__m256d asinVa
     return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(scaled, _mm256_set1_pd(0.5)), offset));
 }
 
-__attribute__((target("avx2"))) unsigned coordinatesOfFour(float* values, const float* component,
-                                                           float offset) {
+// The coordinates of one field of four vertices (`component` points at the
+// first vertex's) into values; returns the lanes left unproven.
+__attribute__((target("avx2"), noinline)) unsigned coordinatesOfFour(float* values,
+                                                                     const float* component,
+                                                                     float offset) {
     const __m128i index =
         _mm_setr_epi32(0, kFloatsPerVertex, 2 * kFloatsPerVertex, 3 * kFloatsPerVertex);
     const __m256d x = _mm256_cvtps_pd(_mm_i32gather_ps(component, index, sizeof(float)));
@@ -176,6 +206,12 @@ __attribute__((target("avx2"))) unsigned coordinatesOfFour(float* values, const 
     const unsigned proven = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(same))) &
                             static_cast<unsigned>(_mm256_movemask_pd(inRange));
     return ~proven & 0xFu;
+}
+
+__attribute__((target("avx2"))) unsigned groupOfFour(float* u, float* v, const Vertex* group,
+                                                     float uOffset, float vOffset) {
+    const unsigned uLeft = coordinatesOfFour(u, &group->normal.x, uOffset);
+    return uLeft | coordinatesOfFour(v, &group->normal.z, vOffset) << kVShift;
 }
 
 __attribute__((target("avx2"))) size_t bracketsInFours(double* lo, double* hi, const float* n,
@@ -197,6 +233,21 @@ struct Bracket8 {
     __m512d lo, hi;
 };
 
+__attribute__((target("avx512f"))) inline __m512d termPair8(size_t k, __m512d z) {
+    const __m512d c0 = _mm512_set1_pd(kAsinPolynomial[k]);
+    return _mm512_add_pd(c0, _mm512_mul_pd(_mm512_set1_pd(kAsinPolynomial[k + 1]), z));
+}
+
+__attribute__((target("avx512f"))) inline __m512d asinPolynomial8(__m512d z) {
+    const __m512d z2 = _mm512_mul_pd(z, z);
+    const __m512d z4 = _mm512_mul_pd(z2, z2);
+    const __m512d z8 = _mm512_mul_pd(z4, z4);
+    const __m512d low = _mm512_add_pd(termPair8(0, z), _mm512_mul_pd(termPair8(2, z), z2));
+    const __m512d high = _mm512_add_pd(termPair8(4, z), _mm512_mul_pd(termPair8(6, z), z2));
+    return _mm512_add_pd(_mm512_add_pd(low, _mm512_mul_pd(high, z4)),
+                         _mm512_mul_pd(termPair8(8, z), z8));
+}
+
 __attribute__((target("avx512f"))) inline __m512d magnitudeOf8(__m512d x) {
     const __m512i allButSign = _mm512_set1_epi64(INT64_MAX);
     return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(x), allButSign));
@@ -209,10 +260,7 @@ __attribute__((target("avx512f"))) inline Bracket8 asinBracket8(__m512d x) {
         _mm512_mul_pd(_mm512_sub_pd(_mm512_set1_pd(1.0), magnitude), _mm512_set1_pd(0.5));
     const __m512d z = _mm512_mask_blend_pd(inner, outerZ, _mm512_mul_pd(x, x));
     const __m512d s = _mm512_mask_blend_pd(inner, _mm512_maskz_sqrt_pd(kAllLanes, z), magnitude);
-    __m512d p = _mm512_set1_pd(kAsinPolynomial[kAsinDegree]);
-    for (size_t k = kAsinDegree; k-- > 0;) {
-        p = _mm512_add_pd(_mm512_mul_pd(p, z), _mm512_set1_pd(kAsinPolynomial[k]));
-    }
+    const __m512d p = asinPolynomial8(z);
     const __m512d r = _mm512_add_pd(s, _mm512_mul_pd(_mm512_mul_pd(s, z), p));
     const __m512d outerM =
         _mm512_sub_pd(_mm512_set1_pd(kHalfPi), _mm512_mul_pd(_mm512_set1_pd(2.0), r));
@@ -230,14 +278,31 @@ __attribute__((target("avx512f"))) inline __m256 coordinateFromAsin8(__m512d asi
     return _mm512_maskz_cvtpd_ps(kAllLanes, sum);
 }
 
-__attribute__((target("avx512f"))) unsigned coordinatesOfEight(float* values,
-                                                               const float* component,
-                                                               float offset) {
-    const __m256i index = _mm256_setr_epi32(
-        0, kFloatsPerVertex, 2 * kFloatsPerVertex, 3 * kFloatsPerVertex, 4 * kFloatsPerVertex,
-        5 * kFloatsPerVertex, 6 * kFloatsPerVertex, 7 * kFloatsPerVertex);
-    const __m512d x =
-        _mm512_maskz_cvtps_pd(kAllLanes, _mm256_i32gather_ps(component, index, sizeof(float)));
+// Eight vertices are four 64-byte lines: two permutes and a blend bring
+// their normal.x into lanes 0-7 and their normal.z into lanes 8-15 (fewer
+// steps than two gathers).
+__attribute__((target("avx512f"))) inline __m512 normalsXZOfEight(const Vertex* group) {
+    static_assert(offsetof(Vertex, normal) == 3 * sizeof(float) && kFloatsPerVertex == 8);
+    const float* floats = &group->position.x;
+    const __m512 first = _mm512_loadu_ps(floats);
+    const __m512 second = _mm512_loadu_ps(floats + 16);
+    const __m512 third = _mm512_loadu_ps(floats + 32);
+    const __m512 fourth = _mm512_loadu_ps(floats + 48);
+    // x of vertex k is float 8k + 3 and z float 8k + 5 of the pair of lines.
+    const __m512i fromFirstPair =
+        _mm512_setr_epi32(3, 11, 19, 27, 0, 0, 0, 0, 5, 13, 21, 29, 0, 0, 0, 0);
+    const __m512i fromSecondPair =
+        _mm512_setr_epi32(0, 0, 0, 0, 3, 11, 19, 27, 0, 0, 0, 0, 5, 13, 21, 29);
+    const __m512 low = _mm512_permutex2var_ps(first, fromFirstPair, second);
+    const __m512 high = _mm512_permutex2var_ps(third, fromSecondPair, fourth);
+    return _mm512_mask_blend_ps(0xF0F0, low, high);
+}
+
+// The coordinates of eight components n into values; returns the lanes left
+// unproven.
+__attribute__((target("avx512f"))) inline unsigned coordinatesOfEight(float* values, __m256 n,
+                                                                      float offset) {
+    const __m512d x = _mm512_maskz_cvtps_pd(kAllLanes, n);
     const Bracket8 bracket = asinBracket8(x);
     const __m512d offsets = _mm512_set1_pd(offset);
     const __m256 lo = coordinateFromAsin8(bracket.lo, offsets);
@@ -248,6 +313,15 @@ __attribute__((target("avx512f"))) unsigned coordinatesOfEight(float* values,
     const unsigned proven = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(same))) &
                             static_cast<unsigned>(inRange);
     return ~proven & 0xFFu;
+}
+
+__attribute__((target("avx512f"))) unsigned groupOfEight(float* u, float* v, const Vertex* group,
+                                                         float uOffset, float vOffset) {
+    const __m512d xz = _mm512_castps_pd(normalsXZOfEight(group));
+    const __m256 x = _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xF, xz, 0));
+    const __m256 z = _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xF, xz, 1));
+    const unsigned uLeft = coordinatesOfEight(u, x, uOffset);
+    return uLeft | coordinatesOfEight(v, z, vOffset) << kVShift;
 }
 
 __attribute__((target("avx512f"))) size_t bracketsInEights(double* lo, double* hi, const float* n,
@@ -268,9 +342,9 @@ size_t setInVectors(InstructionSet set, Vertex* vertices, size_t count, float uO
     switch (set) {
 #if defined(__x86_64__) || defined(__i386__)
         case InstructionSet::Avx512:
-            return setInGroups<8>(coordinatesOfEight, vertices, count, uOffset, vOffset);
+            return setInGroups<8>(groupOfEight, vertices, count, uOffset, vOffset);
         case InstructionSet::Avx2:
-            return setInGroups<4>(coordinatesOfFour, vertices, count, uOffset, vOffset);
+            return setInGroups<4>(groupOfFour, vertices, count, uOffset, vOffset);
 #endif
         default:
             return 0;
