@@ -23,7 +23,9 @@ uint32_t texelIndex(float t, uint16_t size) {
     const float last = static_cast<float>(size - 1);
     float f = last * wrapUnit(t);
     if (std::isnan(f)) f = 0.0f;
-    f = std::fmin(std::fmax(f, 0.0f), last);
+    // Comparisons rather than fmin / fmax calls; -0 and +0 truncate alike.
+    if (f < 0.0f) f = 0.0f;
+    if (f > last) f = last;
     return static_cast<uint32_t>(f);
 }
 

@@ -16,14 +16,29 @@ bool allocateGeneratedMesh(Mesh& mesh, uint64_t key, uint32_t vertexCount, uint3
     return true;
 }
 
-// Sphere mapping reads the final normals, linear mapping the bounds: either
-// can be computed the moment a vertex's normal is done.
-void finishGeneratedMesh(Mesh& mesh, uint8_t mappingType) {
+namespace {
+
+void setGeneratedMapping(Mesh& mesh, uint8_t mappingType) {
     mesh.mappingType = mappingType;
     mesh.uOffset = kNoOffset;
     mesh.vOffset = kNoOffset;
+}
+
+}  // namespace
+
+// Sphere mapping reads the final normals, linear mapping the bounds: either
+// can be computed the moment a vertex's normal is done.
+void finishGeneratedMesh(Mesh& mesh, uint8_t mappingType) {
+    setGeneratedMapping(mesh, mappingType);
     const VertexMapping mapping(mesh);
     sumVertexNormals(mesh, mapping.changesCoordinates() ? &mapping : nullptr);
+}
+
+bool finishGeneratedMeshWritingFaces(Mesh& mesh, uint8_t mappingType, ChunkBody writeFaces) {
+    setGeneratedMapping(mesh, mappingType);
+    const VertexMapping mapping(mesh);
+    return writeFacesAndSumNormals(mesh, mapping.changesCoordinates() ? &mapping : nullptr,
+                                   writeFaces);
 }
 
 }  // namespace vorpel

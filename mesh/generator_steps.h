@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/parallel_for.h"
 #include "model/mesh.h"
 
 namespace vorpel {
@@ -43,5 +44,10 @@ bool allocateGeneratedMesh(Mesh& mesh, uint64_t key, uint32_t vertexCount, uint3
 // normals are written: the mapping state (no offsets), then vertex normals
 // and u, v in one pass.
 void finishGeneratedMesh(Mesh& mesh, uint8_t mappingType);
+
+// The mapping state, then writeFacesAndSumNormals (see there): false, with
+// the faces not written, when the generator must write them and call
+// finishGeneratedMesh.
+bool finishGeneratedMeshWritingFaces(Mesh& mesh, uint8_t mappingType, ChunkBody writeFaces);
 
 }  // namespace vorpel

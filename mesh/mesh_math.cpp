@@ -172,18 +172,6 @@ void normalizeEach(Vec3* first, size_t count, size_t strideBytes) {
 
 // e1 = p1 - p2, e2 = p0 - p2, n = e1 x e2: every subtraction and product in
 // single precision, each product rounded before the difference.
-Vec3 faceCross(const Vec3& p0, const Vec3& p1, const Vec3& p2) {
-    const Vec3 e1 = {p1.x - p2.x, p1.y - p2.y, p1.z - p2.z};
-    const Vec3 e2 = {p0.x - p2.x, p0.y - p2.y, p0.z - p2.z};
-    const float yz = e1.y * e2.z;
-    const float zy = e1.z * e2.y;
-    const float zx = e1.z * e2.x;
-    const float xz = e1.x * e2.z;
-    const float xy = e1.x * e2.y;
-    const float yx = e1.y * e2.x;
-    return {yz - zy, zx - xz, xy - yx};
-}
-
 Vec3 faceNormal(const Vec3& p0, const Vec3& p1, const Vec3& p2) {
     Vec3 n = faceCross(p0, p1, p2);
     normalize(n);

@@ -76,22 +76,42 @@ void sumInFaceOrder(Mesh& mesh, const VertexMapping* mapping) {
 // face order: the additions of the single pass, in its order, so the same
 // bits, with every vertex on any core. With a source, each vertex is first
 // copied from it (the copy and the sums in one pass).
-void gatherInFaceOrder(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                       const Mesh* source = nullptr) {
+void gatherVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
+                    const Mesh* source, size_t begin, size_t end) {
     const Face* faces = mesh.faces.get();
     const uint32_t* lists = around.faces();
-    parallelFor(mesh.liveVertexCount(), kGrainVertices, [&](size_t, size_t begin, size_t end) {
-        finishVertices(mesh, mapping, begin, end, [&](size_t blockBegin, size_t blockEnd) {
-            for (size_t k = blockBegin; k < blockEnd; ++k) {
-                Vec3 sum = {0.0f, 0.0f, 0.0f};
-                const uint32_t last = around.first(static_cast<uint32_t>(k + 1));
-                for (uint32_t i = around.first(static_cast<uint32_t>(k)); i < last; ++i) {
-                    addNormal(sum, faces[lists[i]].normal);
-                }
-                if (source) mesh.vertices[k] = source->vertices[k];
-                mesh.vertices[k].normal = sum;
+    finishVertices(mesh, mapping, begin, end, [&](size_t blockBegin, size_t blockEnd) {
+        for (size_t k = blockBegin; k < blockEnd; ++k) {
+            Vec3 sum = {0.0f, 0.0f, 0.0f};
+            const uint32_t last = around.first(static_cast<uint32_t>(k + 1));
+            for (uint32_t i = around.first(static_cast<uint32_t>(k)); i < last; ++i) {
+                addNormal(sum, faces[lists[i]].normal);
             }
-        });
+            if (source) mesh.vertices[k] = source->vertices[k];
+            mesh.vertices[k].normal = sum;
+        }
+    });
+}
+
+// writeFaces(chunk, begin, end) writes faces [begin, end) with their normals;
+// each chunk gathers its vertices right after its faces, while they are in
+// cache, and the vertices that also name a later chunk's faces are gathered
+// once every chunk is done.
+void gatherInFaceOrder(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
+                       ChunkBody writeFaces, const Mesh* source = nullptr) {
+    const size_t chunks = around.chunkCount();
+    parallelFor(chunks, 1, [&](size_t, size_t begin, size_t end) {
+        for (size_t c = begin; c < end; ++c) {
+            const VertexFaces::Chunk& chunk = around.chunk(c);
+            writeFaces(c, chunk.firstFace, around.chunk(c + 1).firstFace);
+            gatherVertices(mesh, around, mapping, source, chunk.firstVertex, chunk.firstDeferred);
+        }
+    });
+    parallelFor(chunks, 1, [&](size_t, size_t begin, size_t end) {
+        for (size_t c = begin; c < end; ++c) {
+            gatherVertices(mesh, around, mapping, source, around.chunk(c).firstDeferred,
+                           around.chunk(c + 1).firstVertex);
+        }
     });
 }
 
@@ -115,6 +135,32 @@ void computeAllFaceNormals(Mesh& mesh) {
                 [&](size_t, size_t begin, size_t end) { computeFaceNormals(mesh, begin, end); });
 }
 
+// The faces around mesh's vertices when the gather suits it, built from the
+// corners of `corners` (the mesh's own, or those it is being copied from)
+// unless the mesh keeps them; null when they cannot be had.
+std::shared_ptr<const VertexFaces> gatherIndexOf(Mesh& mesh, const Mesh& corners) {
+    if (!suitsGather(corners.liveFaceCount())) return nullptr;
+    try {
+        return vertexFacesOf(mesh, corners);
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // short of memory the single pass gives the same sums
+    }
+}
+
+// Face normals, then vertex normals and, with a mapping, u and v.
+void recalculate(Mesh& mesh, const VertexMapping* mapping) {
+    // Faces come only from the generators, which index their own vertices.
+    assert(cornersInRange(mesh) && "face corner outside the vertex array");
+    if (const std::shared_ptr<const VertexFaces> around = gatherIndexOf(mesh, mesh)) {
+        gatherInFaceOrder(mesh, *around, mapping, [&](size_t, size_t begin, size_t end) {
+            computeFaceNormals(mesh, begin, end);
+        });
+        return;
+    }
+    computeAllFaceNormals(mesh);
+    sumInFaceOrder(mesh, mapping);
+}
+
 }  // namespace
 
 void computeFaceNormals(Mesh& mesh, size_t begin, size_t end) {
@@ -122,33 +168,30 @@ void computeFaceNormals(Mesh& mesh, size_t begin, size_t end) {
 }
 
 void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping) {
-    // Faces come only from the generators, which index their own vertices.
     assert(cornersInRange(mesh) && "face corner outside the vertex array");
-    if (suitsGather(mesh.liveFaceCount())) {
-        std::shared_ptr<const VertexFaces> around;
-        try {
-            around = vertexFacesOf(mesh);
-        } catch (const std::bad_alloc&) {
-            // Short of memory the single pass gives the same sums.
-        }
-        if (around) {
-            gatherInFaceOrder(mesh, *around, mapping);
-            return;
-        }
+    if (const std::shared_ptr<const VertexFaces> around = gatherIndexOf(mesh, mesh)) {
+        gatherInFaceOrder(mesh, *around, mapping, [](size_t, size_t, size_t) {});
+        return;
     }
     sumInFaceOrder(mesh, mapping);
+}
+
+bool writeFacesAndSumNormals(Mesh& mesh, const VertexMapping* mapping, ChunkBody writeFaces) {
+    if (!suitsGather(mesh.liveFaceCount()) || mesh.topologyKey == 0 || !mesh.vertexFaces) {
+        return false;
+    }
+    gatherInFaceOrder(mesh, *mesh.vertexFaces, mapping, writeFaces);
+    return true;
 }
 
 namespace {
 
 // The faces copied with their new normals, from the source's positions
 // (which the copy shares).
-void copyFacesWithNormals(Mesh& destination, const Mesh& source) {
-    parallelFor(destination.faceCount, kGrainFaces, [&](size_t, size_t begin, size_t end) {
-        std::copy(source.faces.get() + begin, source.faces.get() + end,
-                  destination.faces.get() + begin);
-        faceNormalsFrom(destination.faces.get(), source.vertices.get(), begin, end);
-    });
+void copyFacesWithNormals(Mesh& destination, const Mesh& source, size_t begin, size_t end) {
+    std::copy(source.faces.get() + begin, source.faces.get() + end,
+              destination.faces.get() + begin);
+    faceNormalsFrom(destination.faces.get(), source.vertices.get(), begin, end);
 }
 
 void copyVertices(Mesh& destination, const Mesh& source) {
@@ -183,34 +226,28 @@ bool copyWithRecalculatedNormals(Mesh& destination, const Mesh& source,
     }
     if (!copyGeometryButArrays(destination, source)) return false;
     setMappingState(destination, mapping);
-    copyFacesWithNormals(destination, source);
-    std::shared_ptr<const VertexFaces> around;
-    try {
-        around = vertexFacesOf(destination);
-    } catch (const std::bad_alloc&) {
-        // Short of memory: the copy, then the single pass.
-    }
+    const std::shared_ptr<const VertexFaces> around = gatherIndexOf(destination, source);
     const VertexMapping vertexMapping(destination);
+    const auto copyFaces = [&](size_t, size_t begin, size_t end) {
+        copyFacesWithNormals(destination, source, begin, end);
+    };
     if (!around) {
+        parallelFor(destination.faceCount, kGrainFaces, copyFaces);
         copyVertices(destination, source);
         sumInFaceOrder(destination, mapping ? &vertexMapping : nullptr);
         return true;
     }
     gatherInFaceOrder(destination, *around,
                       mapping && vertexMapping.changesCoordinates() ? &vertexMapping : nullptr,
-                      &source);
+                      copyFaces, &source);
     return true;
 }
 
-void recalculateNormals(Mesh& mesh) {
-    computeAllFaceNormals(mesh);
-    sumVertexNormals(mesh, nullptr);
-}
+void recalculateNormals(Mesh& mesh) { recalculate(mesh, nullptr); }
 
 void recalculateNormalsAndMap(Mesh& mesh) {
-    computeAllFaceNormals(mesh);
     const VertexMapping mapping(mesh);
-    sumVertexNormals(mesh, mapping.changesCoordinates() ? &mapping : nullptr);
+    recalculate(mesh, mapping.changesCoordinates() ? &mapping : nullptr);
 }
 
 NormalIndexBytes normalRecalculationBytes(uint32_t vertexCount, uint32_t faceCount) {

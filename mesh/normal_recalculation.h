@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/parallel_for.h"
 #include "model/mesh.h"
 #include "model/mesh_entry.h"
 
@@ -37,6 +38,18 @@ void computeFaceNormals(Mesh& mesh, size_t begin, size_t end);
 // current), and, when mapping is not null, its u, v of every vertex in the
 // same pass. mapping: made from this mesh.
 void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping);
+
+// For a generator rewriting the corners its mesh's kept faces around each
+// vertex were built for (Mesh::vertexFaces): writeFaces(chunk, begin, end)
+// writes faces [begin, end) whole, normals included (computeFaceNormals, or
+// the same values from the generator's own points), which are the faces of
+// VertexFaces chunk `chunk`; the vertex normals and, when mapping is not
+// null, u, v of that chunk's vertices follow while those faces are in cache.
+// The same values as writing every face and then sumVertexNormals. False,
+// with nothing written, when the mesh keeps no such index or is summed in one
+// pass: the generator then takes those steps itself. mapping: made from this
+// mesh.
+bool writeFacesAndSumNormals(Mesh& mesh, const VertexMapping* mapping, ChunkBody writeFaces);
 
 // What recalculateNormals allocates for a mesh of these counts: the faces
 // around each vertex, which a generated mesh then keeps while its topology

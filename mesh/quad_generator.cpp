@@ -52,23 +52,38 @@ void writeVertices(Mesh& mesh, const QuadShape& shape) {
     });
 }
 
-// Two faces per cell, wound so that faceNormal gives +z.
-void writeFaces(Mesh& mesh, const QuadShape& shape) {
-    const uint32_t C = shape.columns;
+// Two faces per cell, wound so that faceNormal gives +z: faces [begin, end)
+// of the band-by-band list, 2 x (C - 1) faces a band.
+void writeFaceRange(Face* faces, uint32_t C, size_t begin, size_t end) {
     const size_t facesPerBand = 2 * size_t{C - 1};
-    parallelFor(shape.rows - 1, rowGrain(facesPerBand), [&](size_t, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            Face* out = mesh.faces.get() + i * facesPerBand;
-            for (uint32_t j = 1; j < C; ++j) {
-                const uint32_t a = static_cast<uint32_t>(i) * C + j;
-                const uint32_t b = a + C;
-                *out++ = makeFace(a, a - 1, b - 1);
-                *out++ = makeFace(b - 1, b, a);
-            }
-            // The band's normals while its faces are in cache.
-            computeFaceNormals(mesh, i * facesPerBand, (i + 1) * facesPerBand);
+    for (size_t f = begin; f < end;) {
+        const size_t band = f / facesPerBand;
+        const size_t stop = std::min(end, (band + 1) * facesPerBand);
+        for (; f < stop; ++f) {
+            const size_t i = f - band * facesPerBand;
+            const uint32_t a = static_cast<uint32_t>(band) * C + static_cast<uint32_t>(i / 2) + 1;
+            const uint32_t b = a + C;
+            faces[f] = (i & 1) == 0 ? makeFace(a, a - 1, b - 1) : makeFace(b - 1, b, a);
         }
-    });
+    }
+}
+
+// The faces with their normals, then the vertex normals and u, v: range by
+// range in one pass while the mesh keeps the faces around its vertices from
+// an earlier run, else band by band and the vertices after.
+void writeFacesAndFinish(Mesh& mesh, const QuadShape& shape) {
+    const uint32_t C = shape.columns;
+    const auto writeFaces = [&](size_t, size_t begin, size_t end) {
+        writeFaceRange(mesh.faces.get(), C, begin, end);
+        computeFaceNormals(mesh, begin, end);
+    };
+    if (finishGeneratedMeshWritingFaces(mesh, LinearX, writeFaces)) return;
+    const size_t facesPerBand = 2 * size_t{C - 1};
+    parallelFor(shape.rows - 1, rowGrain(facesPerBand),
+                [&](size_t chunk, size_t begin, size_t end) {
+                    writeFaces(chunk, begin * facesPerBand, end * facesPerBand);
+                });
+    finishGeneratedMesh(mesh, LinearX);
 }
 
 }  // namespace
@@ -88,8 +103,7 @@ bool generateQuad(Mesh& mesh, const QuadParams& params) {
     if (!allocateGeneratedMesh(mesh, key, vertexCount, faceCount)) return false;
     writeVertices(mesh, shape);
     updateBounds(mesh);
-    writeFaces(mesh, shape);
-    finishGeneratedMesh(mesh, LinearX);
+    writeFacesAndFinish(mesh, shape);
     return true;
 }
 

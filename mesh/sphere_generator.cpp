@@ -12,6 +12,7 @@
 #include "mesh/generator_steps.h"
 #include "mesh/mesh_math.h"
 #include "mesh/normal_recalculation.h"
+#include "mesh/vertex_faces.h"
 
 namespace vorpel {
 
@@ -22,6 +23,9 @@ constexpr float kPeriodStep = kSpherePeriod.factor;
 constexpr float kPi = 3.1415927f;     // bits 0x40490FDB
 constexpr float kTwoPi = 6.2831855f;  // bits 0x40C90FDB
 constexpr float kHalfPi = 1.5707964f;
+constexpr size_t kGrainFaces = 8192;
+// Angles whose cosine, sine and powers one chunk computes: some 10 us.
+constexpr size_t kGrainAngles = 64;
 
 struct SphereShape {
     uint32_t segments;  // S
@@ -70,11 +74,17 @@ LongitudeTerms longitudeTerms(float theta, float e2) {
 std::unique_ptr<LongitudeTerms[]> longitudeTable(const SphereShape& shape) {
     std::unique_ptr<LongitudeTerms[]> table(new (std::nothrow) LongitudeTerms[shape.segments]);
     if (!table) return table;
+    // The angles in order, each in its entry's first field, then the terms
+    // of every entry from its angle on all cores.
     float theta = -kPi;
     for (uint32_t k = 0; k < shape.segments; ++k) {
-        table[k] = longitudeTerms(theta, shape.e2);
+        table[k].cosTerm = theta;
         theta += shape.longitudeStep;
     }
+    LongitudeTerms* terms = table.get();
+    parallelFor(shape.segments, kGrainAngles, [&](size_t, size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) terms[k] = longitudeTerms(terms[k].cosTerm, shape.e2);
+    });
     return table;
 }
 
@@ -97,14 +107,18 @@ Vec3 surfacePoint(const LongitudeTerms& longitude, const LatitudeTerms& latitude
 }
 
 // The latitude terms of rows 0 .. R; phi advances by repeated addition, so
-// the rows are walked in order here and written in parallel afterwards.
+// the angles are walked in order (each in its entry's first field) and the
+// terms computed from them in parallel, as the rows are written afterwards.
 std::vector<LatitudeTerms> latitudeTable(const SphereShape& shape) {
     std::vector<LatitudeTerms> table(shape.rings + 1);
     float phi = -kHalfPi;
     for (uint32_t row = 0; row <= shape.rings; ++row) {
-        table[row] = latitudeTerms(phi, shape);
+        table[row].r = phi;
         phi += shape.latitudeStep;
     }
+    parallelFor(table.size(), kGrainAngles, [&](size_t, size_t begin, size_t end) {
+        for (size_t row = begin; row < end; ++row) table[row] = latitudeTerms(table[row].r, shape);
+    });
     return table;
 }
 
@@ -137,55 +151,163 @@ void writeVerticesAndBounds(Mesh& mesh, const SphereShape& shape, const Longitud
     setBoundsFromRuns(mesh, runs.data(), chunks + 2);
 }
 
-void writeFirstCap(Face* out, uint32_t S) {
-    for (uint32_t k = 0; k < S; ++k) {
-        const uint32_t next = k + 1 < S ? k + 2 : 1;
-        *out++ = makeFace(0, k + 1, next);
-    }
-}
+// The surface point at ring row `row` (0 and R: the poles, with k = 0) and
+// longitude index k: the position writeVerticesAndBounds gives the vertex there.
+struct SpherePoints {
+    const LongitudeTerms* longitudes;
+    const LatitudeTerms* latitudes;
 
-// The two faces of each quad between ring j and ring j + 1.
-void writeBand(Face* out, uint32_t S, uint32_t j) {
-    for (uint32_t k = 0; k < S; ++k) {
-        const uint32_t a = 1 + j * S + k;
-        if (k + 1 < S) {
-            *out++ = makeFace(a, a + S, a + S + 1);
-            *out++ = makeFace(a, a + S + 1, a + 1);
-        } else {
-            *out++ = makeFace(a, a + S, a + 1);
-            *out++ = makeFace(a, a + 1, a + 1 - S);
-        }
-    }
-}
+    Vec3 at(uint32_t row, uint32_t k) const { return surfacePoint(longitudes[k], latitudes[row]); }
+};
 
-void writeSecondCap(Face* out, uint32_t S, uint32_t R, uint32_t lastVertex) {
-    for (uint32_t k = 0; k < S; ++k) {
-        const uint32_t a = 1 + (R - 2) * S + k;
-        const uint32_t next = k + 1 < S ? a + 1 : a + 1 - S;
-        *out++ = makeFace(next, a, lastVertex);
-    }
-}
+// A face corner: its vertex and where that vertex lies on the surface.
+struct SphereCorner {
+    uint32_t vertex;
+    uint32_t row;
+    uint32_t k;
+};
+using SphereFace = std::array<SphereCorner, 3>;
 
 // First cap (S faces), R - 2 bands (2 x S faces each), second cap (S faces).
-// Clockwise seen from outside, so faceNormal points outwards.
-void writeFaces(Mesh& mesh, const SphereShape& shape) {
-    const uint32_t S = shape.segments;
-    const uint32_t R = shape.rings;
-    if (R < 2) return;
-    Face* faces = mesh.faces.get();
-    writeFirstCap(faces, S);
-    computeFaceNormals(mesh, 0, S);
-    // Each band's normals while its faces are in cache.
-    parallelFor(R - 2, rowGrain(2 * size_t{S}), [&](size_t, size_t begin, size_t end) {
-        for (size_t j = begin; j < end; ++j) {
-            const size_t first = S + 2 * j * S;
-            writeBand(faces + first, S, static_cast<uint32_t>(j));
-            computeFaceNormals(mesh, first, first + 2 * size_t{S});
+// Clockwise seen from outside, so faceNormal points outwards. The normals
+// come from the points themselves, the values the vertices hold or will
+// hold, so faces can be written before or beside their vertices.
+struct SphereFaces {
+    uint32_t S;
+    uint32_t R;
+    uint32_t lastVertex;
+    SpherePoints points;
+
+    size_t secondCap() const { return S + 2 * size_t{R - 2} * S; }
+
+    SphereFace firstCap(uint32_t k) const {
+        const SphereCorner next = k + 1 < S ? SphereCorner{k + 2, 1, k + 1} : SphereCorner{1, 1, 0};
+        return {SphereCorner{0, 0, 0}, SphereCorner{k + 1, 1, k}, next};
+    }
+
+    // Face i of the 2 x S faces of the quads between ring row j + 1 and row
+    // j + 2, two a quad.
+    SphereFace band(uint32_t j, uint32_t i) const {
+        const uint32_t k = i / 2;
+        const uint32_t a = 1 + j * S + k;
+        const SphereCorner here = {a, j + 1, k};
+        const SphereCorner below = {a + S, j + 2, k};
+        const bool second = (i & 1) != 0;
+        if (k + 1 < S) {
+            const SphereCorner belowNext = {a + S + 1, j + 2, k + 1};
+            return second ? SphereFace{here, belowNext, {a + 1, j + 1, k + 1}}
+                          : SphereFace{here, below, belowNext};
         }
+        // The last quad of the band closes it: its next corners are k = 0.
+        const SphereCorner belowFirst = {a + 1, j + 2, 0};
+        return second ? SphereFace{here, belowFirst, {a + 1 - S, j + 1, 0}}
+                      : SphereFace{here, below, belowFirst};
+    }
+
+    SphereFace secondCapFace(uint32_t k) const {
+        const uint32_t a = 1 + (R - 2) * S + k;
+        const SphereCorner next =
+            k + 1 < S ? SphereCorner{a + 1, R - 1, k + 1} : SphereCorner{a + 1 - S, R - 1, 0};
+        return {next, SphereCorner{a, R - 1, k}, SphereCorner{lastVertex, R, 0}};
+    }
+
+    void put(Face& face, const SphereFace& corners) const {
+        face = makeFace(corners[0].vertex, corners[1].vertex, corners[2].vertex);
+        face.normal = faceCross(points.at(corners[0].row, corners[0].k),
+                                points.at(corners[1].row, corners[1].k),
+                                points.at(corners[2].row, corners[2].k));
+    }
+
+    // Faces [begin, end) of the whole list, before their normals are
+    // normalized.
+    void writeCrossed(Face* faces, size_t begin, size_t end) const {
+        size_t f = begin;
+        for (; f < end && f < S; ++f) put(faces[f], firstCap(static_cast<uint32_t>(f)));
+        const size_t bandsEnd = std::min(end, secondCap());
+        while (f < bandsEnd) {
+            const size_t j = (f - S) / (2 * size_t{S});
+            const size_t bandBegin = S + 2 * j * S;
+            const size_t stop = std::min(bandsEnd, bandBegin + 2 * size_t{S});
+            for (; f < stop; ++f) {
+                put(faces[f], band(static_cast<uint32_t>(j), static_cast<uint32_t>(f - bandBegin)));
+            }
+        }
+        for (; f < end; ++f) put(faces[f], secondCapFace(static_cast<uint32_t>(f - secondCap())));
+    }
+
+    // Faces [begin, end) with their normals, block by block so that each
+    // block is normalized while it is in cache.
+    void write(Face* faces, size_t begin, size_t end) const {
+        constexpr size_t kBlockFaces = 256;
+        for (size_t block = begin; block < end; block += kBlockFaces) {
+            const size_t blockEnd = std::min(end, block + kBlockFaces);
+            writeCrossed(faces, block, blockEnd);
+            normalizeEach(&faces[block].normal, blockEnd - block, sizeof(Face));
+        }
+    }
+};
+
+// Positions of vertices [begin, end), in vertex order, into their run's
+// bounds.
+void writePositions(Vertex* vertices, const SphereFaces& sphere, size_t begin, size_t end,
+                    RunBounds& bounds) {
+    size_t v = begin;
+    if (v == 0 && v < end) {
+        vertices[0].position = sphere.points.at(0, 0);
+        bounds.add(vertices[0].position);
+        ++v;
+    }
+    const size_t ringsEnd = std::min<size_t>(end, sphere.lastVertex);
+    if (v < ringsEnd) {
+        uint32_t row = static_cast<uint32_t>((v - 1) / sphere.S) + 1;
+        uint32_t k = static_cast<uint32_t>((v - 1) % sphere.S);
+        for (; v < ringsEnd; ++v) {
+            vertices[v].position = sphere.points.at(row, k);
+            bounds.add(vertices[v].position);
+            if (++k == sphere.S) {
+                k = 0;
+                ++row;
+            }
+        }
+    }
+    if (v < end) {
+        vertices[v].position = sphere.points.at(sphere.R, 0);
+        bounds.add(vertices[v].position);
+    }
+}
+
+// With the faces around each vertex kept from an earlier run, each chunk
+// writes its vertices' positions, then its faces, and sums the normals of
+// its vertices in the same go; false, with nothing written, when the mesh
+// keeps no such index or has more chunks than bounds runs are kept for.
+bool writeInOnePass(Mesh& mesh, const SphereFaces& sphere) {
+    if (!mesh.vertexFaces || mesh.vertexFaces->chunkCount() > kMaxParallelChunks) return false;
+    const VertexFaces& around = *mesh.vertexFaces;
+    // On the stack, as updateBounds keeps them: nothing may fail from here.
+    std::array<RunBounds, kMaxParallelChunks> runs;
+    const auto writeChunk = [&](size_t chunk, size_t begin, size_t end) {
+        writePositions(mesh.vertices.get(), sphere, around.chunk(chunk).firstVertex,
+                       around.chunk(chunk + 1).firstVertex, runs[chunk]);
+        sphere.write(mesh.faces.get(), begin, end);
+    };
+    // Sphere mapping reads the normals alone, not the bounds set afterwards.
+    if (!finishGeneratedMeshWritingFaces(mesh, SphereMapping, writeChunk)) return false;
+    setBoundsFromRuns(mesh, runs.data(), around.chunkCount());
+    return true;
+}
+
+// Positions and bounds, faces with their normals, then the vertex normals
+// and u, v: in one pass when the mesh keeps its topology from an earlier run.
+void writeGeometry(Mesh& mesh, const SphereShape& shape, const LongitudeTerms* longitudes,
+                   const LatitudeTerms* latitudes) {
+    const SphereFaces sphere = {
+        shape.segments, shape.rings, mesh.vertexCount - 1, {longitudes, latitudes}};
+    if (writeInOnePass(mesh, sphere)) return;
+    writeVerticesAndBounds(mesh, shape, longitudes, latitudes);
+    parallelFor(mesh.faceCount, kGrainFaces, [&](size_t, size_t begin, size_t end) {
+        sphere.write(mesh.faces.get(), begin, end);
     });
-    const size_t secondCap = S + 2 * size_t{R - 2} * S;
-    writeSecondCap(faces + secondCap, S, R, mesh.vertexCount - 1);
-    computeFaceNormals(mesh, secondCap, secondCap + S);
+    finishGeneratedMesh(mesh, SphereMapping);
 }
 
 // S x (R - 1) + 2 vertices and 2 x S x (R - 1) faces; false when the counts
@@ -240,9 +362,7 @@ bool generateSphere(Mesh& mesh, const SphereParams& params) {
         leaveEmpty(mesh);
         return false;
     }
-    writeVerticesAndBounds(mesh, shape, longitudes.get(), latitudes.data());
-    writeFaces(mesh, shape);
-    finishGeneratedMesh(mesh, SphereMapping);
+    writeGeometry(mesh, shape, longitudes.get(), latitudes.data());
     return true;
 }
 

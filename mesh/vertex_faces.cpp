@@ -1,6 +1,41 @@
 #include "mesh/vertex_faces.h"
 
+#include <algorithm>
+
 namespace vorpel {
+
+namespace {
+
+uint32_t chunkCountFor(uint32_t vertexCount) {
+    constexpr uint64_t kSize = VertexFaces::kChunkVertices;
+    return static_cast<uint32_t>((uint64_t{vertexCount} + kSize - 1) / kSize);
+}
+
+}  // namespace
+
+// Walked from the last vertex down, the smallest face named so far is each
+// chunk's first face; a vertex then waits when its largest face lies at or
+// after the next chunk's first, and so do the vertices after it in its chunk.
+void VertexFaces::splitIntoChunks(uint32_t vertexCount, uint32_t faceCount) {
+    const uint32_t count = chunkCountFor(vertexCount);
+    chunks_.resize(size_t{count} + 1);
+    chunks_[count] = {vertexCount, faceCount, vertexCount};
+    uint32_t smallest = faceCount;
+    for (uint32_t c = count; c-- > 0;) {
+        const uint32_t begin = c * kChunkVertices;
+        const uint32_t end = std::min(vertexCount, begin + kChunkVertices);
+        for (uint32_t v = end; v-- > begin;) {
+            if (offsets_[v] < offsets_[v + 1]) smallest = std::min(smallest, faces_[offsets_[v]]);
+        }
+        const uint32_t nextFirstFace = chunks_[c + 1].firstFace;
+        uint32_t deferred = begin;
+        while (deferred < end && (offsets_[deferred] == offsets_[deferred + 1] ||
+                                  faces_[offsets_[deferred + 1] - 1] < nextFirstFace)) {
+            ++deferred;
+        }
+        chunks_[c] = {begin, smallest, deferred};
+    }
+}
 
 // A counting sort of the corners by vertex; walking the faces in order keeps
 // each vertex's list in face order, corners first to third.
@@ -21,20 +56,22 @@ std::shared_ptr<const VertexFaces> VertexFaces::build(const Mesh& mesh) {
     for (uint32_t f = 0; f < faceCount; ++f) {
         for (uint32_t corner : mesh.faces[f].corners) faces[next[corner]++] = f;
     }
+    index->splitIntoChunks(vertexCount, faceCount);
     return index;
 }
 
 uint64_t VertexFaces::heldBytes(uint32_t vertexCount, uint32_t faceCount) {
-    return sizeof(uint32_t) * (uint64_t{vertexCount} + 1 + 3 * uint64_t{faceCount});
+    return sizeof(uint32_t) * (uint64_t{vertexCount} + 1 + 3 * uint64_t{faceCount}) +
+           sizeof(Chunk) * (uint64_t{chunkCountFor(vertexCount)} + 1);
 }
 
 uint64_t VertexFaces::buildBytes(uint32_t vertexCount) {
     return sizeof(uint32_t) * uint64_t{vertexCount};  // the places counted while filling
 }
 
-std::shared_ptr<const VertexFaces> vertexFacesOf(Mesh& mesh) {
+std::shared_ptr<const VertexFaces> vertexFacesOf(Mesh& mesh, const Mesh& corners) {
     if (mesh.topologyKey != 0 && mesh.vertexFaces) return mesh.vertexFaces;
-    std::shared_ptr<const VertexFaces> index = VertexFaces::build(mesh);
+    std::shared_ptr<const VertexFaces> index = VertexFaces::build(corners);
     if (mesh.topologyKey != 0) mesh.vertexFaces = index;
     return index;
 }

@@ -17,6 +17,24 @@ class VertexFaces {
     uint32_t first(uint32_t vertex) const { return offsets_[vertex]; }
     const uint32_t* faces() const { return faces_.data(); }
 
+    // Runs of vertices for passes that write a range of faces and gather, in
+    // the same go, the vertices that name no other faces, while those faces are
+    // still in cache. Chunk c holds vertices [firstVertex, chunk(c + 1)
+    // .firstVertex) and faces [firstFace, chunk(c + 1).firstFace): its first
+    // face is the smallest one named by any vertex from its first on, so the
+    // chunks' faces partition the faces of any mesh. Its vertices before
+    // firstDeferred name only its own faces; the rest reach into a later
+    // chunk's and wait until every chunk's faces are written.
+    struct Chunk {
+        uint32_t firstVertex;
+        uint32_t firstFace;
+        uint32_t firstDeferred;
+    };
+    static constexpr uint32_t kChunkVertices = 4096;
+    size_t chunkCount() const { return chunks_.size() - 1; }
+    // c: 0 .. chunkCount(); chunk(chunkCount()) is the end of the last one.
+    const Chunk& chunk(size_t c) const { return chunks_[c]; }
+
     // Built from the mesh's corners, which must all name existing vertices.
     // Throws std::bad_alloc when the lists cannot be had.
     static std::shared_ptr<const VertexFaces> build(const Mesh& mesh);
@@ -27,13 +45,17 @@ class VertexFaces {
     static uint64_t buildBytes(uint32_t vertexCount);
 
   private:
+    void splitIntoChunks(uint32_t vertexCount, uint32_t faceCount);
+
     std::vector<uint32_t> offsets_;  // vertexCount + 1
     std::vector<uint32_t> faces_;    // 3 x faceCount
+    std::vector<Chunk> chunks_;      // chunkCount + 1
 };
 
 // The faces around each vertex of the mesh: the ones it keeps while its
-// topology key vouches for its corners, else built now (and kept with a
-// non-zero key). Throws std::bad_alloc as build does.
-std::shared_ptr<const VertexFaces> vertexFacesOf(Mesh& mesh);
+// topology key vouches for its corners, else built now from the corners of
+// `corners` (the mesh itself, or one whose faces it is about to copy) and kept
+// with a non-zero key. Throws std::bad_alloc as build does.
+std::shared_ptr<const VertexFaces> vertexFacesOf(Mesh& mesh, const Mesh& corners);
 
 }  // namespace vorpel

@@ -17,6 +17,7 @@
 #include "mesh/quad_generator.h"
 #include "mesh/sphere_generator.h"
 #include "mesh/texture_mapping.h"
+#include "mesh/vertex_faces.h"
 #include "model/mesh.h"
 #include "tests/support/test_random.h"
 #include "texture/texture_library.h"
@@ -385,15 +386,19 @@ TEST(MeshEquivalence, QuadGeneratorMatchesThePlainRecipe) {
 // Arrays of exactly the counts a generator needs, every byte of them, the
 // bounds and the mapping bytes holding values no generator writes: NaN
 // floats, corners far outside the vertex array.
-void poisonArraysOfCounts(Mesh& mesh, uint32_t vertexCount, uint32_t faceCount) {
-    ASSERT_TRUE(mesh.allocate(vertexCount, faceCount));
-    std::memset(static_cast<void*>(mesh.vertices.get()), 0xFF, sizeof(Vertex) * vertexCount);
-    std::memset(static_cast<void*>(mesh.faces.get()), 0xFF, sizeof(Face) * faceCount);
+void poisonArrays(Mesh& mesh) {
+    std::memset(static_cast<void*>(mesh.vertices.get()), 0xFF, sizeof(Vertex) * mesh.vertexCount);
+    std::memset(static_cast<void*>(mesh.faces.get()), 0xFF, sizeof(Face) * mesh.faceCount);
     mesh.boundsMax = {std::nanf(""), 7.0f, 7.0f};
     mesh.boundsMin = {std::nanf(""), -7.0f, -7.0f};
     mesh.mappingType = 99;
     mesh.uOffset = 0;
     mesh.vOffset = 250;
+}
+
+void poisonArraysOfCounts(Mesh& mesh, uint32_t vertexCount, uint32_t faceCount) {
+    ASSERT_TRUE(mesh.allocate(vertexCount, faceCount));
+    poisonArrays(mesh);
 }
 
 // The generators allocate their arrays uninitialised; a mesh that held
@@ -412,8 +417,14 @@ TEST(MeshEquivalence, GeneratorsWriteEveryFieldOfTheirArrays) {
         poisonArraysOfCounts(reused, expected.vertexCount, expected.faceCount);
         ASSERT_TRUE(generateSphere(reused, params));
         expectSameMesh(reused, expected);
+        // Again over the same arrays, now with the faces around each vertex
+        // kept: the faces are written range by range as the normals are summed.
+        poisonArrays(reused);
+        ASSERT_TRUE(generateSphere(reused, params));
+        expectSameMesh(reused, expected);
     }
-    const QuadParams kQuads[] = {{127, 127, 200, 200}, {255, 3, 7, 4}, {1, 1, 2, 2}};
+    const QuadParams kQuads[] = {
+        {127, 127, 200, 200}, {255, 255, 9, 200}, {255, 3, 7, 4}, {1, 1, 2, 2}};
     for (const QuadParams& params : kQuads) {
         SCOPED_TRACE(testing::Message()
                      << "quad " << int{params.columns} << " x " << int{params.rows});
@@ -421,6 +432,9 @@ TEST(MeshEquivalence, GeneratorsWriteEveryFieldOfTheirArrays) {
         plainQuad(expected, params);
         Mesh reused;
         poisonArraysOfCounts(reused, expected.vertexCount, expected.faceCount);
+        ASSERT_TRUE(generateQuad(reused, params));
+        expectSameMesh(reused, expected);
+        poisonArrays(reused);
         ASSERT_TRUE(generateQuad(reused, params));
         expectSameMesh(reused, expected);
     }
@@ -449,6 +463,86 @@ TEST(MeshEquivalence, NormalRecalculationSumsInFaceOrder) {
         recalculateNormals(actual);
         plainNormals(expected);
         expectSameMesh(actual, expected);
+    }
+}
+
+// Faces whose corners lie in one run of VertexFaces::kChunkVertices vertices,
+// each run naming every one of its vertices; the runs' faces come in run
+// order, or mirrored (the last run's faces first).
+void runLocalMesh(Mesh& mesh, Random& random, uint32_t vertexCount, uint32_t facesPerRun,
+                  bool mirrored) {
+    constexpr uint32_t kRun = VertexFaces::kChunkVertices;
+    const uint32_t runs = (vertexCount + kRun - 1) / kRun;
+    randomMesh(mesh, random, vertexCount, runs * facesPerRun, 1);
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        const uint32_t order = f / facesPerRun;
+        const uint32_t first = (mirrored ? runs - 1 - order : order) * kRun;
+        const uint32_t size = std::min(kRun, vertexCount - first);
+        uint32_t* corners = mesh.faces[f].corners;
+        corners[0] = first + f % facesPerRun % size;
+        corners[1] = first + random.below(size);
+        corners[2] = first + random.below(size);
+    }
+}
+
+uint32_t deferredVertices(const VertexFaces& around) {
+    uint32_t count = 0;
+    for (size_t c = 0; c < around.chunkCount(); ++c) {
+        count += around.chunk(c + 1).firstVertex - around.chunk(c).firstDeferred;
+    }
+    return count;
+}
+
+// The gather finishes a vertex right after its chunk's faces when it names
+// no later ones, and after every chunk otherwise: the same bits either way,
+// in place and in a copy, whichever vertices are deferred.
+TEST(MeshEquivalence, ChunkedGatherMatchesTheSinglePassWhateverItDefers) {
+    constexpr uint32_t kVertices = 5 * VertexFaces::kChunkVertices + 1234;
+    const uint32_t lastChunk = kVertices - 5 * VertexFaces::kChunkVertices;
+    struct Case {
+        const char* name;
+        bool mirrored;
+        uint32_t deferred;
+    };
+    const Case kCases[] = {
+        {"EveryVertexInItsChunk", false, 0},
+        {"EveryVertexButTheLastChunksDeferred", true, kVertices - lastChunk},
+    };
+    Random random(11);
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.name);
+        Mesh source;
+        runLocalMesh(source, random, kVertices, 3 * VertexFaces::kChunkVertices, test.mirrored);
+        source.topologyKey = 77;  // kept index, as a generator's
+        Mesh expected;
+        copyInto(expected, source);
+        plainNormals(expected);
+
+        Mesh inPlace;
+        copyInto(inPlace, source);
+        inPlace.topologyKey = source.topologyKey;
+        recalculateNormals(inPlace);
+        expectSameMesh(inPlace, expected);
+        ASSERT_TRUE(inPlace.vertexFaces);
+        EXPECT_EQ(deferredVertices(*inPlace.vertexFaces), test.deferred);
+
+        // A copy with the source's index, then one building its own.
+        source.vertexFaces = inPlace.vertexFaces;
+        const MeshModifier mapping{TextureMapping, SphereMapping, 40, 200};
+        expected.mappingType = SphereMapping;
+        expected.uOffset = 40;
+        expected.vOffset = 200;
+        plainMapping(expected);
+        for (bool kept : {true, false}) {
+            SCOPED_TRACE(kept ? "kept index" : "own index");
+            if (!kept) {
+                source.topologyKey = 0;
+                source.vertexFaces.reset();
+            }
+            Mesh copy;
+            ASSERT_TRUE(copyWithRecalculatedNormals(copy, source, &mapping));
+            expectSameMesh(copy, expected);
+        }
     }
 }
 
