@@ -188,7 +188,8 @@ __attribute__((target("avx2"))) inline __m128 coordinateFromAsin4(__m256d asinVa
 }
 
 // The coordinates of one field of four vertices (`component` points at the
-// first vertex's) into values; returns the lanes left unproven.
+// first vertex's) into values; returns the lanes left unproven. Out of line:
+// u and v inlined together overflow the sixteen registers and run slower.
 __attribute__((target("avx2"), noinline)) unsigned coordinatesOfFour(float* values,
                                                                      const float* component,
                                                                      float offset) {
