@@ -38,9 +38,12 @@ void faceNormalsFrom(Face* faces, const Vertex* vertices, size_t begin, size_t e
     }
 }
 
-// The arrays made the mesh's own before every core writes them; false when
-// it has none (or no memory for its own).
-bool ownArrays(Mesh& mesh) { return mesh.writableVertices() && mesh.writableFaces(); }
+// Every core writes the arrays below, so they are made the mesh's own first
+// (one that finds no memory for its own copy is released: nothing is written).
+void takeOwnArrays(Mesh& mesh) {
+    mesh.writableVertices();
+    mesh.writableFaces();
+}
 
 void addNormal(Vec3& sum, const Vec3& n) {
     sum.x += n.x;
@@ -156,7 +159,7 @@ std::shared_ptr<const VertexFaces> gatherIndexOf(Mesh& mesh, const Mesh& corners
 
 // Face normals, then vertex normals and, with a mapping, u and v.
 void recalculate(Mesh& mesh, const VertexMapping* mapping) {
-    if (!ownArrays(mesh)) return;
+    takeOwnArrays(mesh);
     // Faces come only from the generators, which index their own vertices.
     assert(cornersInRange(mesh) && "face corner outside the vertex array");
     if (const std::shared_ptr<const VertexFaces> around = gatherIndexOf(mesh, mesh)) {
@@ -176,7 +179,7 @@ void computeFaceNormals(Mesh& mesh, size_t begin, size_t end) {
 }
 
 void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping) {
-    if (!ownArrays(mesh)) return;
+    takeOwnArrays(mesh);
     assert(cornersInRange(mesh) && "face corner outside the vertex array");
     if (const std::shared_ptr<const VertexFaces> around = gatherIndexOf(mesh, mesh)) {
         gatherInFaceOrder(mesh, *around, mapping, [](size_t, size_t, size_t) {});
