@@ -188,7 +188,8 @@ __attribute__((target("avx2"))) inline __m128 coordinateFromAsin4(__m256d asinVa
 }
 
 // The coordinates of one field of four vertices (`component` points at the
-// first vertex's) into values; returns the lanes left unproven.
+// first vertex's) into values; returns the lanes left unproven. Out of line:
+// u and v inlined together overflow the sixteen registers and run slower.
 __attribute__((target("avx2"), noinline)) unsigned coordinatesOfFour(float* values,
                                                                      const float* component,
                                                                      float offset) {
@@ -283,12 +284,12 @@ __attribute__((target("avx512f"))) inline __m256 coordinateFromAsin8(__m512d asi
 // steps than two gathers).
 __attribute__((target("avx512f"))) inline __m512 normalsXZOfEight(const Vertex* group) {
     static_assert(offsetof(Vertex, normal) == 3 * sizeof(float) && kFloatsPerVertex == 8);
-    const float* floats = &group->position.x;
-    const __m512 first = _mm512_loadu_ps(floats);
-    const __m512 second = _mm512_loadu_ps(floats + 16);
-    const __m512 third = _mm512_loadu_ps(floats + 32);
-    const __m512 fourth = _mm512_loadu_ps(floats + 48);
-    // x of vertex k is float 8k + 3 and z float 8k + 5 of the pair of lines.
+    const __m512 first = _mm512_loadu_ps(group);
+    const __m512 second = _mm512_loadu_ps(group + 2);
+    const __m512 third = _mm512_loadu_ps(group + 4);
+    const __m512 fourth = _mm512_loadu_ps(group + 6);
+    // In each pair of registers (four vertices, 32 floats) x of vertex k is
+    // float 8k + 3 and z float 8k + 5.
     const __m512i fromFirstPair =
         _mm512_setr_epi32(3, 11, 19, 27, 0, 0, 0, 0, 5, 13, 21, 29, 0, 0, 0, 0);
     const __m512i fromSecondPair =
