@@ -83,10 +83,9 @@ void sumInFaceOrder(Mesh& mesh, const VertexMapping* mapping) {
 
 // Each vertex gathers the normals of its faces from the faces around it, in
 // face order: the additions of the single pass, in its order, so the same
-// bits, with every vertex on any core. With a source, each vertex is first
-// copied from it (the copy and the sums in one pass).
+// bits, with every vertex on any core.
 void gatherVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                    const Mesh* source, size_t begin, size_t end) {
+                    size_t begin, size_t end) {
     Vertex* vertices = mesh.writableVertices();
     const Face* faces = mesh.faces.get();
     const uint32_t* lists = around.faces();
@@ -97,29 +96,29 @@ void gatherVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* 
             for (uint32_t i = around.first(static_cast<uint32_t>(k)); i < last; ++i) {
                 addNormal(sum, faces[lists[i]].normal);
             }
-            if (source) vertices[k] = source->vertices[k];
             vertices[k].normal = sum;
         }
     });
 }
 
-// writeFaces(chunk, begin, end) writes faces [begin, end) with their normals;
-// each chunk gathers its vertices right after its faces, while they are in
-// cache, and the vertices that also name a later chunk's faces are gathered
-// once every chunk is done.
+// writeFaces(chunk, begin, end) writes faces [begin, end) with their normals
+// (and whatever else of the chunk the gather does not write); each chunk
+// gathers its vertices right after its faces, while they are in cache, and
+// the vertices that also name a later chunk's faces are gathered once every
+// chunk is done.
 void gatherInFaceOrder(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                       ChunkBody writeFaces, const Mesh* source = nullptr) {
+                       ChunkBody writeFaces) {
     const size_t chunks = around.chunkCount();
     parallelFor(chunks, 1, [&](size_t, size_t begin, size_t end) {
         for (size_t c = begin; c < end; ++c) {
             const VertexFaces::Chunk& chunk = around.chunk(c);
             writeFaces(c, chunk.firstFace, around.chunk(c + 1).firstFace);
-            gatherVertices(mesh, around, mapping, source, chunk.firstVertex, chunk.firstDeferred);
+            gatherVertices(mesh, around, mapping, chunk.firstVertex, chunk.firstDeferred);
         }
     });
     parallelFor(chunks, 1, [&](size_t, size_t begin, size_t end) {
         for (size_t c = begin; c < end; ++c) {
-            gatherVertices(mesh, around, mapping, source, around.chunk(c).firstDeferred,
+            gatherVertices(mesh, around, mapping, around.chunk(c).firstDeferred,
                            around.chunk(c + 1).firstVertex);
         }
     });
@@ -249,9 +248,18 @@ bool copyWithRecalculatedNormals(Mesh& destination, const Mesh& source,
         sumInFaceOrder(destination, mapping ? &vertexMapping : nullptr);
         return true;
     }
+    // Each chunk copies its vertices first, in order, so that its faces then
+    // find their corners' positions in cache.
+    Vertex* vertices = destination.writableVertices();
     gatherInFaceOrder(destination, *around,
                       mapping && vertexMapping.changesCoordinates() ? &vertexMapping : nullptr,
-                      copyFaces, &source);
+                      [&](size_t chunk, size_t begin, size_t end) {
+                          const size_t first = around->chunk(chunk).firstVertex;
+                          const size_t last = around->chunk(chunk + 1).firstVertex;
+                          std::copy(source.vertices.get() + first, source.vertices.get() + last,
+                                    vertices + first);
+                          copyFacesWithNormals(destination, source, begin, end);
+                      });
     return true;
 }
 
