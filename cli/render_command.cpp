@@ -257,10 +257,7 @@ int prepareResult(CModelObject& object, const RenderRequest& request) {
         return kExitUnreadable;
     }
     if (object.entryCount() == 0) reportWarning(request.objectPath + " has an empty mesh stack");
-    if (request.stage && !copyGeometry(object.result, object.meshStack[*request.stage].mesh)) {
-        reportError(kName, outOfMemory);
-        return kExitUnreadable;
-    }
+    if (request.stage) shareGeometry(object.result, object.meshStack[*request.stage].mesh);
     if (request.sliderPosition) blendStackAt(object, *request.sliderPosition);
     return kExitOk;
 }

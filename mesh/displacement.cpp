@@ -74,8 +74,9 @@ struct Displacement {
 
 void displaceVertices(Mesh& mesh, const TextureImage& image, const DisplaceParams& params) {
     const Displacement displacement(image, params);
+    Vertex* vertices = mesh.writableVertices();
     parallelFor(mesh.liveVertexCount(), kGrainVertices, [&](size_t, size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) displacement.apply(mesh.vertices[k]);
+        for (size_t k = begin; k < end; ++k) displacement.apply(vertices[k]);
     });
 }
 
@@ -94,13 +95,14 @@ void displaceMesh(Mesh& mesh, const TextureImage* image, const DisplaceParams& p
 }
 
 bool copyDisplaced(Mesh& destination, const Mesh& source, const TextureImage* image,
-                   const DisplaceParams& params) {
-    if (!copyGeometryButVertices(destination, source)) return false;
+                   const DisplaceParams& params, ArrayTake faces) {
+    if (!takeGeometry(destination, source, ArrayTake::Overwrite, faces)) return false;
     const std::optional<Displacement> displacement =
         hasRgbTexels(image) ? std::optional<Displacement>(std::in_place, *image, params)
                             : std::nullopt;
     // On the stack, as in updateBounds: nothing may fail once the arrays exist.
     std::array<RunBounds, kMaxParallelChunks> runs;
+    Vertex* written = destination.writableVertices();
     const uint32_t count = destination.vertexCount;
     const size_t chunkCount = parallelChunkCount(count, kGrainVertices);
     parallelFor(count, kGrainVertices, [&](size_t chunk, size_t begin, size_t end) {
@@ -108,7 +110,7 @@ bool copyDisplaced(Mesh& destination, const Mesh& source, const TextureImage* im
         for (size_t k = begin; k < end; ++k) {
             Vertex vertex = source.vertices[k];
             if (displacement) displacement->apply(vertex);
-            destination.vertices[k] = vertex;
+            written[k] = vertex;
             bounds.add(vertex.position);
         }
         runs[chunk] = bounds;

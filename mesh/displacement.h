@@ -20,9 +20,11 @@ void displaceMesh(Mesh& mesh, const TextureImage* image, const DisplaceParams& p
 
 // copyGeometry of source into destination, then displaceMesh of destination,
 // in one pass over the vertices that also finds the bounds: the same values.
+// The faces, which a displacement keeps, are taken as `faces` says: Share
+// unless the destination's faces are written afterwards, Copy then.
 // False when the destination's arrays could not be allocated (it is then
 // left empty). destination must not be source.
 bool copyDisplaced(Mesh& destination, const Mesh& source, const TextureImage* image,
-                   const DisplaceParams& params);
+                   const DisplaceParams& params, ArrayTake faces);
 
 }  // namespace vorpel

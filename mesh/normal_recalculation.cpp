@@ -38,6 +38,10 @@ void faceNormalsFrom(Face* faces, const Vertex* vertices, size_t begin, size_t e
     }
 }
 
+// The arrays made the mesh's own before every core writes them; false when
+// it has none (or no memory for its own).
+bool ownArrays(Mesh& mesh) { return mesh.writableVertices() && mesh.writableFaces(); }
+
 void addNormal(Vec3& sum, const Vec3& n) {
     sum.x += n.x;
     sum.y += n.y;
@@ -48,11 +52,12 @@ void addNormal(Vec3& sum, const Vec3& n) {
 template <typename SumBlock>
 void finishVertices(Mesh& mesh, const VertexMapping* mapping, size_t begin, size_t end,
                     const SumBlock& sumBlock) {
+    Vertex* vertices = mesh.writableVertices();
     for (size_t block = begin; block < end; block += kBlockVertices) {
         const size_t blockEnd = std::min(end, block + kBlockVertices);
         sumBlock(block, blockEnd);
-        normalizeEach(&mesh.vertices[block].normal, blockEnd - block, sizeof(Vertex));
-        if (mapping) mapping->applyToBlock(&mesh.vertices[block], blockEnd - block);
+        normalizeEach(&vertices[block].normal, blockEnd - block, sizeof(Vertex));
+        if (mapping) mapping->applyToBlock(&vertices[block], blockEnd - block);
     }
 }
 
@@ -60,12 +65,13 @@ void finishVertices(Mesh& mesh, const VertexMapping* mapping, size_t begin, size
 // other way of summing must reproduce. A corner listed twice receives the
 // normal twice.
 void sumInFaceOrder(Mesh& mesh, const VertexMapping* mapping) {
+    Vertex* vertices = mesh.writableVertices();
     const uint32_t vertexCount = mesh.liveVertexCount();
-    for (uint32_t k = 0; k < vertexCount; ++k) mesh.vertices[k].normal = {0.0f, 0.0f, 0.0f};
+    for (uint32_t k = 0; k < vertexCount; ++k) vertices[k].normal = {0.0f, 0.0f, 0.0f};
     const uint32_t faceCount = mesh.liveFaceCount();
     for (uint32_t f = 0; f < faceCount; ++f) {
         const Face& face = mesh.faces[f];
-        for (uint32_t corner : face.corners) addNormal(mesh.vertices[corner].normal, face.normal);
+        for (uint32_t corner : face.corners) addNormal(vertices[corner].normal, face.normal);
     }
     parallelFor(vertexCount, kGrainVertices, [&](size_t, size_t begin, size_t end) {
         finishVertices(mesh, mapping, begin, end, [](size_t, size_t) {});
@@ -74,10 +80,10 @@ void sumInFaceOrder(Mesh& mesh, const VertexMapping* mapping) {
 
 // Each vertex gathers the normals of its faces from the faces around it, in
 // face order: the additions of the single pass, in its order, so the same
-// bits, with every vertex on any core. With a source, each vertex is first
-// copied from it (the copy and the sums in one pass).
+// bits, with every vertex on any core.
 void gatherVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                    const Mesh* source, size_t begin, size_t end) {
+                    size_t begin, size_t end) {
+    Vertex* vertices = mesh.writableVertices();
     const Face* faces = mesh.faces.get();
     const uint32_t* lists = around.faces();
     finishVertices(mesh, mapping, begin, end, [&](size_t blockBegin, size_t blockEnd) {
@@ -87,29 +93,29 @@ void gatherVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* 
             for (uint32_t i = around.first(static_cast<uint32_t>(k)); i < last; ++i) {
                 addNormal(sum, faces[lists[i]].normal);
             }
-            if (source) mesh.vertices[k] = source->vertices[k];
-            mesh.vertices[k].normal = sum;
+            vertices[k].normal = sum;
         }
     });
 }
 
-// writeFaces(chunk, begin, end) writes faces [begin, end) with their normals;
-// each chunk gathers its vertices right after its faces, while they are in
-// cache, and the vertices that also name a later chunk's faces are gathered
-// once every chunk is done.
+// writeFaces(chunk, begin, end) writes faces [begin, end) with their normals
+// (and whatever else of the chunk the gather does not write); each chunk
+// gathers its vertices right after its faces, while they are in cache, and
+// the vertices that also name a later chunk's faces are gathered once every
+// chunk is done.
 void gatherInFaceOrder(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                       ChunkBody writeFaces, const Mesh* source = nullptr) {
+                       ChunkBody writeFaces) {
     const size_t chunks = around.chunkCount();
     parallelFor(chunks, 1, [&](size_t, size_t begin, size_t end) {
         for (size_t c = begin; c < end; ++c) {
             const VertexFaces::Chunk& chunk = around.chunk(c);
             writeFaces(c, chunk.firstFace, around.chunk(c + 1).firstFace);
-            gatherVertices(mesh, around, mapping, source, chunk.firstVertex, chunk.firstDeferred);
+            gatherVertices(mesh, around, mapping, chunk.firstVertex, chunk.firstDeferred);
         }
     });
     parallelFor(chunks, 1, [&](size_t, size_t begin, size_t end) {
         for (size_t c = begin; c < end; ++c) {
-            gatherVertices(mesh, around, mapping, source, around.chunk(c).firstDeferred,
+            gatherVertices(mesh, around, mapping, around.chunk(c).firstDeferred,
                            around.chunk(c + 1).firstVertex);
         }
     });
@@ -149,6 +155,7 @@ std::shared_ptr<const VertexFaces> gatherIndexOf(Mesh& mesh, const Mesh& corners
 
 // Face normals, then vertex normals and, with a mapping, u and v.
 void recalculate(Mesh& mesh, const VertexMapping* mapping) {
+    if (!ownArrays(mesh)) return;
     // Faces come only from the generators, which index their own vertices.
     assert(cornersInRange(mesh) && "face corner outside the vertex array");
     if (const std::shared_ptr<const VertexFaces> around = gatherIndexOf(mesh, mesh)) {
@@ -164,10 +171,11 @@ void recalculate(Mesh& mesh, const VertexMapping* mapping) {
 }  // namespace
 
 void computeFaceNormals(Mesh& mesh, size_t begin, size_t end) {
-    faceNormalsFrom(mesh.faces.get(), mesh.vertices.get(), begin, end);
+    faceNormalsFrom(mesh.writableFaces(), mesh.vertices.get(), begin, end);
 }
 
 void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping) {
+    if (!ownArrays(mesh)) return;
     assert(cornersInRange(mesh) && "face corner outside the vertex array");
     if (const std::shared_ptr<const VertexFaces> around = gatherIndexOf(mesh, mesh)) {
         gatherInFaceOrder(mesh, *around, mapping, [](size_t, size_t, size_t) {});
@@ -189,15 +197,15 @@ namespace {
 // The faces copied with their new normals, from the source's positions
 // (which the copy shares).
 void copyFacesWithNormals(Mesh& destination, const Mesh& source, size_t begin, size_t end) {
-    std::copy(source.faces.get() + begin, source.faces.get() + end,
-              destination.faces.get() + begin);
-    faceNormalsFrom(destination.faces.get(), source.vertices.get(), begin, end);
+    Face* faces = destination.writableFaces();
+    std::copy(source.faces.get() + begin, source.faces.get() + end, faces + begin);
+    faceNormalsFrom(faces, source.vertices.get(), begin, end);
 }
 
 void copyVertices(Mesh& destination, const Mesh& source) {
+    Vertex* vertices = destination.writableVertices();
     parallelFor(destination.vertexCount, kGrainVertices, [&](size_t, size_t begin, size_t end) {
-        std::copy(source.vertices.get() + begin, source.vertices.get() + end,
-                  destination.vertices.get() + begin);
+        std::copy(source.vertices.get() + begin, source.vertices.get() + end, vertices + begin);
     });
 }
 
@@ -237,9 +245,18 @@ bool copyWithRecalculatedNormals(Mesh& destination, const Mesh& source,
         sumInFaceOrder(destination, mapping ? &vertexMapping : nullptr);
         return true;
     }
+    // Each chunk copies its vertices first, in order, so that its faces then
+    // find their corners' positions in cache.
+    Vertex* vertices = destination.writableVertices();
     gatherInFaceOrder(destination, *around,
                       mapping && vertexMapping.changesCoordinates() ? &vertexMapping : nullptr,
-                      copyFaces, &source);
+                      [&](size_t chunk, size_t begin, size_t end) {
+                          const size_t first = around->chunk(chunk).firstVertex;
+                          const size_t last = around->chunk(chunk + 1).firstVertex;
+                          std::copy(source.vertices.get() + first, source.vertices.get() + last,
+                                    vertices + first);
+                          copyFacesWithNormals(destination, source, begin, end);
+                      });
     return true;
 }
 

@@ -41,10 +41,11 @@ float gridCoordinate(uint32_t index, uint32_t count, float extent) {
 
 // Row by row, x growing along a row and y from row to row.
 void writeVertices(Mesh& mesh, const QuadShape& shape) {
+    Vertex* vertices = mesh.writableVertices();
     parallelFor(shape.rows, rowGrain(shape.columns), [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const float y = gridCoordinate(static_cast<uint32_t>(i), shape.rows, shape.height);
-            Vertex* out = mesh.vertices.get() + i * shape.columns;
+            Vertex* out = vertices + i * shape.columns;
             for (uint32_t j = 0; j < shape.columns; ++j) {
                 out[j].position = {gridCoordinate(j, shape.columns, shape.width), y, 0.0f};
             }
@@ -73,8 +74,9 @@ void writeFaceRange(Face* faces, uint32_t C, size_t begin, size_t end) {
 // an earlier run, else band by band and the vertices after.
 void writeFacesAndFinish(Mesh& mesh, const QuadShape& shape) {
     const uint32_t C = shape.columns;
+    Face* faces = mesh.writableFaces();
     const auto writeFaces = [&](size_t, size_t begin, size_t end) {
-        writeFaceRange(mesh.faces.get(), C, begin, end);
+        writeFaceRange(faces, C, begin, end);
         computeFaceNormals(mesh, begin, end);
     };
     if (finishGeneratedMeshWritingFaces(mesh, LinearX, writeFaces)) return;

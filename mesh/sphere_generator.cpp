@@ -129,7 +129,7 @@ void writeVerticesAndBounds(Mesh& mesh, const SphereShape& shape, const Longitud
                             const LatitudeTerms* latitudes) {
     const uint32_t S = shape.segments;
     const uint32_t R = shape.rings;
-    Vertex* vertices = mesh.vertices.get();
+    Vertex* vertices = mesh.writableVertices();
     vertices[0].position = surfacePoint(longitudes[0], latitudes[0]);
     vertices[mesh.vertexCount - 1].position = surfacePoint(longitudes[0], latitudes[R]);
     // On the stack, as updateBounds keeps them: nothing may fail from here.
@@ -285,10 +285,12 @@ bool writeInOnePass(Mesh& mesh, const SphereFaces& sphere) {
     const VertexFaces& around = *mesh.vertexFaces;
     // On the stack, as updateBounds keeps them: nothing may fail from here.
     std::array<RunBounds, kMaxParallelChunks> runs;
+    Vertex* vertices = mesh.writableVertices();
+    Face* faces = mesh.writableFaces();
     const auto writeChunk = [&](size_t chunk, size_t begin, size_t end) {
-        writePositions(mesh.vertices.get(), sphere, around.chunk(chunk).firstVertex,
+        writePositions(vertices, sphere, around.chunk(chunk).firstVertex,
                        around.chunk(chunk + 1).firstVertex, runs[chunk]);
-        sphere.write(mesh.faces.get(), begin, end);
+        sphere.write(faces, begin, end);
     };
     // Sphere mapping reads the normals alone, not the bounds set afterwards.
     if (!finishGeneratedMeshWritingFaces(mesh, SphereMapping, writeChunk)) return false;
@@ -304,9 +306,9 @@ void writeGeometry(Mesh& mesh, const SphereShape& shape, const LongitudeTerms* l
         shape.segments, shape.rings, mesh.vertexCount - 1, {longitudes, latitudes}};
     if (writeInOnePass(mesh, sphere)) return;
     writeVerticesAndBounds(mesh, shape, longitudes, latitudes);
-    parallelFor(mesh.faceCount, kGrainFaces, [&](size_t, size_t begin, size_t end) {
-        sphere.write(mesh.faces.get(), begin, end);
-    });
+    Face* faces = mesh.writableFaces();
+    parallelFor(mesh.faceCount, kGrainFaces,
+                [&](size_t, size_t begin, size_t end) { sphere.write(faces, begin, end); });
     finishGeneratedMesh(mesh, SphereMapping);
 }
 

@@ -84,8 +84,9 @@ void VertexMapping::applyToBlock(Vertex* vertices, size_t count) const {
 void applyMapping(Mesh& mesh) {
     const VertexMapping mapping(mesh);
     if (!mapping.changesCoordinates()) return;
+    Vertex* vertices = mesh.writableVertices();
     parallelFor(mesh.liveVertexCount(), kGrainVertices, [&](size_t, size_t begin, size_t end) {
-        mapping.applyToBlock(&mesh.vertices[begin], end - begin);
+        mapping.applyToBlock(&vertices[begin], end - begin);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "base/memory_available.h"
 #include "mesh/normal_recalculation.h"
@@ -31,7 +32,6 @@ class EvaluationReplay {
         passing(bytes);
         held_ += bytes;
     }
-    void release(uint64_t bytes) { held_ -= std::min(bytes, held_); }
     // The faces around each vertex, built for the generator's normals, then
     // kept and shared by every later stage of the same topology.
     void buildNormalsIndex(const StageCounts& counts) {
@@ -48,9 +48,10 @@ class EvaluationReplay {
 
 bool isBaseKind(int8_t kind) { return kind == BaseSphere || kind == BaseQuad; }
 
-// A base generator frees the stage's input copy, allocates its arrays and
-// finishes with a normal recalculation beside its own tables. False when the
-// generator fails without allocating (counts beyond 32 bits).
+// A base generator allocates its arrays (its input is shared, not copied,
+// since it discards it) and finishes with a normal recalculation beside its
+// own tables. False when the generator fails without allocating (counts
+// beyond 32 bits).
 bool replayGenerator(EvaluationReplay& replay, const MeshEntry& entry, StageCounts& counts) {
     StageCounts generated;
     uint64_t tables = 0;
@@ -60,7 +61,6 @@ bool replayGenerator(EvaluationReplay& replay, const MeshEntry& entry, StageCoun
     } else {
         quadMeshCounts(entry.quad, generated.vertices, generated.faces);
     }
-    replay.release(meshBytes(counts));
     replay.allocate(meshBytes(generated));
     replay.passing(tables);
     replay.buildNormalsIndex(generated);
@@ -75,9 +75,13 @@ bool replayGenerator(EvaluationReplay& replay, const MeshEntry& entry, StageCoun
 uint64_t stackEvaluationBytes(const std::deque<MeshEntry>& stack, [[maybe_unused]] size_t threads) {
     EvaluationReplay replay;
     StageCounts counts;  // of the mesh the current entry holds
-    for (const MeshEntry& entry : stack) {
+    // Every copy counted in full, although stages and result share the arrays
+    // they leave unchanged: a figure that does not depend on which do.
+    for (size_t i = 0; i < stack.size(); ++i) {
+        const MeshEntry& entry = stack[i];
         if (isBaseKind(entry.kind) && !replayGenerator(replay, entry, counts)) break;
-        replay.allocate(meshBytes(counts));  // the copy into the next entry, or into result
+        const bool nextGenerates = i + 1 < stack.size() && isBaseKind(stack[i + 1].kind);
+        if (!nextGenerates) replay.allocate(meshBytes(counts));  // into the next entry, or result
     }
     return replay.peak();
 }
@@ -86,9 +90,19 @@ uint64_t objectPeakBytes(uint64_t libraryPeak, uint64_t libraryHeld, uint64_t st
     return std::max(libraryPeak, libraryHeld + stackBytes);
 }
 
+// An array several meshes share is held, and freed, once: counted for each
+// it would promise the budget memory that replacing the object never frees.
 uint64_t objectHeldBytes(const CModelObject& object) {
-    const auto held = [](const Mesh& mesh) {
-        return meshBytes({mesh.liveVertexCount(), mesh.liveFaceCount()});
+    std::unordered_set<const void*> counted;
+    const auto held = [&counted](const Mesh& mesh) {
+        uint64_t bytes = 0;
+        if (mesh.vertices && counted.insert(mesh.vertices.get()).second) {
+            bytes += sizeof(Vertex) * uint64_t{mesh.vertices.size()};
+        }
+        if (mesh.faces && counted.insert(mesh.faces.get()).second) {
+            bytes += sizeof(Face) * uint64_t{mesh.faces.size()};
+        }
+        return bytes;
     };
     uint64_t bytes = held(object.result) + libraryHeldBytes(object.textures);
     for (const MeshEntry& entry : object.meshStack) bytes += held(entry.mesh);

@@ -58,7 +58,9 @@ std::optional<BudgetError> readMemoryBudget(MemoryBudget& budget, uint64_t recla
 // The most regenerateAll holds evaluating stack from empty meshes: the mesh of
 // every stage up to the first that cannot be generated, result's copy, and
 // the generators' working buffers while they run, and the faces around each
-// vertex that a large generated mesh keeps for its normals.
+// vertex that a large generated mesh keeps for its normals. Every stage's
+// mesh and result count as full copies, although the evaluation shares the
+// arrays a stage leaves unchanged: an upper bound.
 // threads: as parallelThreadCount(); no figure depends on it.
 uint64_t stackEvaluationBytes(const std::deque<MeshEntry>& stack,
                               size_t threads = parallelThreadCount());

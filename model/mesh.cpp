@@ -21,6 +21,85 @@ uint64_t newContentSerial() {
 
 }  // namespace
 
+static_assert(std::is_trivially_default_constructible_v<Vertex> &&
+              std::is_trivially_destructible_v<Vertex> && std::is_aggregate_v<Face> &&
+              std::is_trivially_destructible_v<Face>);
+static_assert(std::is_trivially_copyable_v<Vertex> && std::is_trivially_copyable_v<Face>);
+
+namespace {
+
+// Raw storage of count elements, held alone; empty when the memory could not
+// be had (a failed control block frees the storage through the deleter).
+template <typename Element>
+std::shared_ptr<Element[]> rawArray(uint32_t count) {
+    void* raw = ::operator new (sizeof(Element) * size_t{count}, std::nothrow);
+    if (!raw) return nullptr;
+    try {
+        return std::shared_ptr<Element[]>(static_cast<Element*>(raw), GeometryArrayDeleter{});
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// The faces are written where they will be used, so their pages are first
+// touched by every core rather than by one.
+void constructNewFaces(Face* faces, uint32_t count) {
+    constexpr size_t kGrainFaces = 16384;
+    parallelFor(count, kGrainFaces, [&](size_t, size_t begin, size_t end) {
+        std::uninitialized_default_construct_n(faces + begin, end - begin);
+    });
+}
+
+// One core cannot saturate the memory bus; chunks of 256 KiB can.
+void copyBytesInParallel(void* destination, const void* source, size_t bytes) {
+    constexpr size_t kGrainBytes = size_t{256} * 1024;
+    parallelFor(bytes, kGrainBytes, [&](size_t, size_t begin, size_t end) {
+        std::memcpy(static_cast<char*>(destination) + begin,
+                    static_cast<const char*>(source) + begin, end - begin);
+    });
+}
+
+}  // namespace
+
+// An array kept rather than allocated again: a new allocation of this size
+// comes from the system afresh, and faulting its pages in on every evaluation
+// costs more than the evaluation's own work. The old array is let go of
+// first, so that the two are never held at once.
+template <typename Element>
+bool GeometryArray<Element>::own(uint32_t count) {
+    if (storage_ && heldAlone() && size_ == count) return true;
+    storage_.reset();
+    storage_ = rawArray<Element>(count);
+    size_ = count;
+    return storage_ != nullptr;
+}
+
+template <typename Element>
+Element* GeometryArray<Element>::writable(bool keepValues) {
+    if (!storage_ || heldAlone()) return storage_.get();
+    std::shared_ptr<Element[]> own = rawArray<Element>(size_);
+    if (own && keepValues)
+        copyBytesInParallel(own.get(), storage_.get(), sizeof(Element) * size_t{size_});
+    storage_ = std::move(own);
+    return storage_.get();
+}
+
+template <typename Element>
+bool GeometryArray<Element>::take(const GeometryArray& source, uint32_t count, ArrayTake take) {
+    if (take == ArrayTake::Share) {
+        *this = source;
+        return true;
+    }
+    if (!own(count)) return false;
+    if (take == ArrayTake::Copy && count > 0) {
+        copyBytesInParallel(storage_.get(), source.get(), sizeof(Element) * size_t{count});
+    }
+    return true;
+}
+
+template class GeometryArray<Vertex>;
+template class GeometryArray<Face>;
+
 void Mesh::release() {
     vertices.reset();
     faces.reset();
@@ -40,47 +119,16 @@ void Mesh::reset() {
     vOffset = kNoOffset;
 }
 
-namespace {
-
-static_assert(std::is_trivially_default_constructible_v<Vertex> &&
-              std::is_trivially_destructible_v<Vertex> && std::is_aggregate_v<Face> &&
-              std::is_trivially_destructible_v<Face>);
-
-template <typename Element>
-GeometryArray<Element> rawArray(uint32_t count) {
-    return GeometryArray<Element>(
-        static_cast<Element*>(::operator new (sizeof(Element) * size_t{count}, std::nothrow)));
-}
-
-// The faces are written where they will be used, so their pages are first
-// touched by every core rather than by one.
-void constructNewFaces(Face* faces, uint32_t count) {
-    constexpr size_t kGrainFaces = 16384;
-    parallelFor(count, kGrainFaces, [&](size_t, size_t begin, size_t end) {
-        std::uninitialized_default_construct_n(faces + begin, end - begin);
-    });
-}
-
-}  // namespace
-
 bool Mesh::allocateForOverwrite(uint32_t newVertexCount, uint32_t newFaceCount) {
-    // Arrays of the same counts are written again where they are: a new
-    // allocation of this size comes from the system afresh, and faulting its
-    // pages in on every evaluation costs more than the evaluation's own work.
-    if (vertices && faces && vertexCount == newVertexCount && faceCount == newFaceCount) {
-        topologyKey = 0;
-        vertexFaces.reset();
-        contentSerial = newContentSerial();
-        return true;
-    }
-    release();
+    topologyKey = 0;
+    vertexFaces.reset();
+    contentSerial = newContentSerial();
     vertexCount = 0;
     faceCount = 0;
-    GeometryArray<Vertex> newVertices = rawArray<Vertex>(newVertexCount);
-    GeometryArray<Face> newFaces = rawArray<Face>(newFaceCount);
-    if (!newVertices || !newFaces) return false;
-    vertices = std::move(newVertices);
-    faces = std::move(newFaces);
+    if (!vertices.own(newVertexCount) || !faces.own(newFaceCount)) {
+        release();
+        return false;
+    }
     vertexCount = newVertexCount;
     faceCount = newFaceCount;
     return true;
@@ -88,23 +136,30 @@ bool Mesh::allocateForOverwrite(uint32_t newVertexCount, uint32_t newFaceCount) 
 
 bool Mesh::allocate(uint32_t newVertexCount, uint32_t newFaceCount) {
     if (!allocateForOverwrite(newVertexCount, newFaceCount)) return false;
-    constructNewFaces(faces.get(), faceCount);
+    constructNewFaces(faces.storage_.get(), faceCount);
     return true;
 }
 
-// One core cannot saturate the memory bus; chunks of 256 KiB can.
-static void copyBytesInParallel(void* destination, const void* source, size_t bytes) {
-    constexpr size_t kGrainBytes = size_t{256} * 1024;
-    parallelFor(bytes, kGrainBytes, [&](size_t, size_t begin, size_t end) {
-        std::memcpy(static_cast<char*>(destination) + begin,
-                    static_cast<const char*>(source) + begin, end - begin);
-    });
-}
+Vertex* Mesh::writableVertices() { return vertices.writable(true); }
+Face* Mesh::writableFaces() { return faces.writable(true); }
+Vertex* Mesh::verticesToOverwrite() { return vertices.writable(false); }
 
-bool copyGeometryButArrays(Mesh& destination, const Mesh& source) {
-    if (!destination.allocateForOverwrite(source.liveVertexCount(), source.liveFaceCount())) {
+bool takeGeometry(Mesh& destination, const Mesh& source, ArrayTake vertices, ArrayTake faces) {
+    if (&destination == &source) return true;
+    const uint32_t vertexCount = source.liveVertexCount();
+    const uint32_t faceCount = source.liveFaceCount();
+    destination.vertexCount = 0;
+    destination.faceCount = 0;
+    destination.topologyKey = 0;
+    destination.vertexFaces.reset();
+    destination.contentSerial = newContentSerial();
+    if (!destination.vertices.take(source.vertices, vertexCount, vertices) ||
+        !destination.faces.take(source.faces, faceCount, faces)) {
+        destination.release();
         return false;
     }
+    destination.vertexCount = vertexCount;
+    destination.faceCount = faceCount;
     destination.boundsMax = source.boundsMax;
     destination.boundsMin = source.boundsMin;
     destination.mappingType = source.mappingType;
@@ -115,12 +170,16 @@ bool copyGeometryButArrays(Mesh& destination, const Mesh& source) {
     return true;
 }
 
-bool copyGeometryButVertices(Mesh& destination, const Mesh& source) {
-    if (!copyGeometryButArrays(destination, source)) return false;
-    static_assert(std::is_trivially_copyable_v<Vertex> && std::is_trivially_copyable_v<Face>);
-    copyBytesInParallel(destination.faces.get(), source.faces.get(),
-                        sizeof(Face) * destination.faceCount);
-    return true;
+bool copyGeometry(Mesh& destination, const Mesh& source) {
+    return takeGeometry(destination, source, ArrayTake::Copy, ArrayTake::Copy);
+}
+
+bool copyGeometryButArrays(Mesh& destination, const Mesh& source) {
+    return takeGeometry(destination, source, ArrayTake::Overwrite, ArrayTake::Overwrite);
+}
+
+void shareGeometry(Mesh& destination, const Mesh& source) {
+    takeGeometry(destination, source, ArrayTake::Share, ArrayTake::Share);
 }
 
 void swapGeometry(Mesh& a, Mesh& b) noexcept {
@@ -138,14 +197,6 @@ void swapGeometry(Mesh& a, Mesh& b) noexcept {
     std::swap(a.contentSerial, b.contentSerial);
 }
 
-bool copyGeometry(Mesh& destination, const Mesh& source) {
-    if (&destination == &source) return true;
-    if (!copyGeometryButVertices(destination, source)) return false;
-    copyBytesInParallel(destination.vertices.get(), source.vertices.get(),
-                        sizeof(Vertex) * destination.vertexCount);
-    return true;
-}
-
 // f32(a + f32(t * f32(b - a))): every step rounds to single precision.
 static float lerp32(float a, float b, float t) {
     const float difference = b - a;
@@ -159,13 +210,19 @@ static Vec3 lerp32(const Vec3& a, const Vec3& b, float t) {
 
 void blendMeshes(Mesh& destination, const Mesh& a, const Mesh& b, float t) {
     constexpr size_t kGrainVertices = 8192;
-    const uint32_t count =
+    uint32_t count =
         std::min({destination.liveVertexCount(), a.liveVertexCount(), b.liveVertexCount()});
+    // A blend of every vertex need not copy values it replaces into the
+    // array it takes of its own.
+    Vertex* written = count == 0                               ? nullptr
+                      : count == destination.liveVertexCount() ? destination.verticesToOverwrite()
+                                                               : destination.writableVertices();
+    if (!written) count = 0;  // no memory for an array of its own: nothing is written
     parallelFor(count, kGrainVertices, [&](size_t, size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k) {
             const Vertex& va = a.vertices[k];
             const Vertex& vb = b.vertices[k];
-            Vertex& out = destination.vertices[k];
+            Vertex& out = written[k];
             out.position = lerp32(va.position, vb.position, t);
             out.normal = lerp32(va.normal, vb.normal, t);
             out.u = lerp32(va.u, vb.u, t);

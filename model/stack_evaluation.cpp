@@ -1,6 +1,7 @@
 #include "model/stack_evaluation.h"
 
 #include <deque>
+#include <unordered_set>
 
 #include "mesh/displacement.h"
 #include "mesh/normal_recalculation.h"
@@ -79,15 +80,42 @@ struct CopiedInto {
     size_t modifiersDone = 0;
 };
 
+bool isBaseKind(int8_t kind) { return kind == BaseSphere || kind == BaseQuad; }
+
+// How an entry takes each array of the previous stage's output: the arrays
+// its operation and modifiers leave unchanged are shared, the ones they write
+// copied into the entry's own (a write to a shared array would first
+// allocate it afresh). A generator discards its input, so it shares it. A
+// normal recalculation writes the face normals and the vertex normals, a
+// mapping the vertices' u, v, a displacement the positions.
+struct StageArrays {
+    ArrayTake vertices = ArrayTake::Share;
+    ArrayTake faces = ArrayTake::Share;
+};
+
+StageArrays stageArrays(const MeshEntry& entry) {
+    StageArrays takes;
+    if (isBaseKind(entry.kind)) return takes;
+    if (entry.kind == Displace) takes.vertices = ArrayTake::Overwrite;
+    for (const MeshModifier& modifier : entry.modifiers) {
+        if (modifier.kind == NormalRecalculation) takes.faces = ArrayTake::Copy;
+        if (modifier.kind != NormalRecalculation && modifier.kind != TextureMapping) continue;
+        if (takes.vertices == ArrayTake::Share) takes.vertices = ArrayTake::Copy;
+    }
+    return takes;
+}
+
 // The previous stage's output into entry's mesh. A displacement moves the
 // vertices on the way; a clone whose first modifier recalculates the normals
 // (and maps, if a mapping follows) gets them in the copy's own passes.
 CopiedInto copyInto(MeshEntry& entry, const Mesh& previous) {
     CopiedInto done;
     const std::deque<MeshModifier>& modifiers = entry.modifiers;
+    const StageArrays takes = stageArrays(entry);
     if (entry.kind == Displace) {
         done.operationDone = true;
-        done.ok = copyDisplaced(entry.mesh, previous, displacementImage(entry), entry.displace);
+        done.ok = copyDisplaced(entry.mesh, previous, displacementImage(entry), entry.displace,
+                                takes.faces);
     } else if (entry.kind == CloneMesh && !modifiers.empty() &&
                modifiers[0].kind == NormalRecalculation) {
         const bool maps = modifiers.size() > 1 && modifiers[1].kind == TextureMapping;
@@ -95,12 +123,29 @@ CopiedInto copyInto(MeshEntry& entry, const Mesh& previous) {
         done.modifiersDone = maps ? 2 : 1;
         done.ok = copyWithRecalculatedNormals(entry.mesh, previous, maps ? &modifiers[1] : nullptr);
     } else {
-        done.ok = copyGeometry(entry.mesh, previous);
+        done.ok = takeGeometry(entry.mesh, previous, takes.vertices, takes.faces);
     }
     return done;
 }
 
-bool isBaseKind(int8_t kind) { return kind == BaseSphere || kind == BaseQuad; }
+// Meshes share arrays forward: a later entry, or result, holds an array of an
+// earlier entry that its stage leaves unchanged. Before the stages write
+// their arrays, each later mesh lets go of the arrays an earlier one holds
+// too (the evaluation gives it this evaluation's), so that every writer
+// holds its own arrays alone and writes them where they are: a write to a
+// shared array would allocate it afresh and fault its pages in on every
+// evaluation. Entry 0 keeps everything.
+void letGoOfEarlierArrays(CModelObject& object) {
+    std::unordered_set<const void*> earlier;
+    const auto letGo = [&earlier](Mesh& mesh) {
+        if (earlier.count(mesh.vertices.get()) != 0) mesh.vertices.reset();
+        if (earlier.count(mesh.faces.get()) != 0) mesh.faces.reset();
+        if (mesh.vertices) earlier.insert(mesh.vertices.get());
+        if (mesh.faces) earlier.insert(mesh.faces.get());
+    };
+    for (MeshEntry& entry : object.meshStack) letGo(entry.mesh);
+    letGo(object.result);
+}
 
 // A base generator reads nothing but its own recipe: while its mesh holds
 // what the last evaluation wrote for the same recipe, evaluating it again
@@ -143,6 +188,7 @@ bool regenerateAll(CModelObject& object) {
     // left in place, its own previous output would be displaced once more on
     // every evaluation. A base entry keeps its arrays for the generator.
     if (count > 0 && !isBaseKind(object.meshStack[0].kind)) object.meshStack[0].mesh.reset();
+    if (count > 0) letGoOfEarlierArrays(object);
     CopiedInto copied;  // what the copy into entry i did of its work
     for (uint32_t i = 0; i < count; ++i) {
         MeshEntry& entry = object.meshStack[i];
@@ -158,7 +204,7 @@ bool regenerateAll(CModelObject& object) {
         if (i + 1 < count) {
             copied = copyInto(object.meshStack[i + 1], entry.mesh);
         } else {
-            copied.ok = copyGeometry(object.result, entry.mesh);
+            shareGeometry(object.result, entry.mesh);
         }
         if (!copied.ok) {
             emptyFrom(object, i + 1);

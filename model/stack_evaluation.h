@@ -13,9 +13,11 @@ namespace vorpel {
 bool evaluateEntry(MeshEntry& entry);
 
 // Evaluates every entry in order, copying each output into the next entry and
-// the last one into result. An entry 0 that is not a base generator starts
-// from an empty mesh. A base generator in entry 0 whose recipe (parameters
-// and modifiers) is the one its mesh was last evaluated from here, and whose
+// the last one into result. A stage holds the arrays of its input that its
+// operation and modifiers leave unchanged instead of a copy, and result the
+// last entry's; a stage about to write its arrays holds them alone. An
+// entry 0 that is not a base generator starts from an empty mesh. A base generator in entry 0 whose
+// recipe (parameters and modifiers) is the one its mesh was last evaluated from here, and whose
 // mesh has not been written or released since, keeps that mesh: evaluating it
 // again would give the same bits. An empty stack leaves result as it was. Returns false
 // when geometry could not be allocated: evaluation stops there, the entries

@@ -45,10 +45,10 @@ TEST(GltfExport, NonFiniteValuesAndMissingNormalsAreMadeValidAndReported) {
     CModelObject object;
     quadObject(object);
     Mesh& last = object.meshStack.back().mesh;
-    last.vertices[1].position.x = std::numeric_limits<float>::quiet_NaN();
-    last.vertices[2].u = std::numeric_limits<float>::infinity();
-    last.vertices[3].normal = {0.0f, 0.0f, 0.0f};
-    last.vertices[4].normal = {0.0f, 3.0f, 4.0f};
+    last.writableVertices()[1].position.x = std::numeric_limits<float>::quiet_NaN();
+    last.writableVertices()[2].u = std::numeric_limits<float>::infinity();
+    last.writableVertices()[3].normal = {0.0f, 0.0f, 0.0f};
+    last.writableVertices()[4].normal = {0.0f, 3.0f, 4.0f};
 
     std::vector<uint8_t> bytes;
     GltfExportReport report;
@@ -83,7 +83,8 @@ TEST(GltfExport, RefusesWhatNoValidFileCanHold) {
     const Case cases[] = {
         {"EmptyStack", [](CModelObject& o) { o.meshStack.clear(); }, "mesh stack is empty"},
         {"NoVertices", [](CModelObject& o) { o.meshStack.back().mesh.release(); }, "no vertices"},
-        {"MissingVertex", [](CModelObject& o) { o.meshStack.back().mesh.faces[1].corners[2] = 6; },
+        {"MissingVertex",
+         [](CModelObject& o) { o.meshStack.back().mesh.writableFaces()[1].corners[2] = 6; },
          "face 1 names vertex 6"},
     };
     for (const Case& entry : cases) {

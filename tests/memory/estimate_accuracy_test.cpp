@@ -36,6 +36,20 @@ void expectWithinTenPercent(uint64_t estimate, size_t measured, const std::strin
         << name << ": estimate " << estimate << ", allocated " << measured;
 }
 
+// Bytes of the evaluated meshes that are shared arrays rather than copies.
+// The estimate counts a copy for every stage and for result, as the budget
+// must not count on sharing; the evaluation allocates those bytes less.
+uint64_t sharedArrayBytes(const CModelObject& object) {
+    uint64_t asCopies = libraryHeldBytes(object.textures);
+    const auto add = [&asCopies](const Mesh& mesh) {
+        asCopies += sizeof(Vertex) * uint64_t{mesh.liveVertexCount()} +
+                    sizeof(Face) * uint64_t{mesh.liveFaceCount()};
+    };
+    for (const MeshEntry& entry : object.meshStack) add(entry.mesh);
+    add(object.result);
+    return asCopies - objectHeldBytes(object);
+}
+
 class EstimateAccuracy : public ::testing::Test {
   protected:
     // The worker threads, the font system and the blend tables are made on
@@ -96,7 +110,7 @@ TEST_F(EstimateAccuracy, StackEvaluationFromEmptyMeshes) {
         for (const MeshEntry& entry : c.stack) object.addEntry(entry);
         const uint64_t estimate = stackEvaluationBytes(object.meshStack);
         const size_t measured = peakBytesOf([&] { regenerateAll(object); });
-        expectWithinTenPercent(estimate, measured, c.name);
+        expectWithinTenPercent(estimate, measured + sharedArrayBytes(object), c.name);
     }
 }
 
@@ -205,7 +219,7 @@ TEST_F(EstimateAccuracy, LoadedObjectGeneratedAndEvaluated) {
     const LibraryMemory library = libraryMemory(object.textures);
     const uint64_t estimate =
         objectPeakBytes(library.generatePeak, library.held, stackEvaluationBytes(object.meshStack));
-    expectWithinTenPercent(estimate, measured, "object");
+    expectWithinTenPercent(estimate, measured + sharedArrayBytes(object), "object");
 }
 
 }  // namespace

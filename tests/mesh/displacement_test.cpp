@@ -119,7 +119,7 @@ TEST(Displacement, RoundsEveryStepToSinglePrecision) {
         SCOPED_TRACE(static_cast<int>(operation));
         Mesh mesh;
         makePointMesh(mesh, {{1, 1, 1}});
-        mesh.vertices[0].normal = {0.6f, 0.0f, 0.8f};
+        mesh.writableVertices()[0].normal = {0.6f, 0.0f, 0.8f};
         displaceMesh(mesh, &image, displaceParams(operation, 100));
         const Vec3 expected =
             operation == 0 ? Vec3{floatFromBits(0x3F84B4B5), 1.0f, floatFromBits(0x3F864646)}
@@ -161,9 +161,9 @@ TEST(Displacement, SamplesWrappedClampedTexel) {
         image.pixels[offset] = image.pixels[offset + 1] = image.pixels[offset + 2] = 255;
         Mesh mesh;
         makePointMesh(mesh, {{0, 0, 0}});
-        mesh.vertices[0].normal = {0, 0, 1};
-        mesh.vertices[0].u = c.u;
-        mesh.vertices[0].v = c.v;
+        mesh.writableVertices()[0].normal = {0, 0, 1};
+        mesh.writableVertices()[0].u = c.u;
+        mesh.writableVertices()[0].v = c.v;
         displaceMesh(mesh, &image, displaceParams(0, 255));
         EXPECT_EQ(mesh.vertices[0].position.z, kWhitePush);
     }
@@ -175,9 +175,9 @@ TEST(Displacement, CornerTexelOfWideImageIsLastBytes) {
     image.pixels.back() = 255;  // blue of the last texel only
     Mesh mesh;
     makePointMesh(mesh, {{0, 0, 0}});
-    mesh.vertices[0].normal = {0, 0, 1};
-    mesh.vertices[0].u = 1.0f;
-    mesh.vertices[0].v = 1.0f;
+    mesh.writableVertices()[0].normal = {0, 0, 1};
+    mesh.writableVertices()[0].u = 1.0f;
+    mesh.writableVertices()[0].v = 1.0f;
     displaceMesh(mesh, &image, displaceParams(0, 255));
     EXPECT_EQ(mesh.vertices[0].position.z, 255.0f * 0.0026041667f);
 }

@@ -47,22 +47,23 @@ void plainBounds(Mesh& mesh) {
 
 void plainNormals(Mesh& mesh) {
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-        Face& face = mesh.faces[f];
+        Face& face = mesh.writableFaces()[f];
         face.normal = faceNormal(mesh.vertices[face.corners[0]].position,
                                  mesh.vertices[face.corners[1]].position,
                                  mesh.vertices[face.corners[2]].position);
     }
-    for (uint32_t k = 0; k < mesh.vertexCount; ++k) mesh.vertices[k].normal = {0.0f, 0.0f, 0.0f};
+    for (uint32_t k = 0; k < mesh.vertexCount; ++k)
+        mesh.writableVertices()[k].normal = {0.0f, 0.0f, 0.0f};
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         const Face& face = mesh.faces[f];
         for (uint32_t corner : face.corners) {
-            Vec3& n = mesh.vertices[corner].normal;
+            Vec3& n = mesh.writableVertices()[corner].normal;
             n.x += face.normal.x;
             n.y += face.normal.y;
             n.z += face.normal.z;
         }
     }
-    for (uint32_t k = 0; k < mesh.vertexCount; ++k) normalize(mesh.vertices[k].normal);
+    for (uint32_t k = 0; k < mesh.vertexCount; ++k) normalize(mesh.writableVertices()[k].normal);
 }
 
 float plainOffset(uint8_t offset) {
@@ -80,7 +81,7 @@ void plainMapping(Mesh& mesh) {
     const Vec3& lo = mesh.boundsMin;
     const Vec3& hi = mesh.boundsMax;
     for (uint32_t k = 0; k < mesh.vertexCount; ++k) {
-        Vertex& v = mesh.vertices[k];
+        Vertex& v = mesh.writableVertices()[k];
         const Vec3& p = v.position;
         switch (mesh.mappingType) {
             case SphereMapping:
@@ -142,8 +143,8 @@ void plainSphere(Mesh& mesh, const SphereParams& params) {
         for (uint32_t k = 0; k < ringSize; ++k) {
             const float ct = static_cast<float>(std::cos(double{theta}));
             const float st = static_cast<float>(std::sin(double{theta}));
-            mesh.vertices[out++].position = {plainSignedPower(ct, e2) * r,
-                                             plainSignedPower(st, e2) * r, z};
+            mesh.writableVertices()[out++].position = {plainSignedPower(ct, e2) * r,
+                                                       plainSignedPower(st, e2) * r, z};
             theta += dTheta;
         }
         phi += dPhi;
@@ -152,22 +153,22 @@ void plainSphere(Mesh& mesh, const SphereParams& params) {
     uint32_t f = 0;
     const uint32_t last = mesh.vertexCount - 1;
     for (uint32_t k = 0; k < S && R >= 2; ++k)
-        mesh.faces[f++] = plainFace(0, k + 1, k + 1 < S ? k + 2 : 1);
+        mesh.writableFaces()[f++] = plainFace(0, k + 1, k + 1 < S ? k + 2 : 1);
     for (uint32_t j = 0; j + 3 <= R; ++j) {
         for (uint32_t k = 0; k < S; ++k) {
             const uint32_t a = 1 + j * S + k;
             if (k < S - 1) {
-                mesh.faces[f++] = plainFace(a, a + S, a + S + 1);
-                mesh.faces[f++] = plainFace(a, a + S + 1, a + 1);
+                mesh.writableFaces()[f++] = plainFace(a, a + S, a + S + 1);
+                mesh.writableFaces()[f++] = plainFace(a, a + S + 1, a + 1);
             } else {
-                mesh.faces[f++] = plainFace(a, a + S, a + 1);
-                mesh.faces[f++] = plainFace(a, a + 1, a + 1 - S);
+                mesh.writableFaces()[f++] = plainFace(a, a + S, a + 1);
+                mesh.writableFaces()[f++] = plainFace(a, a + 1, a + 1 - S);
             }
         }
     }
     for (uint32_t k = 0; k < S && R >= 2; ++k) {
         const uint32_t a = 1 + (R - 2) * S + k;
-        mesh.faces[f++] = plainFace(k < S - 1 ? a + 1 : a + 1 - S, a, last);
+        mesh.writableFaces()[f++] = plainFace(k < S - 1 ? a + 1 : a + 1 - S, a, last);
     }
     plainNormals(mesh);
     mesh.mappingType = SphereMapping;
@@ -185,7 +186,7 @@ void plainQuad(Mesh& mesh, const QuadParams& params) {
         for (uint32_t j = 0; j < C; ++j) {
             const float x = static_cast<float>(j) * W / static_cast<float>(C - 1) - W * 0.5f;
             const float y = static_cast<float>(i) * H / static_cast<float>(R - 1) - H * 0.5f;
-            mesh.vertices[i * C + j].position = {x, y, 0.0f};
+            mesh.writableVertices()[i * C + j].position = {x, y, 0.0f};
         }
     }
     plainBounds(mesh);
@@ -194,8 +195,8 @@ void plainQuad(Mesh& mesh, const QuadParams& params) {
         for (uint32_t j = 1; j < C; ++j) {
             const uint32_t a = i * C + j;
             const uint32_t b = (i + 1) * C + j;
-            mesh.faces[f++] = plainFace(a, a - 1, b - 1);
-            mesh.faces[f++] = plainFace(b - 1, b, a);
+            mesh.writableFaces()[f++] = plainFace(a, a - 1, b - 1);
+            mesh.writableFaces()[f++] = plainFace(b - 1, b, a);
         }
     }
     plainNormals(mesh);
@@ -216,7 +217,7 @@ uint32_t plainTexel(float t, uint16_t size) {
 void plainDisplace(Mesh& mesh, const TextureImage& image, const DisplaceParams& params) {
     const float scale = static_cast<float>(params.amount) * 0.003921569f;
     for (uint32_t k = 0; k < mesh.vertexCount; ++k) {
-        Vertex& v = mesh.vertices[k];
+        Vertex& v = mesh.writableVertices()[k];
         const size_t x = plainTexel(v.u, image.width);
         const size_t y = plainTexel(v.v, image.height);
         const uint8_t* texel = &image.pixels[(y * image.width + x) * 3];
@@ -268,9 +269,9 @@ void expectSameMesh(const Mesh& actual, const Mesh& expected) {
 
 void copyInto(Mesh& destination, const Mesh& source) {
     ASSERT_TRUE(destination.allocate(source.vertexCount, source.faceCount));
-    std::memcpy(destination.vertices.get(), source.vertices.get(),
+    std::memcpy(destination.writableVertices(), source.vertices.get(),
                 sizeof(Vertex) * source.vertexCount);
-    std::memcpy(destination.faces.get(), source.faces.get(), sizeof(Face) * source.faceCount);
+    std::memcpy(destination.writableFaces(), source.faces.get(), sizeof(Face) * source.faceCount);
     destination.boundsMax = source.boundsMax;
     destination.boundsMin = source.boundsMin;
     destination.mappingType = source.mappingType;
@@ -310,14 +311,14 @@ void randomMesh(Mesh& mesh, Random& random, uint32_t vertexCount, uint32_t faceC
                 uint32_t spread) {
     ASSERT_TRUE(mesh.allocate(vertexCount, faceCount));
     for (uint32_t k = 0; k < vertexCount; ++k) {
-        Vertex& v = mesh.vertices[k];
+        Vertex& v = mesh.writableVertices()[k];
         v.position = {random.symmetric(2.0f), random.symmetric(2.0f), random.symmetric(2.0f)};
         v.normal = randomUnitish(random);
         v.u = random.symmetric(3.0f);
         v.v = random.symmetric(3.0f);
     }
     for (uint32_t f = 0; f < faceCount; ++f) {
-        uint32_t* corners = mesh.faces[f].corners;
+        uint32_t* corners = mesh.writableFaces()[f].corners;
         const uint64_t centre = uint64_t{f} * vertexCount / faceCount;
         for (int c = 0; c < 3; ++c) {
             if (spread == 0) {
@@ -387,8 +388,9 @@ TEST(MeshEquivalence, QuadGeneratorMatchesThePlainRecipe) {
 // bounds and the mapping bytes holding values no generator writes: NaN
 // floats, corners far outside the vertex array.
 void poisonArrays(Mesh& mesh) {
-    std::memset(static_cast<void*>(mesh.vertices.get()), 0xFF, sizeof(Vertex) * mesh.vertexCount);
-    std::memset(static_cast<void*>(mesh.faces.get()), 0xFF, sizeof(Face) * mesh.faceCount);
+    std::memset(static_cast<void*>(mesh.writableVertices()), 0xFF,
+                sizeof(Vertex) * mesh.vertexCount);
+    std::memset(static_cast<void*>(mesh.writableFaces()), 0xFF, sizeof(Face) * mesh.faceCount);
     mesh.boundsMax = {std::nanf(""), 7.0f, 7.0f};
     mesh.boundsMin = {std::nanf(""), -7.0f, -7.0f};
     mesh.mappingType = 99;
@@ -478,7 +480,7 @@ void runLocalMesh(Mesh& mesh, Random& random, uint32_t vertexCount, uint32_t fac
         const uint32_t order = f / facesPerRun;
         const uint32_t first = (mirrored ? runs - 1 - order : order) * kRun;
         const uint32_t size = std::min(kRun, vertexCount - first);
-        uint32_t* corners = mesh.faces[f].corners;
+        uint32_t* corners = mesh.writableFaces()[f].corners;
         corners[0] = first + f % facesPerRun % size;
         corners[1] = first + random.below(size);
         corners[2] = first + random.below(size);
@@ -553,8 +555,8 @@ TEST(MeshEquivalence, BoundsKeepTheFirstOfEqualExtremes) {
         Mesh actual;
         randomMesh(actual, random, count, 0, 1);
         for (uint32_t k = 0; k < count; ++k) {
-            actual.vertices[k].position = {awkwardCoordinate(random), awkwardCoordinate(random),
-                                           awkwardCoordinate(random)};
+            actual.writableVertices()[k].position = {
+                awkwardCoordinate(random), awkwardCoordinate(random), awkwardCoordinate(random)};
         }
         Mesh expected;
         copyInto(expected, actual);
@@ -592,7 +594,7 @@ TEST(MeshEquivalence, DisplacementMatchesThePlainRecipe) {
         SCOPED_TRACE(int{operation});
         Mesh actual;
         randomMesh(actual, random, 70000, 0, 1);
-        for (uint32_t k = 0; k < 100; ++k) actual.vertices[k * 7].u = std::nanf("");
+        for (uint32_t k = 0; k < 100; ++k) actual.writableVertices()[k * 7].u = std::nanf("");
         Mesh expected;
         copyInto(expected, actual);
         const DisplaceParams params{operation, 0, static_cast<uint8_t>(random.between(1, 255))};
@@ -610,7 +612,8 @@ TEST(MeshEquivalence, CopyOverwritesEveryValueOfTheDestination) {
     source.mappingType = LinearZ;
     Mesh destination;
     randomMesh(destination, random, 50000, 90000, 0);
-    for (uint32_t f = 0; f < destination.faceCount; ++f) destination.faces[f].colour[1] = 0.5f;
+    for (uint32_t f = 0; f < destination.faceCount; ++f)
+        destination.writableFaces()[f].colour[1] = 0.5f;
 
     ASSERT_TRUE(copyGeometry(destination, source));
     expectSameMesh(destination, source);
@@ -640,8 +643,9 @@ TEST(MeshEquivalence, BlendMatchesThePlainFormula) {
     for (uint32_t k = 0; k < expected.vertexCount; ++k) {
         const Vertex& va = a.vertices[k];
         const Vertex& vb = b.vertices[k];
-        expected.vertices[k] = {lerp3(va.position, vb.position), lerp3(va.normal, vb.normal),
-                                lerp(va.u, vb.u), lerp(va.v, vb.v)};
+        expected.writableVertices()[k] = {lerp3(va.position, vb.position),
+                                          lerp3(va.normal, vb.normal), lerp(va.u, vb.u),
+                                          lerp(va.v, vb.v)};
     }
     expected.boundsMax = lerp3(a.boundsMax, b.boundsMax);
     expected.boundsMin = lerp3(a.boundsMin, b.boundsMin);

@@ -39,7 +39,8 @@ inline void expectVertexSameBits(const Vertex& actual, const Vertex& expected) {
 inline void makePointMesh(Mesh& mesh, std::initializer_list<Vec3> positions) {
     ASSERT_TRUE(mesh.allocate(static_cast<uint32_t>(positions.size()), 0));
     uint32_t k = 0;
-    for (const Vec3& p : positions) mesh.vertices[k++] = {p, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f};
+    for (const Vec3& p : positions)
+        mesh.writableVertices()[k++] = {p, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f};
 }
 
 }  // namespace vorpel::testing

@@ -29,14 +29,16 @@ void setFace(Face& face, uint32_t a, uint32_t b, uint32_t c) {
 TEST(RecalculateNormals, SumsFaceNormalsPerCorner) {
     Mesh mesh;
     ASSERT_TRUE(mesh.allocate(4, 3));
-    mesh.vertices[0].position = {0, 0, 0};
-    mesh.vertices[1].position = {1, 0, 0};
-    mesh.vertices[2].position = {0, 1, 0};
-    mesh.vertices[3].position = {0, 0, 1};
-    for (uint32_t k = 0; k < 4; ++k) mesh.vertices[k].normal = {5, 5, 5};
-    setFace(mesh.faces[0], 0, 2, 1);  // +z
-    setFace(mesh.faces[1], 0, 1, 3);  // +y
-    setFace(mesh.faces[2], 2, 2, 3);  // degenerate: zero normal, no effect
+    Vertex* vertices = mesh.writableVertices();
+    vertices[0].position = {0, 0, 0};
+    vertices[1].position = {1, 0, 0};
+    vertices[2].position = {0, 1, 0};
+    vertices[3].position = {0, 0, 1};
+    for (uint32_t k = 0; k < 4; ++k) vertices[k].normal = {5, 5, 5};
+    Face* faces = mesh.writableFaces();
+    setFace(faces[0], 0, 2, 1);  // +z
+    setFace(faces[1], 0, 1, 3);  // +y
+    setFace(faces[2], 2, 2, 3);  // degenerate: zero normal, no effect
 
     recalculateNormals(mesh);
 
@@ -55,10 +57,10 @@ TEST(RecalculateNormals, DependsOnlyOnPositionsAndFaces) {
     // normals, gives the same bits; positions and u, v are left alone.
     Mesh stale;
     ASSERT_TRUE(generateQuad(stale, QuadParams{127, 127, 3, 3}));
-    stale.vertices[4].position.z = 0.75f;
+    stale.writableVertices()[4].position.z = 0.75f;
     Mesh fresh;
     ASSERT_TRUE(copyGeometry(fresh, stale));
-    for (uint32_t k = 0; k < fresh.vertexCount; ++k) fresh.vertices[k].normal = {0, 0, 0};
+    for (uint32_t k = 0; k < fresh.vertexCount; ++k) fresh.writableVertices()[k].normal = {0, 0, 0};
 
     recalculateNormals(stale);
     recalculateNormals(fresh);

@@ -149,7 +149,7 @@ TEST(SphereCoordinates, ApplyToBlockMatchesApplyOfEachVertex) {
         SCOPED_TRACE("offset " + std::to_string(offset));
         mesh.uOffset = offset;
         mesh.vOffset = static_cast<uint8_t>(250 - offset);
-        std::copy(vertices.begin(), vertices.end(), mesh.vertices.get());
+        std::copy(vertices.begin(), vertices.end(), mesh.writableVertices());
         applyMapping(mesh);
         std::vector<Vertex> expected = vertices;
         const VertexMapping mapping(mesh);

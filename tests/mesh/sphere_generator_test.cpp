@@ -305,7 +305,7 @@ TEST(SphereGenerator, SetsSphereMappingFromItsNormals) {
     // The same coordinates a TextureMapping modifier would compute.
     Mesh remapped;
     ASSERT_TRUE(copyGeometry(remapped, mesh));
-    for (uint32_t k = 0; k < remapped.vertexCount; ++k) remapped.vertices[k].u = -1.0f;
+    for (uint32_t k = 0; k < remapped.vertexCount; ++k) remapped.writableVertices()[k].u = -1.0f;
     applyMapping(remapped);
     for (uint32_t k = 0; k < mesh.vertexCount; ++k) {
         EXPECT_EQ(testing::bitsOf(mesh.vertices[k].u), testing::bitsOf(remapped.vertices[k].u));

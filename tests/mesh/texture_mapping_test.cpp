@@ -17,7 +17,7 @@ using testing::makePointMesh;
 void mapSphereNormal(Vec3 n, uint8_t uOffset, uint8_t vOffset, float& u, float& v) {
     Mesh mesh;
     makePointMesh(mesh, {{0, 0, 0}});
-    mesh.vertices[0].normal = n;
+    mesh.writableVertices()[0].normal = n;
     mesh.mappingType = SphereMapping;
     mesh.uOffset = uOffset;
     mesh.vOffset = vOffset;
@@ -96,7 +96,7 @@ TEST_F(LinearMappingTest, CornersMapToUnitSquarePlusOffset) {
 
 TEST_F(LinearMappingTest, AxesFollowTheType) {
     // Moving the centre off-centre on one axis shows which axis feeds u and v.
-    mesh.vertices[2].position = {0.5f, 1.0f, -1.5f};  // x 0.75, y 0.75, z 0.25 of the box
+    mesh.writableVertices()[2].position = {0.5f, 1.0f, -1.5f};  // x 0.75, y 0.75, z 0.25 of the box
     map(LinearX, 125, 125);
     EXPECT_EQ(mesh.vertices[2].u, 0.75f);
     EXPECT_EQ(mesh.vertices[2].v, 0.75f);
@@ -116,8 +116,8 @@ TEST_F(LinearMappingTest, OffsetOneStepIsSinglePrecision) {
 }
 
 TEST_F(LinearMappingTest, UnknownTypeLeavesCoordinates) {
-    mesh.vertices[0].u = 0.25f;
-    mesh.vertices[0].v = -3.0f;
+    mesh.writableVertices()[0].u = 0.25f;
+    mesh.writableVertices()[0].v = -3.0f;
     map(9, 0, 0);
     map(14, 0, 0);
     EXPECT_EQ(mesh.vertices[0].u, 0.25f);

@@ -14,7 +14,7 @@ uint32_t bitsOf(float value) { return std::bit_cast<uint32_t>(value); }
 void makeUniformMesh(Mesh& mesh, float value, uint32_t vertexCount = 1) {
     ASSERT_TRUE(mesh.allocate(vertexCount, 1));
     for (uint32_t k = 0; k < vertexCount; ++k) {
-        mesh.vertices[k] = {{value, value, value}, {value, value, value}, value, value};
+        mesh.writableVertices()[k] = {{value, value, value}, {value, value, value}, value, value};
     }
     mesh.boundsMax = {value, value, value};
     mesh.boundsMin = {value, value, value};
@@ -63,9 +63,9 @@ TEST(BlendMeshes, KeepsFacesCountsMappingAndDoesNotRenormalize) {
     makeUniformMesh(a, 0.0f);
     makeUniformMesh(b, 0.0f);
     makeUniformMesh(destination, 0.0f);
-    a.vertices[0].normal = {1, 0, 0};
-    b.vertices[0].normal = {0, 1, 0};
-    destination.faces[0].corners[1] = 7;
+    a.writableVertices()[0].normal = {1, 0, 0};
+    b.writableVertices()[0].normal = {0, 1, 0};
+    destination.writableFaces()[0].corners[1] = 7;
     destination.mappingType = LinearZ;
     destination.uOffset = 3;
     b.mappingType = LinearX;

@@ -82,9 +82,9 @@ TEST(Mesh, ReleaseKeepsCountsBoundsAndMapping) {
 TEST(Mesh, CopyGeometryIsDeep) {
     Mesh source;
     ASSERT_TRUE(source.allocate(2, 1));
-    source.vertices[0] = {{1, 2, 3}, {0, 0, 1}, 0.25f, 0.5f};
-    source.vertices[1] = {{4, 5, 6}, {0, 1, 0}, 0.75f, 1.0f};
-    source.faces[0].corners[2] = 1;
+    source.writableVertices()[0] = {{1, 2, 3}, {0, 0, 1}, 0.25f, 0.5f};
+    source.writableVertices()[1] = {{4, 5, 6}, {0, 1, 0}, 0.75f, 1.0f};
+    source.writableFaces()[0].corners[2] = 1;
     source.boundsMax = {4, 5, 6};
     source.boundsMin = {1, 2, 3};
     source.mappingType = LinearZ;
@@ -94,7 +94,7 @@ TEST(Mesh, CopyGeometryIsDeep) {
     ASSERT_TRUE(destination.allocate(9, 9));
 
     ASSERT_TRUE(copyGeometry(destination, source));
-    source.vertices[1].position.x = -1.0f;
+    source.writableVertices()[1].position.x = -1.0f;
 
     EXPECT_EQ(destination.vertexCount, 2u);
     EXPECT_EQ(destination.faceCount, 1u);

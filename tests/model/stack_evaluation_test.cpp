@@ -277,8 +277,8 @@ TEST(RegenerateAll, ModifiersRunInTheirOrder) {
         Mesh expected;
         ASSERT_TRUE(copyGeometry(expected, recalculated));
         for (uint32_t k = 0; k < expected.vertexCount; ++k) {
-            expected.vertices[k].u = c.coordinatesFrom->vertices[k].u;
-            expected.vertices[k].v = c.coordinatesFrom->vertices[k].v;
+            expected.writableVertices()[k].u = c.coordinatesFrom->vertices[k].u;
+            expected.writableVertices()[k].v = c.coordinatesFrom->vertices[k].v;
         }
         expectSameMesh(object.result, expected);
     }

@@ -33,13 +33,15 @@ inline void makeFacingSquare(Mesh& mesh, float half) {
     ASSERT_TRUE(mesh.allocate(4, 2));
     const float corners[4][4] = {
         {-half, -half, 0, 0}, {half, -half, 1, 0}, {half, half, 1, 1}, {-half, half, 0, 1}};
+    Vertex* vertices = mesh.writableVertices();
+    Face* faces = mesh.writableFaces();
     for (int i = 0; i < 4; ++i) {
-        mesh.vertices[i] = {
+        vertices[i] = {
             {corners[i][0], corners[i][1], 0.0f}, {0.0f, 0.0f, 1.0f}, corners[i][2], corners[i][3]};
     }
-    mesh.faces[0].corners[0] = 0, mesh.faces[0].corners[1] = 1, mesh.faces[0].corners[2] = 2;
-    mesh.faces[1].corners[0] = 0, mesh.faces[1].corners[1] = 2, mesh.faces[1].corners[2] = 3;
-    mesh.faces[0].normal = mesh.faces[1].normal = {0.0f, 0.0f, 1.0f};
+    faces[0].corners[0] = 0, faces[0].corners[1] = 1, faces[0].corners[2] = 2;
+    faces[1].corners[0] = 0, faces[1].corners[1] = 2, faces[1].corners[2] = 3;
+    faces[0].normal = faces[1].normal = {0.0f, 0.0f, 1.0f};
     mesh.boundsMin = {-half, -half, 0.0f};
     mesh.boundsMax = {half, half, 0.0f};
 }

@@ -180,7 +180,7 @@ std::vector<LayerSet> layerSets() {
 
 // Every vertex pressed onto z = 0: the two hemispheres' faces coincide.
 void pressFlat(Mesh& mesh) {
-    for (uint32_t k = 0; k < mesh.vertexCount; ++k) mesh.vertices[k].position.z = 0.0f;
+    for (uint32_t k = 0; k < mesh.vertexCount; ++k) mesh.writableVertices()[k].position.z = 0.0f;
 }
 
 // The mesh followed by a copy of its vertices with u, v moved and a copy of
@@ -189,17 +189,17 @@ void addRemappedCopy(Mesh& mesh) {
     Mesh doubled;
     ASSERT_TRUE(doubled.allocate(2 * mesh.vertexCount, 2 * mesh.faceCount));
     for (uint32_t k = 0; k < mesh.vertexCount; ++k) {
-        doubled.vertices[k] = mesh.vertices[k];
+        doubled.writableVertices()[k] = mesh.vertices[k];
         Vertex moved = mesh.vertices[k];
         moved.u = moved.u * 0.5f + 0.25f;
         moved.v = 1.0f - moved.v;
-        doubled.vertices[mesh.vertexCount + k] = moved;
+        doubled.writableVertices()[mesh.vertexCount + k] = moved;
     }
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-        doubled.faces[f] = mesh.faces[f];
+        doubled.writableFaces()[f] = mesh.faces[f];
         Face copy = mesh.faces[f];
         for (uint32_t& corner : copy.corners) corner += mesh.vertexCount;
-        doubled.faces[mesh.faceCount + f] = copy;
+        doubled.writableFaces()[mesh.faceCount + f] = copy;
     }
     doubled.boundsMax = mesh.boundsMax;
     doubled.boundsMin = mesh.boundsMin;
@@ -219,7 +219,7 @@ void buildObject(CModelObject& object, bool mixedFaceColours, Shape shape) {
     if (shape == Shape::RemappedClone) addRemappedCopy(object.result);
     if (mixedFaceColours) {
         for (uint32_t f = 0; f < object.result.faceCount; ++f) {
-            float* colour = object.result.faces[f].colour;
+            float* colour = object.result.writableFaces()[f].colour;
             colour[0] = static_cast<float>(f % 3) / 2.0f;
             colour[1] = static_cast<float>(f % 5) / 4.0f;
         }

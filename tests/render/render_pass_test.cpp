@@ -219,7 +219,7 @@ TEST_F(RenderPassTest, MeshChangedRefreshesTheArrays) {
     draw();
     ASSERT_TRUE(near(at(kCentre, kCentre), litColour(layer), 1));
     // Values change in place (as a slider blend does): same arrays, same counts.
-    for (uint32_t i = 0; i < 4; ++i) object.result.vertices[i].position.x += 2.0f;
+    for (uint32_t i = 0; i < 4; ++i) object.result.writableVertices()[i].position.x += 2.0f;
     draw();
     EXPECT_TRUE(near(at(kCentre, kCentre), litColour(layer), 1))
         << "no refresh without meshChanged";
@@ -252,7 +252,7 @@ TEST_F(RenderPassTest, UnknownModeSetsLayerStateAndDrawsNothing) {
 TEST_F(RenderPassTest, FacesNamingMissingVerticesDrawNothing) {
     useSquare(0.5f, {opaqueLayer(ShadedVN), opaqueLayer(ShadedFN), opaqueLayer(Textured),
                      opaqueLayer(Wireframe)});
-    object.result.faces[1].corners[2] = 4;  // one past the last vertex
+    object.result.writableFaces()[1].corners[2] = 4;  // one past the last vertex
     draw();
     EXPECT_EQ(at(kCentre, kCentre), (Rgb{0, 0, 0}));
 }

@@ -12,6 +12,8 @@
 
 #include "fileio/object_file.h"
 #include "model/memory_budget.h"
+#include "model/stage_blend.h"
+#include "tests/fileio/object_snapshot.h"
 #include "tests/support/encoded_bytes.h"
 #include "tests/support/object_recipes.h"
 #include "texture/qdl_codec.h"
@@ -264,6 +266,47 @@ TEST_F(ObjectSessionTest, RestoreGivesBackTheSnapshotByteForByte) {
     EXPECT_EQ(gpu.calls, (std::vector<std::string>{"release 3", "generate 2", "upload 2"}));
     ASSERT_TRUE(session.snapshot(now));
     EXPECT_TRUE(now == start);
+}
+
+// The values of a mesh, not where its arrays are.
+testing::MeshSnapshot meshValues(const Mesh& mesh) {
+    testing::MeshSnapshot values = testing::snapshotMesh(mesh);
+    values.verticesAddress = nullptr;
+    values.facesAddress = nullptr;
+    return values;
+}
+
+// Undo and redo after an evaluation and a stage blend, whose stages share
+// arrays: every stage and result hold what a fresh session restoring the same
+// image evaluates, and result the last stage's arrays again.
+TEST_F(ObjectSessionTest, RestoresEvaluateEveryStageAsAFreshSessionDoes) {
+    CModelObject& object = session.object();
+    object.addEntry(recipes::cloneEntry());
+    ASSERT_TRUE(session.evaluate());
+    ObjectImage before;
+    ASSERT_TRUE(session.snapshot(before));
+    object.meshStack[1].displace.amount = 200;
+    ASSERT_TRUE(session.evaluate());
+    ObjectImage after;
+    ASSERT_TRUE(session.snapshot(after));
+    blendStackAt(object, 4000);
+
+    for (const ObjectImage* image : {&before, &after, &before}) {
+        SCOPED_TRACE(image == &before ? "undo" : "redo");
+        ASSERT_TRUE(session.restore(*image));
+        ObjectSession fresh;
+        ASSERT_TRUE(fresh.restore(*image));
+        const CModelObject& expected = fresh.object();
+        ASSERT_EQ(object.entryCount(), expected.entryCount());
+        for (uint32_t i = 0; i < object.entryCount(); ++i) {
+            testing::expectSameMesh(meshValues(object.meshStack[i].mesh),
+                                    meshValues(expected.meshStack[i].mesh),
+                                    ("entry " + std::to_string(i)).c_str());
+        }
+        testing::expectSameMesh(testing::snapshotMesh(object.result),
+                                testing::snapshotMesh(object.meshStack.back().mesh), "result");
+        blendStackAt(object, 6500);
+    }
 }
 
 TEST_F(ObjectSessionTest, RecordReportsOnlyRealChanges) {

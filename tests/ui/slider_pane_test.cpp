@@ -43,7 +43,8 @@ class SliderPaneTest : public WindowFixture {
         panel().RegenerateAndRedraw();
         // Move stage 1's vertices so that blends can be told apart.
         Mesh& middle = object().meshStack[1].mesh;
-        for (uint32_t i = 0; i < middle.vertexCount; ++i) middle.vertices[i].position.x += 1.0f;
+        for (uint32_t i = 0; i < middle.vertexCount; ++i)
+            middle.writableVertices()[i].position.x += 1.0f;
     }
     float resultX(uint32_t vertex) { return object().result.vertices[vertex].position.x; }
     float stageX(uint32_t entry, uint32_t vertex) {
