@@ -105,37 +105,127 @@ __attribute__((target("avx2"))) size_t normalizeInFours(char* bytes, size_t coun
     return k;
 }
 
-__attribute__((target("avx512f"))) size_t normalizeInEights(char* bytes, size_t count,
-                                                            size_t strideBytes) {
+// In eight lanes the three divisions by the length cost more than the rest,
+// so that path divides once: r = RN(1 / L), q = RN(c * r), and prove f32(RN(c / L))
+// from q. With u = 2^-53 and 0 < L < infinity, 1 / L, c * r and c / L stay
+// inside the normal double range (|c| >= 2^-149 or c = 0, 2^-149 <= L <= 2^129),
+// so each rounding moves its value by a relative amount of at most u:
+//   r = (1 / L)(1 + d1), q = (c / L)(1 + d1)(1 + d2), t = RN(c / L) = (c / L)(1 + d3),
+//   t / q = (1 + d3) / ((1 + d1)(1 + d2)), so |t - q| <= 3.01 u |q| < e |q|, e = 2^-50.
+// Hence t lies between the reals q (1 - e) and q (1 + e). Rounding to double and
+// then to float is monotone and t is a double, so f32(RN(q (1 - e))) and
+// f32(RN(q (1 + e))) enclose f32(t): where they have the same bits they are it
+// (c = +-0 gives q = +-0 at both ends, as c / L does). Where a lane is not
+// proven, or a length is zero, infinite or NaN, the eight take the divisions.
+// In four lanes the divisions are cheaper than the extra steps, so that path
+// keeps them.
+constexpr double kQuotientMargin = 0x1p-50;
+
+// f32(c / length) by division in eight lanes, zero where the length is zero.
+__attribute__((target("avx512f"))) void divideInEights(const __m512d (&components)[3],
+                                                       __m512d length, __m256 (&out)[3]) {
     constexpr __mmask8 kAllLanes = 0xFF;
+    const __mmask8 nonZero = _mm512_cmp_pd_mask(length, _mm512_setzero_pd(), _CMP_NEQ_UQ);
+    const __m512d divisor = _mm512_mask_blend_pd(nonZero, _mm512_set1_pd(1.0), length);
+    for (size_t axis = 0; axis < 3; ++axis) {
+        const __m512d quotient = _mm512_maskz_div_pd(nonZero, components[axis], divisor);
+        out[axis] = _mm512_maskz_cvtpd_ps(kAllLanes, quotient);
+    }
+}
+
+// Lanes 0-7 of a sixteen-float register, and eight floats widened with
+// zeros: the zero-masked forms again, for the same reason.
+__attribute__((target("avx512f"))) __m256 lowEight(__m512 v) {
+    return _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xF, _mm512_castps_pd(v), 0));
+}
+
+__attribute__((target("avx512f"))) __m512 eightPlusZeros(__m256 v) {
+    return _mm512_castpd_ps(
+        _mm512_maskz_insertf64x4(0xFF, _mm512_setzero_pd(), _mm256_castps_pd(v), 0));
+}
+
+// Eight vectors as x in lanes 0-7 of the first, y of the second, z of the
+// third: one three-float load a vector (the masked lane is never read, so a
+// vector at the end of an array is safe), then one permute an axis.
+__attribute__((target("avx512f,avx512vl"))) void loadEight(const char* bytes, size_t strideBytes,
+                                                           __m512 (&axes)[3]) {
+    constexpr __mmask8 kThreeFloats = 0x7;
+    __m512 halves[2];
+    for (size_t half = 0; half < 2; ++half) {
+        const char* first = bytes + 4 * half * strideBytes;
+        __m512 four = _mm512_zextps128_ps512(_mm_maskz_loadu_ps(kThreeFloats, first));
+        four = _mm512_insertf32x4(four, _mm_maskz_loadu_ps(kThreeFloats, first + strideBytes), 1);
+        four =
+            _mm512_insertf32x4(four, _mm_maskz_loadu_ps(kThreeFloats, first + 2 * strideBytes), 2);
+        four =
+            _mm512_insertf32x4(four, _mm_maskz_loadu_ps(kThreeFloats, first + 3 * strideBytes), 3);
+        halves[half] = four;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        const __m512i lanes =
+            _mm512_setr_epi32(axis, 4 + axis, 8 + axis, 12 + axis, 16 + axis, 20 + axis, 24 + axis,
+                              28 + axis, 0, 0, 0, 0, 0, 0, 0, 0);
+        axes[axis] = _mm512_permutex2var_ps(halves[0], lanes, halves[1]);
+    }
+}
+
+// The inverse of loadEight: three floats stored a vector, nothing between.
+__attribute__((target("avx512f,avx512vl"))) void storeEight(char* bytes, size_t strideBytes,
+                                                            const __m256 (&axes)[3]) {
+    constexpr __mmask8 kAllLanes = 0xFF;
+    constexpr __mmask8 kFourLanes = 0xF;
+    constexpr __mmask8 kThreeFloats = 0x7;
+    const __m512 xy = _mm512_castpd_ps(_mm512_maskz_insertf64x4(
+        kAllLanes, _mm512_castps_pd(eightPlusZeros(axes[0])), _mm256_castps_pd(axes[1]), 1));
+    const __m512 z = eightPlusZeros(axes[2]);
+    for (int half = 0; half < 2; ++half) {
+        const int j = 4 * half;
+        const __m512i lanes = _mm512_setr_epi32(j, 8 + j, 16 + j, 0, j + 1, 9 + j, 17 + j, 0, j + 2,
+                                                10 + j, 18 + j, 0, j + 3, 11 + j, 19 + j, 0);
+        const __m512 four = _mm512_permutex2var_ps(xy, lanes, z);
+        char* first = bytes + j * strideBytes;
+        _mm_mask_storeu_ps(first, kThreeFloats, _mm512_maskz_extractf32x4_ps(kFourLanes, four, 0));
+        _mm_mask_storeu_ps(first + strideBytes, kThreeFloats,
+                           _mm512_maskz_extractf32x4_ps(kFourLanes, four, 1));
+        _mm_mask_storeu_ps(first + 2 * strideBytes, kThreeFloats,
+                           _mm512_maskz_extractf32x4_ps(kFourLanes, four, 2));
+        _mm_mask_storeu_ps(first + 3 * strideBytes, kThreeFloats,
+                           _mm512_maskz_extractf32x4_ps(kFourLanes, four, 3));
+    }
+}
+
+__attribute__((target("avx512f,avx512vl"))) size_t normalizeInEights(char* bytes, size_t count,
+                                                                     size_t strideBytes) {
+    constexpr __mmask8 kAllLanes = 0xFF;
+    const __m512d below = _mm512_set1_pd(1.0 - kQuotientMargin);
+    const __m512d above = _mm512_set1_pd(1.0 + kQuotientMargin);
     size_t k = 0;
     for (; k + 8 <= count; k += 8) {
-        alignas(32) float in[3][8];
-        for (size_t lane = 0; lane < 8; ++lane) {
-            const Vec3& v = vectorAt(bytes, k + lane, strideBytes);
-            in[0][lane] = v.x;
-            in[1][lane] = v.y;
-            in[2][lane] = v.z;
-        }
+        char* first = bytes + k * strideBytes;
+        __m512 axes[3];
+        loadEight(first, strideBytes, axes);
+        const __m512d c[3] = {_mm512_maskz_cvtps_pd(kAllLanes, lowEight(axes[0])),
+                              _mm512_maskz_cvtps_pd(kAllLanes, lowEight(axes[1])),
+                              _mm512_maskz_cvtps_pd(kAllLanes, lowEight(axes[2]))};
+        const __m512d squares =
+            _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(c[0], c[0]), _mm512_mul_pd(c[1], c[1])),
+                          _mm512_mul_pd(c[2], c[2]));
         // The zero-masked forms with every lane selected: the plain ones
         // start from an undefined register, which GCC 12 warns about here.
-        const __m512d x = _mm512_maskz_cvtps_pd(kAllLanes, _mm256_load_ps(in[0]));
-        const __m512d y = _mm512_maskz_cvtps_pd(kAllLanes, _mm256_load_ps(in[1]));
-        const __m512d z = _mm512_maskz_cvtps_pd(kAllLanes, _mm256_load_ps(in[2]));
-        const __m512d squares = _mm512_add_pd(
-            _mm512_add_pd(_mm512_mul_pd(x, x), _mm512_mul_pd(y, y)), _mm512_mul_pd(z, z));
         const __m512d length = _mm512_maskz_sqrt_pd(kAllLanes, squares);
-        const __mmask8 nonZero = _mm512_cmp_pd_mask(length, _mm512_setzero_pd(), _CMP_NEQ_UQ);
-        const __m512d divisor = _mm512_mask_blend_pd(nonZero, _mm512_set1_pd(1.0), length);
-        _mm256_store_ps(in[0],
-                        _mm512_maskz_cvtpd_ps(kAllLanes, _mm512_maskz_div_pd(nonZero, x, divisor)));
-        _mm256_store_ps(in[1],
-                        _mm512_maskz_cvtpd_ps(kAllLanes, _mm512_maskz_div_pd(nonZero, y, divisor)));
-        _mm256_store_ps(in[2],
-                        _mm512_maskz_cvtpd_ps(kAllLanes, _mm512_maskz_div_pd(nonZero, z, divisor)));
-        for (size_t lane = 0; lane < 8; ++lane) {
-            vectorAt(bytes, k + lane, strideBytes) = {in[0][lane], in[1][lane], in[2][lane]};
+        const __m512d reciprocal = _mm512_div_pd(_mm512_set1_pd(1.0), length);
+        __mmask8 proven = _mm512_cmp_pd_mask(length, _mm512_setzero_pd(), _CMP_GT_OQ) &
+                          _mm512_cmp_pd_mask(length, _mm512_set1_pd(INFINITY), _CMP_LT_OQ);
+        __m256 out[3];
+        for (size_t axis = 0; axis < 3; ++axis) {
+            const __m512d quotient = _mm512_mul_pd(c[axis], reciprocal);
+            out[axis] = _mm512_maskz_cvtpd_ps(kAllLanes, _mm512_mul_pd(quotient, below));
+            const __m256 high = _mm512_maskz_cvtpd_ps(kAllLanes, _mm512_mul_pd(quotient, above));
+            proven &=
+                _mm256_cmpeq_epi32_mask(_mm256_castps_si256(out[axis]), _mm256_castps_si256(high));
         }
+        if (proven != kAllLanes) divideInEights(c, length, out);
+        storeEight(first, strideBytes, out);
     }
     return k;
 }

@@ -42,13 +42,36 @@ TEST(Normalize, Cases) {
     }
 }
 
+// Vectors with a component whose quotient by the length lies so near the
+// middle between two floats that a quotient taken by a reciprocal of the
+// length cannot tell which float is nearest: a path that takes that shortcut
+// must notice and divide. In each, one component rounds the other way when
+// taken by the reciprocal.
+const Vec3 kOnFloatMidpoints[] = {
+    {-0x1.047d94p+1f, 0x1.cc159cp+1f, 0x1.c6eac4p-11f},
+    {0x1.e6621p-13f, 0x1.287d88p+1f, 0x1.0cc96p-2f},
+    {-0x1.e66214p-13f, -0x1.287d88p+1f, -0x1.0cc96p-2f},
+    {0x1.e775dcp+1f, 0x1.34cd2ep-10f, -0x1.f6479ap+1f},
+    {0x1.536842p-11f, -0x1.19448p-5f, -0x1.06ccecp+1f},
+    {0x1.1e782p-2f, -0x1.6ae4a8p+1f, 0x1.b95d5ep-12f},
+    {-0x1.025dcp+0f, 0x1.4d43ccp-12f, 0x1.c2f926p+1f},
+    {-0x1.d97edap+1f, 0x1.d0aed8p+1f, 0x1.069414p-11f},
+    {0x1.1ebc76p-11f, -0x1.cfd87p+1f, -0x1.50d184p+0f},
+    {-0x1.977eaap+1f, -0x1.76f878p+1f, 0x1.3454bep-12f},
+    {-0x1.9252dp+0f, -0x1.7896a2p-13f, 0x1.33e338p+0f},
+    {0x1.ae9a92p+1f, 0x1.a6467ap-13f, 0x1.67c44p-3f},
+};
+
 // Every vector width against normalize, one vector at a time: random
 // vectors among zeros, denormals, huge and non-finite components, negative
-// zeros, in records of three strides and runs of every length up to past two
-// full eight-lane steps, so that each path's lanes and tail are met.
+// zeros and the midpoint vectors above (also scaled by powers of two, which
+// keeps their quotients), in records of three strides and runs of every
+// length up to past two full eight-lane steps, so that each path's lanes and
+// tail are met.
 TEST(Normalize, EveryVectorWidthGivesTheBitsOfOneAtATime) {
     const float specials[] = {0.0f, -0.0f,    1e-40f,    -1e-45f, 0x3p100f, 3.0e38f, -1.0f,
                               1.0f, INFINITY, -INFINITY, NAN,     1e-30f,   0.5f,    -7.25f};
+    const int midpointScales[] = {0, 100, -100, 3};
     uint32_t state = 12345;
     auto next = [&state] {  // xorshift: every bit varies
         state ^= state << 13;
@@ -65,7 +88,12 @@ TEST(Normalize, EveryVectorWidthGivesTheBitsOfOneAtATime) {
         for (size_t count = 0; count <= 19; ++count) {
             std::vector<char> input(stride * count + 1);
             for (size_t k = 0; k < count; ++k) {
-                const Vec3 v = {component(), component(), component()};
+                Vec3 v = {component(), component(), component()};
+                if (next() % 3 == 0) {
+                    const Vec3 m = kOnFloatMidpoints[next() % std::size(kOnFloatMidpoints)];
+                    const int scale = midpointScales[next() % std::size(midpointScales)];
+                    v = {std::ldexp(m.x, scale), std::ldexp(m.y, scale), std::ldexp(m.z, scale)};
+                }
                 std::memcpy(input.data() + k * stride, &v, sizeof v);
             }
             std::vector<char> expected = input;
