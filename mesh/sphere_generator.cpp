@@ -24,6 +24,7 @@ constexpr float kPi = 3.1415927f;     // bits 0x40490FDB
 constexpr float kTwoPi = 6.2831855f;  // bits 0x40C90FDB
 constexpr float kHalfPi = 1.5707964f;
 constexpr size_t kGrainFaces = 8192;
+constexpr size_t kGrainVertices = 8192;
 // Angles whose cosine, sine and powers one chunk computes: some 10 us.
 constexpr size_t kGrainAngles = 64;
 
@@ -122,37 +123,8 @@ std::vector<LatitudeTerms> latitudeTable(const SphereShape& shape) {
     return table;
 }
 
-// Pole, R - 1 rings of S vertices, pole. Ring row n starts at 1 + (n - 1) x S.
-// The bounds are found as the positions are written: the first pole, each
-// chunk of rings and the second pole are runs in vertex order.
-void writeVerticesAndBounds(Mesh& mesh, const SphereShape& shape, const LongitudeTerms* longitudes,
-                            const LatitudeTerms* latitudes) {
-    const uint32_t S = shape.segments;
-    const uint32_t R = shape.rings;
-    Vertex* vertices = mesh.writableVertices();
-    vertices[0].position = surfacePoint(longitudes[0], latitudes[0]);
-    vertices[mesh.vertexCount - 1].position = surfacePoint(longitudes[0], latitudes[R]);
-    // On the stack, as updateBounds keeps them: nothing may fail from here.
-    std::array<RunBounds, kMaxParallelChunks + 2> runs;
-    runs[0].add(vertices[0].position);
-    const size_t chunks = parallelChunkCount(R - 1, rowGrain(S));
-    parallelFor(R - 1, rowGrain(S), [&](size_t chunk, size_t begin, size_t end) {
-        RunBounds bounds;
-        for (size_t ring = begin; ring < end; ++ring) {
-            Vertex* out = vertices + 1 + ring * S;
-            for (uint32_t k = 0; k < S; ++k) {
-                out[k].position = surfacePoint(longitudes[k], latitudes[ring + 1]);
-                bounds.add(out[k].position);
-            }
-        }
-        runs[1 + chunk] = bounds;
-    });
-    runs[1 + chunks].add(vertices[mesh.vertexCount - 1].position);
-    setBoundsFromRuns(mesh, runs.data(), chunks + 2);
-}
-
 // The surface point at ring row `row` (0 and R: the poles, with k = 0) and
-// longitude index k: the position writeVerticesAndBounds gives the vertex there.
+// longitude index k: the position the vertex there is given.
 struct SpherePoints {
     const LongitudeTerms* longitudes;
     const LatitudeTerms* latitudes;
@@ -276,6 +248,19 @@ void writePositions(Vertex* vertices, const SphereFaces& sphere, size_t begin, s
     }
 }
 
+// Positions and bounds of every vertex, runs of vertices on all cores; their
+// bounds merged in vertex order give the bits of one pass, whatever the split.
+void writeVerticesAndBounds(Mesh& mesh, const SphereFaces& sphere) {
+    Vertex* vertices = mesh.writableVertices();
+    // On the stack, as updateBounds keeps them: nothing may fail from here.
+    std::array<RunBounds, kMaxParallelChunks> runs;
+    const size_t chunks = parallelChunkCount(mesh.vertexCount, kGrainVertices);
+    parallelFor(mesh.vertexCount, kGrainVertices, [&](size_t chunk, size_t begin, size_t end) {
+        writePositions(vertices, sphere, begin, end, runs[chunk]);
+    });
+    setBoundsFromRuns(mesh, runs.data(), chunks);
+}
+
 // With the faces around each vertex kept from an earlier run, each chunk
 // writes its vertices' positions, then its faces, and sums the normals of
 // its vertices in the same go; false, with nothing written, when the mesh
@@ -305,7 +290,7 @@ void writeGeometry(Mesh& mesh, const SphereShape& shape, const LongitudeTerms* l
     const SphereFaces sphere = {
         shape.segments, shape.rings, mesh.vertexCount - 1, {longitudes, latitudes}};
     if (writeInOnePass(mesh, sphere)) return;
-    writeVerticesAndBounds(mesh, shape, longitudes, latitudes);
+    writeVerticesAndBounds(mesh, sphere);
     Face* faces = mesh.writableFaces();
     parallelFor(mesh.faceCount, kGrainFaces,
                 [&](size_t, size_t begin, size_t end) { sphere.write(faces, begin, end); });

@@ -41,8 +41,6 @@ enum class ArrayTake : uint8_t {
     Overwrite,  // an array of the destination's own, left for the caller to write in full
 };
 
-bool takeGeometry(Mesh& destination, const Mesh& source, ArrayTake vertices, ArrayTake faces);
-
 // A vertex or face array that several meshes may hold at once: a stage that
 // leaves an array of its input unchanged holds its input's instead of a copy.
 // Through it the array is only read; it is written only through
