@@ -34,11 +34,12 @@ void finishGeneratedMesh(Mesh& mesh, uint8_t mappingType) {
     sumVertexNormals(mesh, mapping.changesCoordinates() ? &mapping : nullptr);
 }
 
-bool finishGeneratedMeshWritingFaces(Mesh& mesh, uint8_t mappingType, ChunkBody writeFaces) {
+bool finishGeneratedMeshWritingFaces(Mesh& mesh, uint8_t mappingType, ChunkBody writeFaces,
+                                     FaceNormalsWriter laterNormals) {
     setGeneratedMapping(mesh, mappingType);
     const VertexMapping mapping(mesh);
     return writeFacesAndSumNormals(mesh, mapping.changesCoordinates() ? &mapping : nullptr,
-                                   writeFaces);
+                                   writeFaces, laterNormals);
 }
 
 }  // namespace vorpel

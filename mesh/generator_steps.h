@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/parallel_for.h"
+#include "mesh/normal_recalculation.h"
 #include "model/mesh.h"
 
 namespace vorpel {
@@ -48,6 +49,7 @@ void finishGeneratedMesh(Mesh& mesh, uint8_t mappingType);
 // The mapping state, then writeFacesAndSumNormals (see there): false, with
 // the faces not written, when the generator must write them and call
 // finishGeneratedMesh.
-bool finishGeneratedMeshWritingFaces(Mesh& mesh, uint8_t mappingType, ChunkBody writeFaces);
+bool finishGeneratedMeshWritingFaces(Mesh& mesh, uint8_t mappingType, ChunkBody writeFaces,
+                                     FaceNormalsWriter laterNormals);
 
 }  // namespace vorpel

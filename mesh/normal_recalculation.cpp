@@ -1,7 +1,9 @@
 #include "mesh/normal_recalculation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <cstddef>
 #include <memory>
 #include <new>
 
@@ -24,10 +26,10 @@ constexpr size_t kParallelSumFaces = 32768;
 
 // The cross products of a block of faces, then their normalization while
 // they are still in cache.
-void faceNormalsFrom(Face* faces, const Vertex* vertices, size_t begin, size_t end) {
+void faceNormalsFrom(Face* faces, size_t count, const Vertex* vertices) {
     constexpr size_t kBlockFaces = 256;
-    for (size_t block = begin; block < end; block += kBlockFaces) {
-        const size_t blockEnd = std::min(end, block + kBlockFaces);
+    for (size_t block = 0; block < count; block += kBlockFaces) {
+        const size_t blockEnd = std::min(count, block + kBlockFaces);
         for (size_t f = block; f < blockEnd; ++f) {
             Face& face = faces[f];
             face.normal =
@@ -81,11 +83,19 @@ void sumInFaceOrder(Mesh& mesh, const VertexMapping* mapping) {
     });
 }
 
+// Where a chunk finds the normals of the faces after its own: in a copy it
+// made of them, from face `first` on (none: every face it reads is final in
+// the mesh).
+struct LaterNormals {
+    const Face* copy = nullptr;
+    uint32_t first = UINT32_MAX;
+};
+
 // Each vertex gathers the normals of its faces from the faces around it, in
 // face order: the additions of the single pass, in its order, so the same
 // bits, with every vertex on any core.
 void gatherVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                    size_t begin, size_t end) {
+                    size_t begin, size_t end, LaterNormals later = {}) {
     Vertex* vertices = mesh.writableVertices();
     const Face* faces = mesh.faces.get();
     const uint32_t* lists = around.faces();
@@ -94,30 +104,82 @@ void gatherVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* 
             Vec3 sum = {0.0f, 0.0f, 0.0f};
             const uint32_t last = around.first(static_cast<uint32_t>(k + 1));
             for (uint32_t i = around.first(static_cast<uint32_t>(k)); i < last; ++i) {
-                addNormal(sum, faces[lists[i]].normal);
+                const uint32_t f = lists[i];
+                addNormal(sum, f < later.first ? faces[f].normal : later.copy[f - later.first].normal);
             }
             vertices[k].normal = sum;
         }
     });
 }
 
+// The faces a chunk copies for its waiting vertices: about a band of a
+// generator's faces (a sphere of 1024 segments, a quad of 1024 columns). A
+// chunk whose waiting vertices reach further waits for every chunk instead.
+constexpr uint32_t kLaterFacesCopied = 2048;
+
+// One past the last face that chunk c's waiting vertices name.
+uint32_t waitingFacesEnd(const VertexFaces& around, size_t c) {
+    uint32_t end = 0;
+    for (uint32_t v = around.chunk(c).firstDeferred; v < around.chunk(c + 1).firstVertex; ++v) {
+        const uint32_t last = around.first(v + 1);
+        if (around.first(v) < last) end = std::max(end, around.faces()[last - 1] + 1);
+    }
+    return end;
+}
+
+// Whether chunk c finishes its waiting vertices itself, from a copy of the
+// later faces they name.
+bool finishesItsOwn(const VertexFaces& around, size_t c) {
+    const uint32_t later = around.chunk(c + 1).firstFace;
+    return waitingFacesEnd(around, c) <= later + kLaterFacesCopied;
+}
+
+// Chunk c's waiting vertices, from copies of the normals of the later faces
+// they name, in storage of this call's own (no allocation, no zeroing).
+void finishWaitingVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
+                           size_t c, FaceNormalsWriter laterNormals) {
+    const size_t begin = around.chunk(c).firstDeferred;
+    const size_t end = around.chunk(c + 1).firstVertex;
+    if (begin == end) return;
+    const uint32_t first = around.chunk(c + 1).firstFace;
+    alignas(Face) std::byte storage[kLaterFacesCopied * sizeof(Face)];
+    Face* copy = reinterpret_cast<Face*>(storage);
+    laterNormals(copy, first, waitingFacesEnd(around, c));
+    gatherVertices(mesh, around, mapping, begin, end, {copy, first});
+}
+
 // writeFaces(chunk, begin, end) writes faces [begin, end) with their normals
 // (and whatever else of the chunk the gather does not write); each chunk
-// gathers its vertices right after its faces, while they are in cache, and
-// the vertices that also name a later chunk's faces are gathered once every
-// chunk is done.
+// gathers its vertices right after its faces, while they are in cache. The
+// vertices that also name a later chunk's faces are finished by the same
+// chunk from laterNormals' copy of those faces when they are few, else once
+// every chunk is done; without laterNormals every face is final already and
+// nothing waits.
 void gatherInFaceOrder(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                       ChunkBody writeFaces) {
+                       ChunkBody writeFaces, const FaceNormalsWriter* laterNormals) {
     const size_t chunks = around.chunkCount();
+    std::atomic<bool> someWait{false};
     parallelFor(chunks, 1, [&](size_t, size_t begin, size_t end) {
         for (size_t c = begin; c < end; ++c) {
             const VertexFaces::Chunk& chunk = around.chunk(c);
-            writeFaces(c, chunk.firstFace, around.chunk(c + 1).firstFace);
+            const VertexFaces::Chunk& next = around.chunk(c + 1);
+            writeFaces(c, chunk.firstFace, next.firstFace);
+            if (!laterNormals) {
+                gatherVertices(mesh, around, mapping, chunk.firstVertex, next.firstVertex);
+                continue;
+            }
             gatherVertices(mesh, around, mapping, chunk.firstVertex, chunk.firstDeferred);
+            if (finishesItsOwn(around, c)) {
+                finishWaitingVertices(mesh, around, mapping, c, *laterNormals);
+            } else {
+                someWait.store(true, std::memory_order_relaxed);
+            }
         }
     });
+    if (!someWait.load(std::memory_order_relaxed)) return;
     parallelFor(chunks, 1, [&](size_t, size_t begin, size_t end) {
         for (size_t c = begin; c < end; ++c) {
+            if (finishesItsOwn(around, c)) continue;
             gatherVertices(mesh, around, mapping, around.chunk(c).firstDeferred,
                            around.chunk(c + 1).firstVertex);
         }
@@ -162,9 +224,19 @@ void recalculate(Mesh& mesh, const VertexMapping* mapping) {
     // Faces come only from the generators, which index their own vertices.
     assert(cornersInRange(mesh) && "face corner outside the vertex array");
     if (const std::shared_ptr<const VertexFaces> around = gatherIndexOf(mesh, mesh)) {
-        gatherInFaceOrder(mesh, *around, mapping, [&](size_t, size_t begin, size_t end) {
-            computeFaceNormals(mesh, begin, end);
-        });
+        // Other chunks' faces are copied by their corners alone: their normals
+        // may be being written meanwhile.
+        const auto copyLater = [&](Face* out, size_t begin, size_t end) {
+            for (size_t f = begin; f < end; ++f) {
+                std::copy_n(mesh.faces[f].corners, 3, out[f - begin].corners);
+            }
+            faceNormalsFrom(out, end - begin, mesh.vertices.get());
+        };
+        const FaceNormalsWriter laterNormals(copyLater);
+        gatherInFaceOrder(
+            mesh, *around, mapping,
+            [&](size_t, size_t begin, size_t end) { computeFaceNormals(mesh, begin, end); },
+            &laterNormals);
         return;
     }
     computeAllFaceNormals(mesh);
@@ -174,35 +246,39 @@ void recalculate(Mesh& mesh, const VertexMapping* mapping) {
 }  // namespace
 
 void computeFaceNormals(Mesh& mesh, size_t begin, size_t end) {
-    faceNormalsFrom(mesh.writableFaces(), mesh.vertices.get(), begin, end);
+    faceNormalsFrom(mesh.writableFaces() + begin, end - begin, mesh.vertices.get());
+}
+
+void computeFaceNormals(Face* faces, size_t count, const Vertex* vertices) {
+    faceNormalsFrom(faces, count, vertices);
 }
 
 void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping) {
     takeOwnArrays(mesh);
     assert(cornersInRange(mesh) && "face corner outside the vertex array");
     if (const std::shared_ptr<const VertexFaces> around = gatherIndexOf(mesh, mesh)) {
-        gatherInFaceOrder(mesh, *around, mapping, [](size_t, size_t, size_t) {});
+        gatherInFaceOrder(mesh, *around, mapping, [](size_t, size_t, size_t) {}, nullptr);
         return;
     }
     sumInFaceOrder(mesh, mapping);
 }
 
-bool writeFacesAndSumNormals(Mesh& mesh, const VertexMapping* mapping, ChunkBody writeFaces) {
+bool writeFacesAndSumNormals(Mesh& mesh, const VertexMapping* mapping, ChunkBody writeFaces,
+                             FaceNormalsWriter laterNormals) {
     if (!suitsGather(mesh.liveFaceCount()) || mesh.topologyKey == 0 || !mesh.vertexFaces) {
         return false;
     }
-    gatherInFaceOrder(mesh, *mesh.vertexFaces, mapping, writeFaces);
+    gatherInFaceOrder(mesh, *mesh.vertexFaces, mapping, writeFaces, &laterNormals);
     return true;
 }
 
 namespace {
 
-// The faces copied with their new normals, from the source's positions
-// (which the copy shares).
-void copyFacesWithNormals(Mesh& destination, const Mesh& source, size_t begin, size_t end) {
-    Face* faces = destination.writableFaces();
-    std::copy(source.faces.get() + begin, source.faces.get() + end, faces + begin);
-    faceNormalsFrom(faces, source.vertices.get(), begin, end);
+// Faces [begin, end) of source into out[0 .. end - begin], with their new
+// normals from the source's positions (which the copy shares).
+void copyFacesWithNormals(Face* out, const Mesh& source, size_t begin, size_t end) {
+    std::copy(source.faces.get() + begin, source.faces.get() + end, out);
+    faceNormalsFrom(out, end - begin, source.vertices.get());
 }
 
 void copyVertices(Mesh& destination, const Mesh& source) {
@@ -240,7 +316,7 @@ bool copyWithRecalculatedNormals(Mesh& destination, const Mesh& source,
     const std::shared_ptr<const VertexFaces> around = gatherIndexOf(destination, source);
     const VertexMapping vertexMapping(destination);
     const auto copyFaces = [&](size_t, size_t begin, size_t end) {
-        copyFacesWithNormals(destination, source, begin, end);
+        copyFacesWithNormals(destination.writableFaces() + begin, source, begin, end);
     };
     if (!around) {
         parallelFor(destination.faceCount, kGrainFaces, copyFaces);
@@ -251,6 +327,11 @@ bool copyWithRecalculatedNormals(Mesh& destination, const Mesh& source,
     // Each chunk copies its vertices first, in order, so that its faces then
     // find their corners' positions in cache.
     Vertex* vertices = destination.writableVertices();
+    Face* faces = destination.writableFaces();
+    const auto copyLater = [&](Face* out, size_t begin, size_t end) {
+        copyFacesWithNormals(out, source, begin, end);
+    };
+    const FaceNormalsWriter laterNormals(copyLater);
     gatherInFaceOrder(destination, *around,
                       mapping && vertexMapping.changesCoordinates() ? &vertexMapping : nullptr,
                       [&](size_t chunk, size_t begin, size_t end) {
@@ -258,8 +339,9 @@ bool copyWithRecalculatedNormals(Mesh& destination, const Mesh& source,
                           const size_t last = around->chunk(chunk + 1).firstVertex;
                           std::copy(source.vertices.get() + first, source.vertices.get() + last,
                                     vertices + first);
-                          copyFacesWithNormals(destination, source, begin, end);
-                      });
+                          copyFacesWithNormals(faces + begin, source, begin, end);
+                      },
+                      &laterNormals);
     return true;
 }
 

@@ -34,10 +34,38 @@ bool copyWithRecalculatedNormals(Mesh& destination, const Mesh& source,
 // which compute them while the faces they have just written are in cache.
 void computeFaceNormals(Mesh& mesh, size_t begin, size_t end);
 
+// The same normals for count faces outside any mesh (a chunk's copy of
+// faces it does not write), from their corners' positions in vertices.
+void computeFaceNormals(Face* faces, size_t count, const Vertex* vertices);
+
 // The second half of recalculateNormals (the face normals are already
 // current), and, when mapping is not null, its u, v of every vertex in the
 // same pass. mapping: made from this mesh.
 void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping);
+
+// Writes the normals that faces [begin, end) of a mesh being written will
+// have into out[0 .. end - begin] (each face's normal field at least; the
+// other fields may be anything). A chunk of the gather below uses it for the
+// few faces after its own that its last vertices name, so that it finishes
+// them without waiting for the chunk that writes those faces. Refers to the
+// callable without copying it, as ChunkBody does.
+class FaceNormalsWriter {
+  public:
+    template <typename Callable>
+    FaceNormalsWriter(const Callable& callable)  // NOLINT: implicit, as ChunkBody
+        : callable_(&callable),
+          invoke_([](const void* object, Face* out, size_t begin, size_t end) {
+              (*static_cast<const Callable*>(object))(out, begin, end);
+          }) {}
+
+    void operator()(Face* out, size_t begin, size_t end) const {
+        invoke_(callable_, out, begin, end);
+    }
+
+  private:
+    const void* callable_;
+    void (*invoke_)(const void*, Face*, size_t, size_t);
+};
 
 // For a generator rewriting the corners its mesh's kept faces around each
 // vertex were built for (Mesh::vertexFaces): writeFaces(chunk, begin, end)
@@ -45,11 +73,13 @@ void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping);
 // the same values from the generator's own points), which are the faces of
 // VertexFaces chunk `chunk`; the vertex normals and, when mapping is not
 // null, u, v of that chunk's vertices follow while those faces are in cache.
-// The same values as writing every face and then sumVertexNormals. False,
-// with nothing written, when the mesh keeps no such index or is summed in one
-// pass: the generator then takes those steps itself. mapping: made from this
-// mesh.
-bool writeFacesAndSumNormals(Mesh& mesh, const VertexMapping* mapping, ChunkBody writeFaces);
+// laterNormals gives the same normals for faces of other chunks, from the
+// generator's points or from positions already written. The same values as
+// writing every face and then sumVertexNormals. False, with nothing written,
+// when the mesh keeps no such index or is summed in one pass: the generator
+// then takes those steps itself. mapping: made from this mesh.
+bool writeFacesAndSumNormals(Mesh& mesh, const VertexMapping* mapping, ChunkBody writeFaces,
+                             FaceNormalsWriter laterNormals);
 
 // What recalculateNormals allocates for a mesh of these counts: the faces
 // around each vertex, which a generated mesh then keeps while its topology

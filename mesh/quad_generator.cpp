@@ -54,8 +54,8 @@ void writeVertices(Mesh& mesh, const QuadShape& shape) {
 }
 
 // Two faces per cell, wound so that faceNormal gives +z: faces [begin, end)
-// of the band-by-band list, 2 x (C - 1) faces a band.
-void writeFaceRange(Face* faces, uint32_t C, size_t begin, size_t end) {
+// of the band-by-band list, 2 x (C - 1) faces a band, into out[0 .. end - begin].
+void writeFaceRange(Face* out, uint32_t C, size_t begin, size_t end) {
     const size_t facesPerBand = 2 * size_t{C - 1};
     for (size_t f = begin; f < end;) {
         const size_t band = f / facesPerBand;
@@ -64,7 +64,7 @@ void writeFaceRange(Face* faces, uint32_t C, size_t begin, size_t end) {
             const size_t i = f - band * facesPerBand;
             const uint32_t a = static_cast<uint32_t>(band) * C + static_cast<uint32_t>(i / 2) + 1;
             const uint32_t b = a + C;
-            faces[f] = (i & 1) == 0 ? makeFace(a, a - 1, b - 1) : makeFace(b - 1, b, a);
+            out[f - begin] = (i & 1) == 0 ? makeFace(a, a - 1, b - 1) : makeFace(b - 1, b, a);
         }
     }
 }
@@ -75,11 +75,15 @@ void writeFaceRange(Face* faces, uint32_t C, size_t begin, size_t end) {
 void writeFacesAndFinish(Mesh& mesh, const QuadShape& shape) {
     const uint32_t C = shape.columns;
     Face* faces = mesh.writableFaces();
-    const auto writeFaces = [&](size_t, size_t begin, size_t end) {
-        writeFaceRange(faces, C, begin, end);
-        computeFaceNormals(mesh, begin, end);
+    // The positions are written already, so any chunk can find any face's normal.
+    const auto writeInto = [&](Face* out, size_t begin, size_t end) {
+        writeFaceRange(out, C, begin, end);
+        computeFaceNormals(out, end - begin, mesh.vertices.get());
     };
-    if (finishGeneratedMeshWritingFaces(mesh, LinearX, writeFaces)) return;
+    const auto writeFaces = [&](size_t, size_t begin, size_t end) {
+        writeInto(faces + begin, begin, end);
+    };
+    if (finishGeneratedMeshWritingFaces(mesh, LinearX, writeFaces, writeInto)) return;
     const size_t facesPerBand = 2 * size_t{C - 1};
     parallelFor(shape.rows - 1, rowGrain(facesPerBand),
                 [&](size_t chunk, size_t begin, size_t end) {

@@ -190,31 +190,32 @@ struct SphereFaces {
                                 points.at(corners[2].row, corners[2].k));
     }
 
-    // Faces [begin, end) of the whole list, before their normals are
-    // normalized.
-    void writeCrossed(Face* faces, size_t begin, size_t end) const {
+    // Faces [begin, end) of the whole list into out[0 .. end - begin],
+    // before their normals are normalized.
+    void writeCrossed(Face* out, size_t begin, size_t end) const {
         size_t f = begin;
-        for (; f < end && f < S; ++f) put(faces[f], firstCap(static_cast<uint32_t>(f)));
+        for (; f < end && f < S; ++f) put(out[f - begin], firstCap(static_cast<uint32_t>(f)));
         const size_t bandsEnd = std::min(end, secondCap());
         while (f < bandsEnd) {
             const size_t j = (f - S) / (2 * size_t{S});
             const size_t bandBegin = S + 2 * j * S;
             const size_t stop = std::min(bandsEnd, bandBegin + 2 * size_t{S});
             for (; f < stop; ++f) {
-                put(faces[f], band(static_cast<uint32_t>(j), static_cast<uint32_t>(f - bandBegin)));
+                put(out[f - begin], band(static_cast<uint32_t>(j), static_cast<uint32_t>(f - bandBegin)));
             }
         }
-        for (; f < end; ++f) put(faces[f], secondCapFace(static_cast<uint32_t>(f - secondCap())));
+        for (; f < end; ++f) put(out[f - begin], secondCapFace(static_cast<uint32_t>(f - secondCap())));
     }
 
-    // Faces [begin, end) with their normals, block by block so that each
-    // block is normalized while it is in cache.
-    void write(Face* faces, size_t begin, size_t end) const {
+    // Faces [begin, end) with their normals into out[0 .. end - begin],
+    // block by block so that each block is normalized while it is in cache.
+    void write(Face* out, size_t begin, size_t end) const {
         constexpr size_t kBlockFaces = 256;
         for (size_t block = begin; block < end; block += kBlockFaces) {
             const size_t blockEnd = std::min(end, block + kBlockFaces);
-            writeCrossed(faces, block, blockEnd);
-            normalizeEach(&faces[block].normal, blockEnd - block, sizeof(Face));
+            Face* blockOut = out + (block - begin);
+            writeCrossed(blockOut, block, blockEnd);
+            normalizeEach(&blockOut->normal, blockEnd - block, sizeof(Face));
         }
     }
 };
@@ -275,10 +276,15 @@ bool writeInOnePass(Mesh& mesh, const SphereFaces& sphere) {
     const auto writeChunk = [&](size_t chunk, size_t begin, size_t end) {
         writePositions(vertices, sphere, around.chunk(chunk).firstVertex,
                        around.chunk(chunk + 1).firstVertex, runs[chunk]);
-        sphere.write(faces, begin, end);
+        sphere.write(faces + begin, begin, end);
+    };
+    const auto laterNormals = [&](Face* out, size_t begin, size_t end) {
+        sphere.write(out, begin, end);
     };
     // Sphere mapping reads the normals alone, not the bounds set afterwards.
-    if (!finishGeneratedMeshWritingFaces(mesh, SphereMapping, writeChunk)) return false;
+    if (!finishGeneratedMeshWritingFaces(mesh, SphereMapping, writeChunk, laterNormals)) {
+        return false;
+    }
     setBoundsFromRuns(mesh, runs.data(), around.chunkCount());
     return true;
 }
@@ -293,7 +299,7 @@ void writeGeometry(Mesh& mesh, const SphereShape& shape, const LongitudeTerms* l
     writeVerticesAndBounds(mesh, sphere);
     Face* faces = mesh.writableFaces();
     parallelFor(mesh.faceCount, kGrainFaces,
-                [&](size_t, size_t begin, size_t end) { sphere.write(faces, begin, end); });
+                [&](size_t, size_t begin, size_t end) { sphere.write(faces + begin, begin, end); });
     finishGeneratedMesh(mesh, SphereMapping);
 }
 
