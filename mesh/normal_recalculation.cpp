@@ -101,7 +101,8 @@ void gatherVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* 
             const uint32_t last = around.first(static_cast<uint32_t>(k + 1));
             for (uint32_t i = around.first(static_cast<uint32_t>(k)); i < last; ++i) {
                 const uint32_t f = lists[i];
-                addNormal(sum, f < later.first ? faces[f].normal : later.copy[f - later.first].normal);
+                addNormal(sum,
+                          f < later.first ? faces[f].normal : later.copy[f - later.first].normal);
             }
             vertices[k].normal = sum;
         }
@@ -253,7 +254,8 @@ void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping) {
     takeOwnArrays(mesh);
     assert(cornersInRange(mesh) && "face corner outside the vertex array");
     if (const std::shared_ptr<const VertexFaces> around = gatherIndexOf(mesh, mesh)) {
-        gatherInFaceOrder(mesh, *around, mapping, [](size_t, size_t, size_t) {}, nullptr);
+        gatherInFaceOrder(
+            mesh, *around, mapping, [](size_t, size_t, size_t) {}, nullptr);
         return;
     }
     sumInFaceOrder(mesh, mapping);
@@ -328,16 +330,17 @@ bool copyWithRecalculatedNormals(Mesh& destination, const Mesh& source,
         copyFacesWithNormals(out, source, begin, end);
     };
     const FaceNormalsWriter laterNormals(copyLater);
-    gatherInFaceOrder(destination, *around,
-                      mapping && vertexMapping.changesCoordinates() ? &vertexMapping : nullptr,
-                      [&](size_t chunk, size_t begin, size_t end) {
-                          const size_t first = around->chunk(chunk).firstVertex;
-                          const size_t last = around->chunk(chunk + 1).firstVertex;
-                          std::copy(source.vertices.get() + first, source.vertices.get() + last,
-                                    vertices + first);
-                          copyFacesWithNormals(faces + begin, source, begin, end);
-                      },
-                      &laterNormals);
+    gatherInFaceOrder(
+        destination, *around,
+        mapping && vertexMapping.changesCoordinates() ? &vertexMapping : nullptr,
+        [&](size_t chunk, size_t begin, size_t end) {
+            const size_t first = around->chunk(chunk).firstVertex;
+            const size_t last = around->chunk(chunk + 1).firstVertex;
+            std::copy(source.vertices.get() + first, source.vertices.get() + last,
+                      vertices + first);
+            copyFacesWithNormals(faces + begin, source, begin, end);
+        },
+        &laterNormals);
     return true;
 }
 
