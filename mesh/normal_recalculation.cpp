@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/parallel_for.h"
+#include "mesh/face_normals_batch.h"
 #include "mesh/mesh_math.h"
 #include "mesh/texture_mapping.h"
 #include "mesh/vertex_faces.h"
@@ -30,12 +31,7 @@ void faceNormalsFrom(Face* faces, size_t count, const Vertex* vertices) {
     constexpr size_t kBlockFaces = 256;
     for (size_t block = 0; block < count; block += kBlockFaces) {
         const size_t blockEnd = std::min(count, block + kBlockFaces);
-        for (size_t f = block; f < blockEnd; ++f) {
-            Face& face = faces[f];
-            face.normal =
-                faceCross(vertices[face.corners[0]].position, vertices[face.corners[1]].position,
-                          vertices[face.corners[2]].position);
-        }
+        faceCrosses(faces + block, blockEnd - block, vertices);
         normalizeEach(&faces[block].normal, blockEnd - block, sizeof(Face));
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/parallel_for.h"
+#include "mesh/face_normals_batch.h"
 #include "mesh/generator_steps.h"
 #include "mesh/mesh_math.h"
 #include "mesh/normal_recalculation.h"
@@ -132,6 +133,50 @@ struct SpherePoints {
     Vec3 at(uint32_t row, uint32_t k) const { return surfacePoint(longitudes[k], latitudes[row]); }
 };
 
+// Every band's faces have the same corners but for the band's first vertex
+// and the same longitudes: their offsets and longitude terms by face index
+// in the band, each corner's field an array of its own, once for all bands.
+// The two faces of quad k: (k, S + k, S + next), (k, S + next, next), with
+// next = k + 1, or 0 for the last quad, which closes the band.
+struct BandPattern {
+    std::unique_ptr<float[]> terms;
+    std::unique_ptr<uint32_t[]> offsets;
+    BandFaces faces;  // without its rings and first vertex
+};
+
+constexpr size_t kBandPatternArrays = 9;
+
+size_t bandPatternBytes(uint32_t segments) {
+    return kBandPatternArrays * 2 * size_t{segments} * sizeof(float);
+}
+
+// False when there is no memory for it.
+bool makeBandPattern(BandPattern& pattern, uint32_t S, const LongitudeTerms* longitudes) {
+    const size_t count = 2 * size_t{S};
+    pattern.terms.reset(new (std::nothrow) float[6 * count]);
+    pattern.offsets.reset(new (std::nothrow) uint32_t[3 * count]);
+    if (!pattern.terms || !pattern.offsets) return false;
+    for (int j = 0; j < 3; ++j) {
+        pattern.faces.cosines[j] = pattern.terms.get() + j * count;
+        pattern.faces.sines[j] = pattern.terms.get() + (3 + j) * count;
+        pattern.faces.offsets[j] = pattern.offsets.get() + j * count;
+    }
+    for (uint32_t k = 0; k < S; ++k) {
+        const uint32_t next = k + 1 < S ? k + 1 : 0;
+        const uint32_t offsets[2][3] = {{k, S + k, S + next}, {k, S + next, next}};
+        const uint32_t longitude[2][3] = {{k, k, next}, {k, next, next}};
+        for (size_t second = 0; second < 2; ++second) {
+            const size_t i = 2 * size_t{k} + second;
+            for (int j = 0; j < 3; ++j) {
+                pattern.terms[j * count + i] = longitudes[longitude[second][j]].cosTerm;
+                pattern.terms[(3 + j) * count + i] = longitudes[longitude[second][j]].sinTerm;
+                pattern.offsets[j * count + i] = offsets[second][j];
+            }
+        }
+    }
+    return true;
+}
+
 // A face corner: its vertex and where that vertex lies on the surface.
 struct SphereCorner {
     uint32_t vertex;
@@ -149,6 +194,7 @@ struct SphereFaces {
     uint32_t R;
     uint32_t lastVertex;
     SpherePoints points;
+    const BandPattern* pattern;
 
     size_t secondCap() const { return S + 2 * size_t{R - 2} * S; }
 
@@ -157,23 +203,13 @@ struct SphereFaces {
         return {SphereCorner{0, 0, 0}, SphereCorner{k + 1, 1, k}, next};
     }
 
-    // Face i of the 2 x S faces of the quads between ring row j + 1 and row
-    // j + 2, two a quad.
-    SphereFace band(uint32_t j, uint32_t i) const {
-        const uint32_t k = i / 2;
-        const uint32_t a = 1 + j * S + k;
-        const SphereCorner here = {a, j + 1, k};
-        const SphereCorner below = {a + S, j + 2, k};
-        const bool second = (i & 1) != 0;
-        if (k + 1 < S) {
-            const SphereCorner belowNext = {a + S + 1, j + 2, k + 1};
-            return second ? SphereFace{here, belowNext, {a + 1, j + 1, k + 1}}
-                          : SphereFace{here, below, belowNext};
-        }
-        // The last quad of the band closes it: its next corners are k = 0.
-        const SphereCorner belowFirst = {a + 1, j + 2, 0};
-        return second ? SphereFace{here, belowFirst, {a + 1 - S, j + 1, 0}}
-                      : SphereFace{here, below, belowFirst};
+    // The 2 x S faces of the quads between ring row j + 1 and row j + 2.
+    BandFaces band(uint32_t j) const {
+        BandFaces faces = pattern->faces;
+        faces.upper = {points.latitudes[j + 1].r, points.latitudes[j + 1].z};
+        faces.lower = {points.latitudes[j + 2].r, points.latitudes[j + 2].z};
+        faces.firstVertex = 1 + j * S;
+        return faces;
     }
 
     SphereFace secondCapFace(uint32_t k) const {
@@ -200,10 +236,9 @@ struct SphereFaces {
             const size_t j = (f - S) / (2 * size_t{S});
             const size_t bandBegin = S + 2 * j * S;
             const size_t stop = std::min(bandsEnd, bandBegin + 2 * size_t{S});
-            for (; f < stop; ++f) {
-                put(out[f - begin],
-                    band(static_cast<uint32_t>(j), static_cast<uint32_t>(f - bandBegin)));
-            }
+            writeBandFaces(out + (f - begin), band(static_cast<uint32_t>(j)), f - bandBegin,
+                           stop - bandBegin);
+            f = stop;
         }
         for (; f < end; ++f)
             put(out[f - begin], secondCapFace(static_cast<uint32_t>(f - secondCap())));
@@ -294,9 +329,9 @@ bool writeInOnePass(Mesh& mesh, const SphereFaces& sphere) {
 // Positions and bounds, faces with their normals, then the vertex normals
 // and u, v: in one pass when the mesh keeps its topology from an earlier run.
 void writeGeometry(Mesh& mesh, const SphereShape& shape, const LongitudeTerms* longitudes,
-                   const LatitudeTerms* latitudes) {
+                   const LatitudeTerms* latitudes, const BandPattern& pattern) {
     const SphereFaces sphere = {
-        shape.segments, shape.rings, mesh.vertexCount - 1, {longitudes, latitudes}};
+        shape.segments, shape.rings, mesh.vertexCount - 1, {longitudes, latitudes}, &pattern};
     if (writeInOnePass(mesh, sphere)) return;
     writeVerticesAndBounds(mesh, sphere);
     Face* faces = mesh.writableFaces();
@@ -333,7 +368,7 @@ bool sphereMeshCounts(const SphereParams& params, uint32_t& vertexCount, uint32_
 uint64_t sphereGeneratorScratchBytes(const SphereParams& params) {
     const SphereShape shape = deriveShape(params);
     return sizeof(LongitudeTerms) * uint64_t{shape.segments} +
-           sizeof(LatitudeTerms) * (uint64_t{shape.rings} + 1);
+           sizeof(LatitudeTerms) * (uint64_t{shape.rings} + 1) + bandPatternBytes(shape.segments);
 }
 
 bool generateSphere(Mesh& mesh, const SphereParams& params) {
@@ -345,8 +380,10 @@ bool generateSphere(Mesh& mesh, const SphereParams& params) {
         return false;
     }
     const std::unique_ptr<LongitudeTerms[]> longitudes = longitudeTable(shape);
+    BandPattern pattern;
     const uint64_t key = topologyKeyOf(kSphereTopology, shape.segments, shape.rings);
-    if (!longitudes || !allocateGeneratedMesh(mesh, key, vertexCount, faceCount)) {
+    if (!longitudes || !makeBandPattern(pattern, shape.segments, longitudes.get()) ||
+        !allocateGeneratedMesh(mesh, key, vertexCount, faceCount)) {
         leaveEmpty(mesh);
         return false;
     }
@@ -357,7 +394,7 @@ bool generateSphere(Mesh& mesh, const SphereParams& params) {
         leaveEmpty(mesh);
         return false;
     }
-    writeGeometry(mesh, shape, longitudes.get(), latitudes.data());
+    writeGeometry(mesh, shape, longitudes.get(), latitudes.data(), pattern);
     return true;
 }
 

@@ -1,0 +1,241 @@
+#include "mesh/face_normals_batch.h"
+
+#include <algorithm>
+#include <cstddef>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "mesh/generator_steps.h"
+#include "mesh/mesh_math.h"
+
+namespace vorpel {
+
+namespace {
+
+Vec3 ringPoint(float c, float s, RingTerms ring) { return {c * ring.r, s * ring.r, ring.z}; }
+
+void faceCrossesOneByOne(Face* faces, size_t count, const Vertex* vertices) {
+    for (size_t f = 0; f < count; ++f) {
+        Face& face = faces[f];
+        face.normal =
+            faceCross(vertices[face.corners[0]].position, vertices[face.corners[1]].position,
+                      vertices[face.corners[2]].position);
+    }
+}
+
+void writeBandFacesOneByOne(Face* out, const BandFaces& band, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+        const RingTerms third = (i & 1) != 0 ? band.upper : band.lower;
+        Face& face = out[i - begin];
+        face =
+            makeFace(band.firstVertex + band.offsets[0][i], band.firstVertex + band.offsets[1][i],
+                     band.firstVertex + band.offsets[2][i]);
+        face.normal = faceCross(ringPoint(band.cosines[0][i], band.sines[0][i], band.upper),
+                                ringPoint(band.cosines[1][i], band.sines[1][i], band.lower),
+                                ringPoint(band.cosines[2][i], band.sines[2][i], third));
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen faces are 160 words of records, ten registers, five for each half
+// of eight faces. A half's register takes its words from registers that hold
+// one field of the half's eight faces in each of their two halves: corners 0
+// and 1, corner 2 and x, y and z (permutes of two tables at a time), then
+// the colour's ones.
+constexpr size_t kFaceWords = sizeof(Face) / sizeof(float);
+static_assert(kFaceWords == 10 && offsetof(Face, normal) == 12 && offsetof(Face, colour) == 24,
+              "the lanes below place the fields of a 40-byte face");
+constexpr int kHalfFaces = 8;
+constexpr int kHalfRegisters = 5;
+
+struct RecordLanes {
+    // Words from (corners 0 | 1) as 0-15 and (corner 2 | x) as 16-31.
+    alignas(64) int32_t fromCornersAndX[kHalfRegisters][16];
+    // Words kept (their own index) or from (y | z) as 16-31.
+    alignas(64) int32_t fromYZ[kHalfRegisters][16];
+    uint16_t colour[kHalfRegisters];
+};
+
+constexpr RecordLanes recordLanes() {
+    RecordLanes lanes{};
+    for (int reg = 0; reg < kHalfRegisters; ++reg) {
+        for (int word = 0; word < 16; ++word) {
+            const int face = (16 * reg + word) / static_cast<int>(kFaceWords);
+            const int field = (16 * reg + word) % static_cast<int>(kFaceWords);
+            lanes.fromYZ[reg][word] = word;
+            if (field < 4) {
+                lanes.fromCornersAndX[reg][word] = field / 2 * 16 + field % 2 * kHalfFaces + face;
+            } else if (field < 6) {
+                lanes.fromYZ[reg][word] = 16 + (field - 4) * kHalfFaces + face;
+            } else {
+                lanes.colour[reg] = static_cast<uint16_t>(lanes.colour[reg] | 1u << word);
+            }
+        }
+    }
+    return lanes;
+}
+
+constexpr RecordLanes kRecordLanes = recordLanes();
+
+struct Lanes3 {
+    __m512 x, y, z;
+};
+
+// faceCross in sixteen lanes: the same operations in the same order.
+__attribute__((target("avx512f"))) __m512 crossTerm(__m512 a, __m512 b, __m512 c, __m512 d) {
+    return _mm512_sub_ps(_mm512_mul_ps(a, b), _mm512_mul_ps(c, d));
+}
+
+__attribute__((target("avx512f"))) Lanes3 crossInSixteen(const Lanes3& p0, const Lanes3& p1,
+                                                         const Lanes3& p2) {
+    const Lanes3 e1 = {_mm512_sub_ps(p1.x, p2.x), _mm512_sub_ps(p1.y, p2.y),
+                       _mm512_sub_ps(p1.z, p2.z)};
+    const Lanes3 e2 = {_mm512_sub_ps(p0.x, p2.x), _mm512_sub_ps(p0.y, p2.y),
+                       _mm512_sub_ps(p0.z, p2.z)};
+    return {crossTerm(e1.y, e2.z, e1.z, e2.y), crossTerm(e1.z, e2.x, e1.x, e2.z),
+            crossTerm(e1.x, e2.y, e1.y, e2.x)};
+}
+
+__attribute__((target("avx512f"))) __mmask16 firstLanes(size_t n) {
+    return n >= 16 ? __mmask16{0xFFFF} : static_cast<__mmask16>((1u << n) - 1);
+}
+
+// The words of register `reg` (0-9) of n faces' records that exist.
+__attribute__((target("avx512f"))) __mmask16 recordWords(size_t n, int reg) {
+    const size_t words = n * kFaceWords;
+    const size_t first = static_cast<size_t>(reg) * 16;
+    return words <= first ? __mmask16{0} : firstLanes(words - first);
+}
+
+// (half h of a | half h of b): lanes 8h-8h+7 of each. The zero-masked form
+// with every lane selected: the plain one starts from an undefined register,
+// which GCC 12 warns about.
+constexpr __mmask16 kAllWords = 0xFFFF;
+
+__attribute__((target("avx512f"))) __m512i halves(__m512i a, __m512i b, int h) {
+    return h == 0 ? _mm512_maskz_shuffle_i32x4(kAllWords, a, b, _MM_SHUFFLE(1, 0, 1, 0))
+                  : _mm512_maskz_shuffle_i32x4(kAllWords, a, b, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+__attribute__((target("avx512f"))) __m512i lanesOf(const int32_t (&words)[16]) {
+    return _mm512_load_si512(words);
+}
+
+// The whole records of the first n (1-16) faces.
+__attribute__((target("avx512f"))) void storeSixteenFaces(Face* out, const __m512i (&corners)[3],
+                                                          const Lanes3& normal, size_t n) {
+    int32_t* words = reinterpret_cast<int32_t*>(out);
+    const __m512i ones = _mm512_castps_si512(_mm512_set1_ps(1.0f));
+    for (int h = 0; h < 2; ++h) {
+        const __m512i firstCorners = halves(corners[0], corners[1], h);
+        const __m512i lastCornerAndX = halves(corners[2], _mm512_castps_si512(normal.x), h);
+        const __m512i yz = halves(_mm512_castps_si512(normal.y), _mm512_castps_si512(normal.z), h);
+        for (int reg = 0; reg < kHalfRegisters; ++reg) {
+            const int whole = h * kHalfRegisters + reg;
+            const __mmask16 present = recordWords(n, whole);
+            if (present == 0) return;
+            __m512i record = _mm512_permutex2var_epi32(
+                firstCorners, lanesOf(kRecordLanes.fromCornersAndX[reg]), lastCornerAndX);
+            record = _mm512_permutex2var_epi32(record, lanesOf(kRecordLanes.fromYZ[reg]), yz);
+            record = _mm512_mask_blend_epi32(kRecordLanes.colour[reg], record, ones);
+            _mm512_mask_storeu_epi32(words + 16 * whole, present, record);
+        }
+    }
+}
+
+// One face in one register, x y z in lanes 0-2: the products of faceCross
+// as the rotations (y z x) (z x y) - (z x y) (y z x) of its two edges, each
+// lane the same operations. A position is loaded with the normal's first
+// component after it, which the lanes ignore.
+__attribute__((target("avx2"))) __m128 positionOf(const Vertex& vertex) {
+    return _mm_loadu_ps(&vertex.position.x);
+}
+
+__attribute__((target("avx2"))) void faceCrossesInRegisters(Face* faces, size_t count,
+                                                            const Vertex* vertices) {
+    for (size_t f = 0; f < count; ++f) {
+        Face& face = faces[f];
+        const __m128 p2 = positionOf(vertices[face.corners[2]]);
+        const __m128 e1 = _mm_sub_ps(positionOf(vertices[face.corners[1]]), p2);
+        const __m128 e2 = _mm_sub_ps(positionOf(vertices[face.corners[0]]), p2);
+        const __m128 e1yzx = _mm_shuffle_ps(e1, e1, _MM_SHUFFLE(3, 0, 2, 1));
+        const __m128 e1zxy = _mm_shuffle_ps(e1, e1, _MM_SHUFFLE(3, 1, 0, 2));
+        const __m128 e2yzx = _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 0, 2, 1));
+        const __m128 e2zxy = _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 1, 0, 2));
+        const __m128 n = _mm_sub_ps(_mm_mul_ps(e1yzx, e2zxy), _mm_mul_ps(e1zxy, e2yzx));
+        _mm_storel_pi(reinterpret_cast<__m64*>(&face.normal.x), n);
+        _mm_store_ss(&face.normal.z, _mm_movehl_ps(n, n));
+    }
+}
+
+__attribute__((target("avx512f"))) Lanes3 ringPoints(const float* cosines, const float* sines,
+                                                     __m512 r, __m512 z, __mmask16 lanes) {
+    return {_mm512_mul_ps(_mm512_maskz_loadu_ps(lanes, cosines), r),
+            _mm512_mul_ps(_mm512_maskz_loadu_ps(lanes, sines), r), z};
+}
+
+__attribute__((target("avx512f"))) void writeBandFacesInSixteens(Face* out, const BandFaces& band,
+                                                                 size_t begin, size_t end) {
+    const __m512 upperR = _mm512_set1_ps(band.upper.r);
+    const __m512 upperZ = _mm512_set1_ps(band.upper.z);
+    const __m512 lowerR = _mm512_set1_ps(band.lower.r);
+    const __m512 lowerZ = _mm512_set1_ps(band.lower.z);
+    const __m512i firstVertex = _mm512_set1_epi32(static_cast<int>(band.firstVertex));
+    for (size_t i = begin; i < end; i += 16) {
+        const size_t n = std::min<size_t>(16, end - i);
+        const __mmask16 lanes = firstLanes(n);
+        // Lane l holds face i + l: the odd faces' third corner is on the upper ring.
+        const __mmask16 odd = (i & 1) != 0 ? 0x5555 : 0xAAAA;
+        const __m512 thirdR = _mm512_mask_blend_ps(odd, lowerR, upperR);
+        const __m512 thirdZ = _mm512_mask_blend_ps(odd, lowerZ, upperZ);
+        const Lanes3 normal = crossInSixteen(
+            ringPoints(band.cosines[0] + i, band.sines[0] + i, upperR, upperZ, lanes),
+            ringPoints(band.cosines[1] + i, band.sines[1] + i, lowerR, lowerZ, lanes),
+            ringPoints(band.cosines[2] + i, band.sines[2] + i, thirdR, thirdZ, lanes));
+        __m512i corners[3];
+        for (int j = 0; j < 3; ++j) {
+            corners[j] =
+                _mm512_add_epi32(firstVertex, _mm512_maskz_loadu_epi32(lanes, band.offsets[j] + i));
+        }
+        storeSixteenFaces(out + (i - begin), corners, normal, n);
+    }
+}
+#endif
+
+}  // namespace
+
+void faceCrossesOn(InstructionSet set, Face* faces, size_t count, const Vertex* vertices) {
+#if defined(__x86_64__) || defined(__i386__)
+    // A face a register: sixteen faces in lanes, their corners gathered,
+    // took three times as long on the processors measured.
+    if (set != InstructionSet::Baseline) {
+        faceCrossesInRegisters(faces, count, vertices);
+        return;
+    }
+#endif
+    (void)set;
+    faceCrossesOneByOne(faces, count, vertices);
+}
+
+void faceCrosses(Face* faces, size_t count, const Vertex* vertices) {
+    faceCrossesOn(widestInstructionSet(), faces, count, vertices);
+}
+
+void writeBandFacesOn(InstructionSet set, Face* out, const BandFaces& band, size_t begin,
+                      size_t end) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (set == InstructionSet::Avx512) {
+        writeBandFacesInSixteens(out, band, begin, end);
+        return;
+    }
+#endif
+    (void)set;
+    writeBandFacesOneByOne(out, band, begin, end);
+}
+
+void writeBandFaces(Face* out, const BandFaces& band, size_t begin, size_t end) {
+    writeBandFacesOn(widestInstructionSet(), out, band, begin, end);
+}
+
+}  // namespace vorpel

@@ -1,0 +1,177 @@
+#include "mesh/face_normals_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "mesh/mesh_math.h"
+
+namespace vorpel {
+namespace {
+
+// xorshift: every bit varies.
+struct Bits {
+    uint32_t state = 12345;
+    uint32_t next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+};
+
+// Ordinary values among zeros of both signs, denormals, huge values, infinities
+// and NaN, so that every lane meets what the one-at-a-time path meets.
+float someFloat(Bits& bits) {
+    const float specials[] = {0.0f,  -0.0f, 1e-40f,   -1e-45f,   3.0e38f, -3.0e38f, 1.0f,
+                              -1.0f, 0.5f,  INFINITY, -INFINITY, NAN,     1e-30f,   -7.25f};
+    if (bits.next() % 5 == 0) return specials[bits.next() % std::size(specials)];
+    return static_cast<float>(static_cast<int32_t>(bits.next() >> 8) - (1 << 23)) / 65536.0f;
+}
+
+bool sameFloat(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+// Bit for bit, so that a failure names the face and nothing else changes;
+// but any NaN for a NaN normal component: of two NaN operands a product
+// keeps the first's, and for the one-at-a-time code the compiler may take
+// them in either order.
+void expectSameFaces(const std::vector<Face>& actual, const std::vector<Face>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t f = 0; f < actual.size(); ++f) {
+        const Face& a = actual[f];
+        const Face& e = expected[f];
+        EXPECT_EQ(std::memcmp(a.corners, e.corners, sizeof a.corners), 0) << "face " << f;
+        EXPECT_EQ(std::memcmp(a.colour, e.colour, sizeof a.colour), 0) << "face " << f;
+        EXPECT_TRUE(sameFloat(a.normal.x, e.normal.x) && sameFloat(a.normal.y, e.normal.y) &&
+                    sameFloat(a.normal.z, e.normal.z))
+            << "face " << f << ": " << a.normal.x << " " << a.normal.y << " " << a.normal.z
+            << " vs " << e.normal.x << " " << e.normal.y << " " << e.normal.z;
+    }
+}
+
+// Every path against faceCross one face at a time, over runs of every length
+// up to past two sixteen-face steps: corners anywhere, corners repeated and
+// corners on one line (zero area), positions with the values above; each
+// face's corners and colour (not white) must stay as they were.
+TEST(FaceCrosses, EveryPathGivesTheBitsOfOneAtATime) {
+    Bits bits;
+    std::vector<Vertex> vertices(64);
+    for (Vertex& vertex : vertices) {
+        vertex.position = {someFloat(bits), someFloat(bits), someFloat(bits)};
+        vertex.normal = {someFloat(bits), someFloat(bits), someFloat(bits)};
+        vertex.u = someFloat(bits);
+        vertex.v = someFloat(bits);
+    }
+    // Vertices 0, 1, 2 on one line.
+    vertices[0].position = {1.0f, 2.0f, 3.0f};
+    vertices[1].position = {2.0f, 4.0f, 6.0f};
+    vertices[2].position = {3.0f, 6.0f, 9.0f};
+    for (size_t count = 0; count <= 40; ++count) {
+        std::vector<Face> input(count);
+        for (Face& face : input) {
+            const uint32_t pick = bits.next() % 4;
+            const uint32_t a = bits.next() % vertices.size();
+            const uint32_t b = pick == 0 ? a : bits.next() % vertices.size();
+            const uint32_t c = pick == 1 ? b : bits.next() % vertices.size();
+            face.corners[0] = pick == 2 ? 0 : a;
+            face.corners[1] = pick == 2 ? 1 : b;
+            face.corners[2] = pick == 2 ? 2 : c;
+            face.normal = {someFloat(bits), someFloat(bits), someFloat(bits)};
+            for (float& channel : face.colour) channel = someFloat(bits);
+        }
+        std::vector<Face> expected = input;
+        for (Face& face : expected) {
+            face.normal =
+                faceCross(vertices[face.corners[0]].position, vertices[face.corners[1]].position,
+                          vertices[face.corners[2]].position);
+        }
+        for (InstructionSet path : supportedInstructionSets()) {
+            SCOPED_TRACE("count " + std::to_string(count) + " " + instructionSetName(path));
+            std::vector<Face> actual = input;
+            faceCrossesOn(path, actual.data(), count, vertices.data());
+            expectSameFaces(actual, expected);
+        }
+    }
+}
+
+// A band of 24 faces (12 quads), its longitude terms with the values above,
+// some faces with all three corners at one longitude (zero area) and rings
+// that are the same ring in one case.
+struct BandFixture {
+    static constexpr size_t kFaces = 24;
+    std::vector<float> terms = std::vector<float>(6 * kFaces);
+    std::vector<uint32_t> offsets = std::vector<uint32_t>(3 * kFaces);
+    BandFaces band = {};
+
+    explicit BandFixture(Bits& bits) {
+        for (float& term : terms) term = someFloat(bits);
+        for (uint32_t& offset : offsets) offset = bits.next() % 1000;
+        for (int j = 0; j < 3; ++j) {
+            band.cosines[j] = terms.data() + j * kFaces;
+            band.sines[j] = terms.data() + (3 + j) * kFaces;
+            band.offsets[j] = offsets.data() + j * kFaces;
+        }
+        for (size_t i = 0; i < kFaces; i += 5) {
+            for (int j = 1; j < 3; ++j) {
+                terms[j * kFaces + i] = terms[i];
+                terms[(3 + j) * kFaces + i] = terms[3 * kFaces + i];
+            }
+        }
+        band.firstVertex = 0xFFFFFF00u;  // with the offsets, some corners wrap past 2^32
+    }
+};
+
+Vec3 pointAt(float c, float s, RingTerms ring) { return {c * ring.r, s * ring.r, ring.z}; }
+
+// Every path against the band's faces one at a time, written from the
+// contract: from every first face (odd and even) every length to the band's
+// end, into a buffer whose faces past the range must stay untouched.
+TEST(BandFaces, EveryPathGivesTheBitsOfOneAtATime) {
+    Bits bits;
+    BandFixture fixture(bits);
+    BandFaces& band = fixture.band;
+    const RingTerms rings[][2] = {
+        {{0.75f, 0.5f}, {0.5f, -0.25f}},
+        {{someFloat(bits), someFloat(bits)}, {someFloat(bits), someFloat(bits)}},
+        {{0.5f, 0.125f}, {0.5f, 0.125f}}};
+    for (const auto& ring : rings) {
+        band.upper = ring[0];
+        band.lower = ring[1];
+        for (size_t begin = 0; begin <= BandFixture::kFaces; ++begin) {
+            for (size_t end = begin; end <= BandFixture::kFaces; ++end) {
+                Face untouched;
+                untouched.normal = {NAN, NAN, NAN};
+                std::vector<Face> expected(end - begin + 3, untouched);
+                for (size_t i = begin; i < end; ++i) {
+                    Face& face = expected[i - begin];
+                    face = Face{};
+                    const RingTerms third = i % 2 == 1 ? band.upper : band.lower;
+                    const RingTerms onRing[3] = {band.upper, band.lower, third};
+                    Vec3 points[3];
+                    for (int j = 0; j < 3; ++j) {
+                        face.corners[j] = band.firstVertex + band.offsets[j][i];
+                        points[j] = pointAt(band.cosines[j][i], band.sines[j][i], onRing[j]);
+                    }
+                    face.normal = faceCross(points[0], points[1], points[2]);
+                }
+                for (InstructionSet path : supportedInstructionSets()) {
+                    SCOPED_TRACE("faces " + std::to_string(begin) + " to " + std::to_string(end) +
+                                 " " + instructionSetName(path));
+                    std::vector<Face> actual(expected.size(), untouched);
+                    writeBandFacesOn(path, actual.data(), band, begin, end);
+                    expectSameFaces(actual, expected);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorpel
