@@ -201,10 +201,12 @@ struct SphereFaces {
             const size_t bandBegin = S + 2 * j * S;
             const size_t stop = std::min(bandsEnd, bandBegin + 2 * size_t{S});
             for (; f < stop; ++f) {
-                put(out[f - begin], band(static_cast<uint32_t>(j), static_cast<uint32_t>(f - bandBegin)));
+                put(out[f - begin],
+                    band(static_cast<uint32_t>(j), static_cast<uint32_t>(f - bandBegin)));
             }
         }
-        for (; f < end; ++f) put(out[f - begin], secondCapFace(static_cast<uint32_t>(f - secondCap())));
+        for (; f < end; ++f)
+            put(out[f - begin], secondCapFace(static_cast<uint32_t>(f - secondCap())));
     }
 
     // Faces [begin, end) with their normals into out[0 .. end - begin],
