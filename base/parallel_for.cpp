@@ -68,6 +68,14 @@ thread_local bool insideParallelBody = false;
 // evaluation, and then sleeps in the kernel until it is woken.
 constexpr auto kSpinBeforeSleep = std::chrono::microseconds(40);
 
+inline void yieldCore() {
+#if defined(__linux__)
+    sched_yield();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 inline void relaxCore() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -76,15 +84,22 @@ inline void relaxCore() {
 #endif
 }
 
+// Holders of KeepWorkersAwake.
+std::atomic<uint32_t> awakeHolders{0};
+
 // Calls ready() until it returns true, pausing in between; false when the
-// time runs out first.
+// time runs out first and no KeepWorkersAwake is held.
 template <typename Ready>
 bool spinUntil(Ready ready) {
     const auto deadline = std::chrono::steady_clock::now() + kSpinBeforeSleep;
     for (uint32_t step = 1;; ++step) {
         if (ready()) return true;
         relaxCore();
-        if (step % 64 == 0 && std::chrono::steady_clock::now() > deadline) return false;
+        if (step % 64 != 0 || std::chrono::steady_clock::now() <= deadline) continue;
+        if (awakeHolders.load(std::memory_order_relaxed) == 0) return false;
+        // Awake on request, but a thread of another process waiting for
+        // this core gets it first.
+        yieldCore();
     }
 }
 
@@ -116,6 +131,17 @@ class WorkerPool {
         stopping_.store(true);
         signalWorkers(workerCount_);
         for (std::thread& worker : workers_) worker.join();
+    }
+
+    // Sleeping workers start spinning (a signal with no job is one they
+    // look at and go back to waiting on). A wake is a system call of several
+    // microseconds, so the caller wakes the first worker alone and it wakes
+    // the others.
+    void wakeSleepers() {
+        if (workerCount_ == 0) return;
+        wakeRequested_.store(true);
+        signals_[0].generation.fetch_add(1);
+        if (signals_[0].sleeping.load()) signals_[0].generation.notify_one();
     }
 
     // Runs the job on the caller and `helpers` workers (1 or more). Returns
@@ -180,13 +206,24 @@ class WorkerPool {
             }
             seen = signal.generation.load();
             if (stopping_.load()) return;
+            if (&signal == &signals_[0] && wakeRequested_.exchange(false)) wakeOthers();
             busyWorkers_.fetch_add(1);
             if (Job* job = job_.load()) runClaimedChunks(*job);
             if (busyWorkers_.fetch_sub(1) == 1) busyWorkers_.notify_all();
         }
     }
 
+    void wakeOthers() {
+        for (size_t k = 1; k < workerCount_; ++k) {
+            WorkerSignal& signal = signals_[k];
+            if (!signal.sleeping.load()) continue;
+            signal.generation.fetch_add(1);
+            signal.generation.notify_one();
+        }
+    }
+
     std::mutex runMutex_;  // one job at a time
+    std::atomic<bool> wakeRequested_{false};
     std::atomic<Job*> job_{nullptr};
     std::atomic<size_t> busyWorkers_{0};
     std::atomic<bool> stopping_{false};
@@ -212,6 +249,12 @@ size_t usableCoreCount() {
 }
 
 size_t parallelThreadCount() { return WorkerPool::instance().threadCount(); }
+
+KeepWorkersAwake::KeepWorkersAwake() {
+    if (awakeHolders.fetch_add(1) == 0) WorkerPool::instance().wakeSleepers();
+}
+
+KeepWorkersAwake::~KeepWorkersAwake() { awakeHolders.fetch_sub(1); }
 
 size_t takeWorkingThreadCount() {
     return static_cast<size_t>(std::popcount(workingThreads.exchange(0)));

@@ -66,6 +66,20 @@ void parallelFor(size_t count, size_t grain, ChunkBody body);
 // the results, are those of the call above.
 void parallelFor(size_t count, size_t grain, size_t threads, ChunkBody body);
 
+// While one lives, the workers wait for the next parallelFor spinning rather
+// than sleeping in the kernel, and sleeping ones are woken at once: for a run
+// of loops with serial steps in between (an evaluation of the mesh stack),
+// where a worker that slept through a step would start the next loop late
+// (waking a thread costs tens to hundreds of microseconds on a virtual
+// machine). Any thread may hold one; they nest.
+class KeepWorkersAwake {
+  public:
+    KeepWorkersAwake();
+    ~KeepWorkersAwake();
+    KeepWorkersAwake(const KeepWorkersAwake&) = delete;
+    KeepWorkersAwake& operator=(const KeepWorkersAwake&) = delete;
+};
+
 // Threads worth waking for `work` units when each should have at least
 // `workPerThread` of them: 1 .. parallelThreadCount().
 size_t threadsForWork(double work, double workPerThread);

@@ -14,7 +14,9 @@ namespace {
 constexpr float kAmountStep = kDisplaceAmount.factor;
 constexpr float kBrightnessStep = 0.0026041667f;  // single-precision 1/384, bits 0x3B2AAAAB
 constexpr size_t kBytesPerTexel = 3;
-constexpr size_t kGrainVertices = 8192;
+// Small chunks: a displaced copy is a single short loop, and many chunks let
+// the cores that finish first take the rest instead of waiting.
+constexpr size_t kGrainVertices = 2048;
 
 // Texel index along one axis of size texels: f32((size - 1) * wrapUnit(t)),
 // NaN to 0, clamped to 0 .. size - 1, truncated. Coordinates beyond -2 .. 2

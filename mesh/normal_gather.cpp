@@ -15,8 +15,8 @@ const Vec3& normalOf(const Face* faces, LaterNormals later, uint32_t f) {
 }
 
 #if !defined(__SSE2__)
-void sumOneByOne(Vertex* vertices, const VertexFaces& around, const Face* faces,
-                 LaterNormals later, size_t begin, size_t end) {
+void sumOneByOne(Vertex* vertices, const VertexFaces& around, const Face* faces, LaterNormals later,
+                 size_t begin, size_t end) {
     const uint32_t* lists = around.faces();
     for (size_t k = begin; k < end; ++k) {
         Vec3 sum = {0.0f, 0.0f, 0.0f};
@@ -119,8 +119,7 @@ struct MaskedLoadAndStore {
     }
 };
 
-__attribute__((target("avx2"))) void sumWithMaskedLoads(Vertex* vertices,
-                                                        const VertexFaces& around,
+__attribute__((target("avx2"))) void sumWithMaskedLoads(Vertex* vertices, const VertexFaces& around,
                                                         const Face* faces, LaterNormals later,
                                                         size_t begin, size_t end) {
     sumLists<MaskedLoad>(vertices, around, faces, later, begin, end);
@@ -128,9 +127,8 @@ __attribute__((target("avx2"))) void sumWithMaskedLoads(Vertex* vertices,
 
 __attribute__((target("avx512f,avx512vl"))) void sumWithMasks(Vertex* vertices,
                                                               const VertexFaces& around,
-                                                              const Face* faces,
-                                                              LaterNormals later, size_t begin,
-                                                              size_t end) {
+                                                              const Face* faces, LaterNormals later,
+                                                              size_t begin, size_t end) {
     sumLists<MaskedLoadAndStore>(vertices, around, faces, later, begin, end);
 }
 #endif

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/parallel_for.h"
+
 namespace vorpel {
 
 namespace {
@@ -13,17 +15,25 @@ uint32_t chunkCountFor(uint32_t vertexCount) {
 
 }  // namespace
 
+VertexFaces::Split VertexFaces::splitOf(uint32_t vertexCount) {
+    const uint32_t most = chunkCountFor(vertexCount);
+    const size_t threads = parallelThreadCount();
+    if (most <= threads || most % threads == 0) return {vertexCount, most, false};
+    return {vertexCount, static_cast<uint32_t>(most / threads * threads), true};
+}
+
 // Walked from the last vertex down, the smallest face named so far is each
 // chunk's first face; a vertex then waits when its largest face lies at or
 // after the next chunk's first, and so do the vertices after it in its chunk.
 void VertexFaces::splitIntoChunks(uint32_t vertexCount, uint32_t faceCount) {
-    const uint32_t count = chunkCountFor(vertexCount);
+    const Split split = splitOf(vertexCount);
+    const uint32_t count = split.count;
     chunks_.resize(size_t{count} + 1);
     chunks_[count] = {vertexCount, faceCount, vertexCount};
     uint32_t smallest = faceCount;
     for (uint32_t c = count; c-- > 0;) {
-        const uint32_t begin = c * kChunkVertices;
-        const uint32_t end = std::min(vertexCount, begin + kChunkVertices);
+        const uint32_t begin = split.firstVertex(c);
+        const uint32_t end = chunks_[c + 1].firstVertex;
         for (uint32_t v = end; v-- > begin;) {
             if (offsets_[v] < offsets_[v + 1]) smallest = std::min(smallest, faces_[offsets_[v]]);
         }

@@ -16,7 +16,7 @@ class VertexFaces {
     // corners that names v: faces()[first(v)] .. faces()[first(v + 1) - 1].
     uint32_t first(uint32_t vertex) const { return offsets_[vertex]; }
     const uint32_t* faces() const { return faces_.data(); }
-    // first(0) .. first(vertexCount) in a row, for loads of several at once.
+    // first(0) .. first(vertexCount) in a row, for loops that walk them.
     const uint32_t* firsts() const { return offsets_.data(); }
 
     // Runs of vertices for passes that write a range of faces and gather, in
@@ -32,8 +32,26 @@ class VertexFaces {
         uint32_t firstFace;
         uint32_t firstDeferred;
     };
+    // About this many vertices a chunk: their faces stay in a core's cache
+    // while its vertices are gathered.
     static constexpr uint32_t kChunkVertices = 4096;
     size_t chunkCount() const { return chunks_.size() - 1; }
+    // How a mesh of vertexCount vertices is split: ceil(vertexCount /
+    // kChunkVertices) chunks of kChunkVertices, or, when that count does not
+    // come out in whole rounds of the threads parallelFor runs on, fewer equal
+    // chunks that do, so that the last round is not one chunk on one core
+    // while the others wait. The results never depend on the split; held
+    // bytes count the larger count.
+    struct Split {
+        uint32_t vertexCount;
+        uint32_t count;
+        bool equalShares;
+        uint32_t firstVertex(uint32_t c) const {
+            return equalShares ? static_cast<uint32_t>(uint64_t{c} * vertexCount / count)
+                               : c * kChunkVertices;
+        }
+    };
+    static Split splitOf(uint32_t vertexCount);
     // c: 0 .. chunkCount(); chunk(chunkCount()) is the end of the last one.
     const Chunk& chunk(size_t c) const { return chunks_[c]; }
 

@@ -3,6 +3,7 @@
 #include <deque>
 #include <unordered_set>
 
+#include "base/parallel_for.h"
 #include "mesh/displacement.h"
 #include "mesh/normal_recalculation.h"
 #include "mesh/quad_generator.h"
@@ -183,6 +184,9 @@ bool evaluateEntry(MeshEntry& entry) {
 }
 
 bool regenerateAll(CModelObject& object) {
+    // A dozen parallel loops with serial steps between them: workers that
+    // slept through a step would join the next loop late.
+    const KeepWorkersAwake awake;
     const uint32_t count = object.entryCount();
     // A foreign file may start the stack with an effect. Its input is nothing:
     // left in place, its own previous output would be displaced once more on

@@ -110,6 +110,39 @@ TEST(ParallelFor, ThreadsForWorkWakeOneThreadForEachShareOfWork) {
     EXPECT_EQ(threadsForWork(5.0, 0.0), most);  // no least share: every thread
 }
 
+// Workers kept awake through serial steps longer than they would spin, by
+// holders nested and on two threads at once, and then let sleep and woken
+// again: every loop still runs each item once, and nothing waits forever.
+TEST(ParallelFor, LoopsRunWhileWorkersAreKeptAwakeAndAfter) {
+    std::atomic<size_t> total{0};
+    const auto loops = [&](int rounds) {
+        for (int round = 0; round < rounds; ++round) {
+            parallelFor(20000, 100,
+                        [&](size_t, size_t begin, size_t end) { total += end - begin; });
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    };
+    {
+        const KeepWorkersAwake awake;
+        std::thread other([&] {
+            const KeepWorkersAwake alsoAwake;
+            loops(10);
+        });
+        {
+            const KeepWorkersAwake nested;
+            loops(10);
+        }
+        loops(10);
+        other.join();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the workers fall asleep
+    {
+        const KeepWorkersAwake awake;
+        loops(5);
+    }
+    EXPECT_EQ(total.load(), 35u * 20000u);
+}
+
 TEST(ParallelFor, ThreadCountIncludesTheCaller) { EXPECT_GE(parallelThreadCount(), 1u); }
 
 }  // namespace

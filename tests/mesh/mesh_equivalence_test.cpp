@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/parallel_for.h"
 #include "mesh/displacement.h"
 #include "mesh/mesh_math.h"
 #include "mesh/normal_recalculation.h"
@@ -468,18 +469,20 @@ TEST(MeshEquivalence, NormalRecalculationSumsInFaceOrder) {
     }
 }
 
-// Faces whose corners lie in one run of VertexFaces::kChunkVertices vertices,
-// each run naming every one of its vertices; the runs' faces come in run
-// order, or mirrored (the last run's faces first).
+// Faces whose corners lie in one of the chunks the faces around each vertex
+// split vertexCount vertices into, each chunk naming every one of its
+// vertices; the chunks' faces come in chunk order, or mirrored (the last
+// chunk's faces first).
 void runLocalMesh(Mesh& mesh, Random& random, uint32_t vertexCount, uint32_t facesPerRun,
                   bool mirrored) {
-    constexpr uint32_t kRun = VertexFaces::kChunkVertices;
-    const uint32_t runs = (vertexCount + kRun - 1) / kRun;
+    const VertexFaces::Split split = VertexFaces::splitOf(vertexCount);
+    const uint32_t runs = split.count;
     randomMesh(mesh, random, vertexCount, runs * facesPerRun, 1);
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         const uint32_t order = f / facesPerRun;
-        const uint32_t first = (mirrored ? runs - 1 - order : order) * kRun;
-        const uint32_t size = std::min(kRun, vertexCount - first);
+        const uint32_t run = mirrored ? runs - 1 - order : order;
+        const uint32_t first = split.firstVertex(run);
+        const uint32_t size = (run + 1 < runs ? split.firstVertex(run + 1) : vertexCount) - first;
         uint32_t* corners = mesh.writableFaces()[f].corners;
         corners[0] = first + f % facesPerRun % size;
         corners[1] = first + random.below(size);
@@ -495,26 +498,50 @@ uint32_t deferredVertices(const VertexFaces& around) {
     return count;
 }
 
+// The last vertex of chunk `near` named by the next chunk's first face, and
+// the last of chunk `far` by the very last face: each waits for later faces,
+// the first for a few it copies, the second for every chunk.
+void reachOutOfTwoChunks(Mesh& mesh, const VertexFaces::Split& split, uint32_t near, uint32_t far) {
+    const uint32_t facesPerRun = mesh.faceCount / split.count;
+    mesh.writableFaces()[(near + 1) * facesPerRun].corners[1] = split.firstVertex(near + 1) - 1;
+    mesh.writableFaces()[mesh.faceCount - 1].corners[2] = split.firstVertex(far + 1) - 1;
+}
+
 // The gather finishes a vertex right after its chunk's faces when it names
-// no later ones, and after every chunk otherwise: the same bits either way,
-// in place and in a copy, whichever vertices are deferred.
+// no later ones, from a copy of the later faces when it names a few, and
+// after every chunk otherwise: the same bits every way, in place and in a
+// copy, whichever vertices wait, and whether the chunks are of the fixed size
+// or equal shares in whole rounds of the threads.
 TEST(MeshEquivalence, ChunkedGatherMatchesTheSinglePassWhateverItDefers) {
     constexpr uint32_t kVertices = 5 * VertexFaces::kChunkVertices + 1234;
-    const uint32_t lastChunk = kVertices - 5 * VertexFaces::kChunkVertices;
+    // Four rounds of the threads and one chunk more (as the largest sphere on
+    // 15 cores): equal shares, unless on one thread.
+    const uint32_t notInWholeRounds =
+        4 * static_cast<uint32_t>(parallelThreadCount()) * VertexFaces::kChunkVertices + 100;
+    enum Reach { Local, Mirrored, TwoChunksReachOut };
     struct Case {
         const char* name;
-        bool mirrored;
-        uint32_t deferred;
+        uint32_t vertices;
+        Reach reach;
     };
     const Case kCases[] = {
-        {"EveryVertexInItsChunk", false, 0},
-        {"EveryVertexButTheLastChunksDeferred", true, kVertices - lastChunk},
+        {"EveryVertexInItsChunk", kVertices, Local},
+        {"EveryVertexButTheLastChunksDeferred", kVertices, Mirrored},
+        {"OneChunkCopiesLaterFacesOneWaits", kVertices, TwoChunksReachOut},
+        {"ChunksNotInWholeRounds", notInWholeRounds, TwoChunksReachOut},
     };
     Random random(11);
     for (const Case& test : kCases) {
         SCOPED_TRACE(test.name);
+        const VertexFaces::Split split = VertexFaces::splitOf(test.vertices);
+        const uint32_t lastChunk = test.vertices - split.firstVertex(split.count - 1);
+        const uint32_t deferred = test.reach == Mirrored            ? test.vertices - lastChunk
+                                  : test.reach == TwoChunksReachOut ? 2
+                                                                    : 0;
         Mesh source;
-        runLocalMesh(source, random, kVertices, 3 * VertexFaces::kChunkVertices, test.mirrored);
+        runLocalMesh(source, random, test.vertices, 3 * VertexFaces::kChunkVertices,
+                     test.reach == Mirrored);
+        if (test.reach == TwoChunksReachOut) reachOutOfTwoChunks(source, split, 1, 3);
         source.topologyKey = 77;  // kept index, as a generator's
         Mesh expected;
         copyInto(expected, source);
@@ -526,7 +553,7 @@ TEST(MeshEquivalence, ChunkedGatherMatchesTheSinglePassWhateverItDefers) {
         recalculateNormals(inPlace);
         expectSameMesh(inPlace, expected);
         ASSERT_TRUE(inPlace.vertexFaces);
-        EXPECT_EQ(deferredVertices(*inPlace.vertexFaces), test.deferred);
+        EXPECT_EQ(deferredVertices(*inPlace.vertexFaces), deferred);
 
         // A copy with the source's index, then one building its own.
         source.vertexFaces = inPlace.vertexFaces;
