@@ -33,14 +33,15 @@ void sumOneByOne(Vertex* vertices, const VertexFaces& around, const Face* faces,
 // A sum's x, y, z in lanes 0-2 of one register and zero in lane 3: one
 // addition of registers is the three of addNormal, each rounded on its own,
 // for a third of the loads and additions. Each instruction set loads and
-// stores the three floats its own way; lane 3 never reaches memory.
+// stores the three floats its own way; lane 3 never reaches memory. Here the
+// 64-bit integer forms, which read and write unaligned memory.
 struct TwoLoads {
     static __m128 load(const Vec3& n) {
-        const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&n.x)));
+        const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&n.x)));
         return _mm_movelh_ps(xy, _mm_load_ss(&n.z));
     }
     static void store(Vec3& out, __m128 sum) {
-        _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), sum);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&out.x), _mm_castps_si128(sum));
         _mm_store_ss(&out.z, _mm_movehl_ps(sum, sum));
     }
 };
@@ -95,16 +96,12 @@ void sumInRegisters(Vertex* vertices, const VertexFaces& around, const Face* fac
 }
 #endif
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 // One load a normal: vmaskmovps reads the three floats alone. Its store form
 // is slow on some processors, so the sums leave as with two loads.
-struct MaskedLoad {
+struct MaskedLoad : TwoLoads {
     __attribute__((target("avx2"))) static __m128 load(const Vec3& n) {
         return _mm_maskload_ps(&n.x, _mm_setr_epi32(-1, -1, -1, 0));
-    }
-    __attribute__((target("avx2"))) static void store(Vec3& out, __m128 sum) {
-        _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), sum);
-        _mm_store_ss(&out.z, _mm_movehl_ps(sum, sum));
     }
 };
 
@@ -137,7 +134,7 @@ using SumRun = void (*)(Vertex*, const VertexFaces&, const Face*, LaterNormals, 
 
 SumRun sumRun(InstructionSet set) {
     switch (set) {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
         case InstructionSet::Avx512:
             return sumWithMasks;
         case InstructionSet::Avx2:

@@ -82,6 +82,19 @@ std::vector<Vec3> sumsInFaceOrder(const Mesh& mesh, LaterNormals later) {
     return sums;
 }
 
+// Bits, except that any NaN stands for any other: which operand's NaN a sum
+// of two keeps is the compiler's choice (it may swap the operands of an
+// addition), in the one pass as in the paths.
+void expectSameSum(const Vec3& actual, const Vec3& expected) {
+    const float a[3] = {actual.x, actual.y, actual.z};
+    const float e[3] = {expected.x, expected.y, expected.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::isnan(a[axis]) && std::isnan(e[axis])) continue;
+        EXPECT_EQ(bitsOf(a[axis]), bitsOf(e[axis]))
+            << "axis " << axis << ": " << a[axis] << " vs " << e[axis];
+    }
+}
+
 struct Range {
     size_t begin, end;
 };
@@ -117,9 +130,11 @@ TEST(SumFaceNormals, EveryPathGivesTheSumsOfOnePassInFaceOrder) {
                                  range.end, later);
                 for (uint32_t k = 0; k < kVertices; ++k) {
                     SCOPED_TRACE(k);
-                    Vertex wanted = before[k];
-                    if (k >= range.begin && k < range.end) wanted.normal = expected[k];
-                    testing::expectVertexSameBits(vertices[k], wanted);
+                    const bool summed = k >= range.begin && k < range.end;
+                    expectSameSum(vertices[k].normal, summed ? expected[k] : before[k].normal);
+                    testing::expectSameBits(vertices[k].position, before[k].position);
+                    EXPECT_EQ(bitsOf(vertices[k].u), bitsOf(before[k].u));
+                    EXPECT_EQ(bitsOf(vertices[k].v), bitsOf(before[k].v));
                 }
             }
         }
