@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ios>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mesh_test_support.h"
@@ -45,8 +48,12 @@ TEST(Normalize, Cases) {
 // Vectors with a component whose quotient by the length lies so near the
 // middle between two floats that a quotient taken by a reciprocal of the
 // length cannot tell which float is nearest: a path that takes that shortcut
-// must notice and divide. In each, one component rounds the other way when
-// taken by the reciprocal.
+// must notice and divide. In the first twelve, one component rounds the other
+// way when taken by the reciprocal of the length; in the others, x / length
+// rounds in double to exactly a float midpoint, so that any quotient off by
+// the slightest amount falls on one side of it, the wrong one for about half
+// (the last six: for a quotient off by more than 2^-52 of it, as the product
+// by a refined estimate of the inverse square root can be).
 const Vec3 kOnFloatMidpoints[] = {
     {-0x1.047d94p+1f, 0x1.cc159cp+1f, 0x1.c6eac4p-11f},
     {0x1.e6621p-13f, 0x1.287d88p+1f, 0x1.0cc96p-2f},
@@ -60,6 +67,24 @@ const Vec3 kOnFloatMidpoints[] = {
     {-0x1.977eaap+1f, -0x1.76f878p+1f, 0x1.3454bep-12f},
     {-0x1.9252dp+0f, -0x1.7896a2p-13f, 0x1.33e338p+0f},
     {0x1.ae9a92p+1f, 0x1.a6467ap-13f, 0x1.67c44p-3f},
+    {0x1.fab12cp+1f, 0x1.aaf2ap+1f, 0x1.802816p-10f},
+    {0x1.0c126cp+1f, 0x1.fba19cp+0f, 0x1.911634p-11f},
+    {0x1.9d6ee4p+1f, 0x1.2b9bd2p+1f, 0x1.a9c9fap-11f},
+    {0x1.2a6f9cp+1f, 0x1.e50dc4p+0f, 0x1.803be4p-12f},
+    {0x1.b87286p+0f, 0x1.bb8d9ep+0f, 0x1.619a4p-11f},
+    {0x1.e6dc4ep+1f, 0x1.6bce56p-1f, 0x1.c167aep-11f},
+    {0x1.d5c308p+1f, 0x1.92bb74p-1f, 0x1.7637dcp-12f},
+    {0x1.994632p+0f, 0x1.b64d6p+0f, 0x1.d71026p-12f},
+    {0x1.463e64p+1f, 0x1.763998p-1f, 0x1.73a0b8p-12f},
+    {0x1.3c90dp+0f, 0x1.6e0ee2p+1f, 0x1.c1e172p-11f},
+    {0x1.8f59e6p+1f, 0x1.620ad2p+1f, 0x1.2f0dc4p-10f},
+    {0x1.fa03bap+1f, 0x1.5780e8p+1f, 0x1.4a7ab8p-12f},
+    {0x1.9cd056p+0f, 0x1.88f89p+0f, 0x1.bc3ab2p-12f},
+    {0x1.0122ap+1f, 0x1.ef8902p+0f, 0x1.e486e2p-11f},
+    {0x1.820bc4p+1f, 0x1.6fa8cp+1f, 0x1.707126p-11f},
+    {0x1.b92f0ep+1f, 0x1.8b1f0ep+1f, 0x1.de291ep-10f},
+    {0x1.8e8ff2p+0f, 0x1.d05102p+0f, 0x1.e3f7e2p-12f},
+    {0x1.38c01cp+1f, 0x1.49081ap+1f, 0x1.0c8744p-12f},
 };
 
 // Every vector width against normalize, one vector at a time: random
@@ -110,6 +135,98 @@ TEST(Normalize, EveryVectorWidthGivesTheBitsOfOneAtATime) {
                 normalizeEachOn(path, reinterpret_cast<Vec3*>(actual.data()), count, stride);
                 // Byte for byte: the same bits, and nothing between the vectors touched.
                 EXPECT_EQ(actual, expected);
+            }
+        }
+    }
+}
+
+// Millions of vectors of five kinds, every path against normalize: any
+// finite float bits a component (zeros, denormals, huge), one component
+// dominating the others by up to 2^60, three components of a common scale
+// from tiny to huge, x near a float midpoint times the length (z solved for
+// it, then the axes shuffled, signs flipped and the whole scaled by a power of
+// two), which the shortcut of the wider paths cannot settle, and components
+// among zeros, infinities, NaN and the extreme floats.
+TEST(Normalize, EveryVectorWidthGivesTheBitsOfOneAtATimeOnManyVectors) {
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    auto next = [&state] {  // xorshift64
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    auto signedUnit = [&] { return static_cast<float>(static_cast<int32_t>(next())) * 0x1p-31f; };
+    auto anyFinite = [&] {
+        uint32_t bits = static_cast<uint32_t>(next());
+        if (((bits >> 23) & 0xFF) == 0xFF) bits ^= 1u << 30;  // no infinity, no NaN
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    };
+    auto nearMidpoint = [&]() -> Vec3 {
+        const float x = 0.5f + 3.5f * std::fabs(signedUnit());
+        const float y = 0.5f + 3.5f * std::fabs(signedUnit());
+        const double z0 = 0x1p-12 * (1.0 + 7.0 * std::fabs(signedUnit()));
+        const double q = x / std::sqrt(double{x} * x + double{y} * y + z0 * z0);
+        const float f = static_cast<float>(q);
+        const float neighbour = std::nextafter(f, q > f ? 2.0f : 0.0f);
+        const double midpoint = (double{f} + neighbour) / 2;
+        const double zz = (x / midpoint) * (x / midpoint) - double{x} * x - double{y} * y;
+        float c[3] = {x, y, static_cast<float>(std::sqrt(std::max(zz, 0.0)))};
+        std::swap(c[0], c[next() % 3]);
+        std::swap(c[1], c[1 + next() % 2]);
+        const int scale = static_cast<int>(next() % 200) - 100;
+        for (float& component : c)
+            component = std::ldexp(next() & 1 ? -component : component, scale);
+        return {c[0], c[1], c[2]};
+    };
+    const float specials[] = {0.0f, -0.0f, INFINITY, -INFINITY, NAN, 0x1p-149f, 0x1.fffffep127f};
+    auto maybeSpecial = [&] {
+        return next() % 4 == 0 ? specials[next() % std::size(specials)] : signedUnit();
+    };
+    // One kind a block: the wider paths settle a group of eight by a shortcut
+    // only where no vector of the group needs the divisions.
+    auto anyVector = [&](size_t kind) -> Vec3 {
+        switch (kind) {
+            case 0:
+                return {anyFinite(), anyFinite(), anyFinite()};
+            case 4:
+                return {maybeSpecial(), maybeSpecial(), maybeSpecial()};
+            case 1: {
+                float c[3] = {signedUnit(), signedUnit(), signedUnit()};
+                const size_t big = next() % 3;
+                for (size_t axis = 0; axis < 3; ++axis) {
+                    if (axis != big) c[axis] = std::ldexp(c[axis], -static_cast<int>(next() % 61));
+                }
+                return {c[0], c[1], c[2]};
+            }
+            case 2: {
+                const int scale = static_cast<int>(next() % 250) - 126;
+                return {std::ldexp(signedUnit(), scale), std::ldexp(signedUnit(), scale),
+                        std::ldexp(signedUnit(), scale)};
+            }
+            default:
+                return nearMidpoint();
+        }
+    };
+    constexpr size_t kBlock = 4096;
+    constexpr size_t kBlocks = 1000;
+    std::vector<Vec3> input(kBlock);
+    std::vector<Vec3> expected(kBlock);
+    std::vector<Vec3> actual(kBlock);
+    const std::vector<InstructionSet> paths = supportedInstructionSets();
+    for (size_t block = 0; block < kBlocks; ++block) {
+        for (Vec3& v : input) v = anyVector(block % 5);
+        expected = input;
+        for (Vec3& v : expected) normalize(v);
+        for (InstructionSet path : paths) {
+            actual = input;
+            normalizeEachOn(path, actual.data(), kBlock, sizeof(Vec3));
+            for (size_t k = 0; k < kBlock; ++k) {
+                if (std::memcmp(&actual[k], &expected[k], sizeof(Vec3)) == 0) continue;
+                ADD_FAILURE() << instructionSetName(path) << ": " << std::hexfloat << input[k].x
+                              << " " << input[k].y << " " << input[k].z;
+                return;
             }
         }
     }
