@@ -10,6 +10,7 @@
 #include "base/parallel_for.h"
 #include "mesh/face_normals_batch.h"
 #include "mesh/mesh_math.h"
+#include "mesh/normal_gather.h"
 #include "mesh/texture_mapping.h"
 #include "mesh/vertex_faces.h"
 
@@ -43,12 +44,6 @@ void takeOwnArrays(Mesh& mesh) {
     mesh.writableFaces();
 }
 
-void addNormal(Vec3& sum, const Vec3& n) {
-    sum.x += n.x;
-    sum.y += n.y;
-    sum.z += n.z;
-}
-
 // Normalized, then mapped, vertices [begin, end), block by block.
 template <typename SumBlock>
 void finishVertices(Mesh& mesh, const VertexMapping* mapping, size_t begin, size_t end,
@@ -79,33 +74,16 @@ void sumInFaceOrder(Mesh& mesh, const VertexMapping* mapping) {
     });
 }
 
-// Where a chunk finds the normals of the faces after its own: in a copy it
-// made of them, from face `first` on (none: every face it reads is final in
-// the mesh).
-struct LaterNormals {
-    const Face* copy = nullptr;
-    uint32_t first = UINT32_MAX;
-};
-
 // Each vertex gathers the normals of its faces from the faces around it, in
 // face order: the additions of the single pass, in its order, so the same
-// bits, with every vertex on any core.
+// bits, with every vertex on any core. A chunk finds the normals of the faces
+// after its own in `later`, a copy it made of them.
 void gatherVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
                     size_t begin, size_t end, LaterNormals later = {}) {
     Vertex* vertices = mesh.writableVertices();
     const Face* faces = mesh.faces.get();
-    const uint32_t* lists = around.faces();
     finishVertices(mesh, mapping, begin, end, [&](size_t blockBegin, size_t blockEnd) {
-        for (size_t k = blockBegin; k < blockEnd; ++k) {
-            Vec3 sum = {0.0f, 0.0f, 0.0f};
-            const uint32_t last = around.first(static_cast<uint32_t>(k + 1));
-            for (uint32_t i = around.first(static_cast<uint32_t>(k)); i < last; ++i) {
-                const uint32_t f = lists[i];
-                addNormal(sum,
-                          f < later.first ? faces[f].normal : later.copy[f - later.first].normal);
-            }
-            vertices[k].normal = sum;
-        }
+        sumFaceNormals(vertices, around, faces, blockBegin, blockEnd, later);
     });
 }
 

@@ -16,6 +16,8 @@ class VertexFaces {
     // corners that names v: faces()[first(v)] .. faces()[first(v + 1) - 1].
     uint32_t first(uint32_t vertex) const { return offsets_[vertex]; }
     const uint32_t* faces() const { return faces_.data(); }
+    // first(0) .. first(vertexCount) in a row, for loops that walk them.
+    const uint32_t* firsts() const { return offsets_.data(); }
 
     // Runs of vertices for passes that write a range of faces and gather, in
     // the same go, the vertices that name no other faces, while those faces are

@@ -1,0 +1,165 @@
+#include "mesh/normal_gather.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vorpel {
+
+namespace {
+
+const Vec3& normalOf(const Face* faces, LaterNormals later, uint32_t f) {
+    return f < later.first ? faces[f].normal : later.copy[f - later.first].normal;
+}
+
+#if !defined(__SSE2__)
+void sumOneByOne(Vertex* vertices, const VertexFaces& around, const Face* faces, LaterNormals later,
+                 size_t begin, size_t end) {
+    const uint32_t* lists = around.faces();
+    for (size_t k = begin; k < end; ++k) {
+        Vec3 sum = {0.0f, 0.0f, 0.0f};
+        const uint32_t last = around.first(static_cast<uint32_t>(k + 1));
+        for (uint32_t i = around.first(static_cast<uint32_t>(k)); i < last; ++i) {
+            addNormal(sum, normalOf(faces, later, lists[i]));
+        }
+        vertices[k].normal = sum;
+    }
+}
+#endif
+
+#if defined(__SSE2__)
+// A sum's x, y, z in lanes 0-2 of one register and zero in lane 3: one
+// addition of registers is the three of addNormal, each rounded on its own,
+// for a third of the loads and additions. Each instruction set loads and
+// stores the three floats its own way; lane 3 never reaches memory. Here the
+// 64-bit integer forms, which read and write unaligned memory.
+struct TwoLoads {
+    static __m128 load(const Vec3& n) {
+        const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&n.x)));
+        return _mm_movelh_ps(xy, _mm_load_ss(&n.z));
+    }
+    static void store(Vec3& out, __m128 sum) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&out.x), _mm_castps_si128(sum));
+        _mm_store_ss(&out.z, _mm_movehl_ps(sum, sum));
+    }
+};
+
+template <typename Registers, bool kCopied>
+__attribute__((always_inline)) inline __m128 normalAt(const Face* faces, LaterNormals later,
+                                                      uint32_t f) {
+    return Registers::load(kCopied ? normalOf(faces, later, f) : faces[f].normal);
+}
+
+// Each list is where the previous vertex's ends: one run through them, with
+// the common list of six faces (inside a grid) in one go.
+template <typename Registers, bool kCopied>
+__attribute__((always_inline)) inline void sumListsOf(Vertex* vertices, const VertexFaces& around,
+                                                      const Face* faces, LaterNormals later,
+                                                      size_t begin, size_t end) {
+    const uint32_t* firsts = around.firsts();
+    const uint32_t* lists = around.faces();
+    const uint32_t* f = lists + firsts[begin];
+    for (size_t k = begin; k < end; ++k) {
+        __m128 sum = _mm_setzero_ps();
+        const uint32_t* listEnd = lists + firsts[k + 1];
+        if (listEnd - f == 6) {
+#pragma GCC unroll 6
+            for (int j = 0; j < 6; ++j) {
+                sum = _mm_add_ps(sum, normalAt<Registers, kCopied>(faces, later, f[j]));
+            }
+            f = listEnd;
+        } else {
+            for (; f < listEnd; ++f) {
+                sum = _mm_add_ps(sum, normalAt<Registers, kCopied>(faces, later, *f));
+            }
+        }
+        Registers::store(vertices[k].normal, sum);
+    }
+}
+
+template <typename Registers>
+__attribute__((always_inline)) inline void sumLists(Vertex* vertices, const VertexFaces& around,
+                                                    const Face* faces, LaterNormals later,
+                                                    size_t begin, size_t end) {
+    if (later.copy) {
+        sumListsOf<Registers, true>(vertices, around, faces, later, begin, end);
+    } else {
+        sumListsOf<Registers, false>(vertices, around, faces, later, begin, end);
+    }
+}
+
+void sumInRegisters(Vertex* vertices, const VertexFaces& around, const Face* faces,
+                    LaterNormals later, size_t begin, size_t end) {
+    sumLists<TwoLoads>(vertices, around, faces, later, begin, end);
+}
+#endif
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+// One load a normal: vmaskmovps reads the three floats alone. Its store form
+// is slow on some processors, so the sums leave as with two loads.
+struct MaskedLoad : TwoLoads {
+    __attribute__((target("avx2"))) static __m128 load(const Vec3& n) {
+        return _mm_maskload_ps(&n.x, _mm_setr_epi32(-1, -1, -1, 0));
+    }
+};
+
+// One load and one store a vector: AVX-512's masks on 128-bit registers.
+struct MaskedLoadAndStore {
+    static constexpr __mmask8 kThreeFloats = 0x7;
+    __attribute__((target("avx512f,avx512vl"))) static __m128 load(const Vec3& n) {
+        return _mm_maskz_loadu_ps(kThreeFloats, &n.x);
+    }
+    __attribute__((target("avx512f,avx512vl"))) static void store(Vec3& out, __m128 sum) {
+        _mm_mask_storeu_ps(&out.x, kThreeFloats, sum);
+    }
+};
+
+__attribute__((target("avx2"))) void sumWithMaskedLoads(Vertex* vertices, const VertexFaces& around,
+                                                        const Face* faces, LaterNormals later,
+                                                        size_t begin, size_t end) {
+    sumLists<MaskedLoad>(vertices, around, faces, later, begin, end);
+}
+
+__attribute__((target("avx512f,avx512vl"))) void sumWithMasks(Vertex* vertices,
+                                                              const VertexFaces& around,
+                                                              const Face* faces, LaterNormals later,
+                                                              size_t begin, size_t end) {
+    sumLists<MaskedLoadAndStore>(vertices, around, faces, later, begin, end);
+}
+#endif
+
+using SumRun = void (*)(Vertex*, const VertexFaces&, const Face*, LaterNormals, size_t, size_t);
+
+SumRun sumRun(InstructionSet set) {
+    switch (set) {
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+        case InstructionSet::Avx512:
+            return sumWithMasks;
+        case InstructionSet::Avx2:
+            return sumWithMaskedLoads;
+#endif
+        default:
+#if defined(__SSE2__)
+            return sumInRegisters;
+#else
+            return sumOneByOne;
+#endif
+    }
+}
+
+}  // namespace
+
+void sumFaceNormalsOn(InstructionSet set, Vertex* vertices, const VertexFaces& around,
+                      const Face* faces, size_t begin, size_t end, LaterNormals later) {
+    if (begin == end) return;
+    sumRun(set)(vertices, around, faces, later, begin, end);
+}
+
+void sumFaceNormals(Vertex* vertices, const VertexFaces& around, const Face* faces, size_t begin,
+                    size_t end, LaterNormals later) {
+    sumFaceNormalsOn(widestInstructionSet(), vertices, around, faces, begin, end, later);
+}
+
+}  // namespace vorpel

@@ -1,0 +1,42 @@
+#pragma once
+// The sum of the normals of the faces around each vertex, its three
+// components in one vector register: per vertex the additions of one pass
+// over its faces in order, so the same bits on every path.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/instruction_sets.h"
+#include "mesh/vertex_faces.h"
+#include "model/mesh.h"
+
+namespace vorpel {
+
+// sum += n, component by component in single precision.
+inline void addNormal(Vec3& sum, const Vec3& n) {
+    sum.x += n.x;
+    sum.y += n.y;
+    sum.z += n.z;
+}
+
+// Where the sums find the normals of the faces from `first` on: in a copy of
+// them, face f at copy[f - first] (none: every face is read from the mesh's).
+struct LaterNormals {
+    const Face* copy = nullptr;
+    uint32_t first = UINT32_MAX;
+};
+
+// Replaces vertices[k].normal, for k in [begin, end), with +0 plus the normals
+// of the faces around k in the order `around` lists them (a face once for each
+// of its corners that names k; no face: +0), each component in single precision.
+// faces: those `around` was built from; later as above.
+void sumFaceNormals(Vertex* vertices, const VertexFaces& around, const Face* faces, size_t begin,
+                    size_t end, LaterNormals later = {});
+
+// sumFaceNormals in the vectors of the given instruction set, which the
+// processor must have: every path gives the same bits, and tests hold each
+// to it.
+void sumFaceNormalsOn(InstructionSet set, Vertex* vertices, const VertexFaces& around,
+                      const Face* faces, size_t begin, size_t end, LaterNormals later = {});
+
+}  // namespace vorpel
