@@ -19,11 +19,18 @@ namespace vorpel {
 
 namespace {
 
+// The threads of a job share its chunks out by number: thread slot s first
+// runs chunks s, s + threads, s + 2 threads ... and then takes any chunk no
+// one has taken yet. Successive loops over the same chunks (the stages of an
+// evaluation, each split by the mesh's chunks of vertices) so find the data
+// of chunk c on the core that wrote it, in its caches, instead of on another
+// core; a thread that starts late or runs slow loses its chunks to the others.
 struct Job {
     const ChunkBody* body;
     size_t count;
     size_t chunks;
-    std::atomic<size_t> nextChunk{0};
+    size_t threads = 1;
+    std::atomic<bool> taken[kMaxParallelChunks] = {};
 };
 
 void runChunk(const Job& job, size_t chunk) {
@@ -44,13 +51,27 @@ void noteWorkingThread() {
     }
 }
 
-void runClaimedChunks(Job& job) {
-    for (bool noted = false;; noted = true) {
-        const size_t chunk = job.nextChunk.fetch_add(1, std::memory_order_relaxed);
-        if (chunk >= job.chunks) return;
-        if (!noted) noteWorkingThread();
-        runChunk(job, chunk);
+// Runs the chunk unless another thread has taken it.
+bool takeAndRun(Job& job, size_t chunk) {
+    std::atomic<bool>& taken = job.taken[chunk];
+    if (taken.load(std::memory_order_relaxed) || taken.exchange(true, std::memory_order_acq_rel)) {
+        return false;
     }
+    runChunk(job, chunk);
+    return true;
+}
+
+void runClaimedChunks(Job& job) {
+    bool ran = false;
+    // A worker that reached the job without being one of its threads only
+    // takes what is left.
+    if (threadSlot < job.threads) {
+        for (size_t chunk = threadSlot; chunk < job.chunks; chunk += job.threads) {
+            ran = takeAndRun(job, chunk) || ran;
+        }
+    }
+    for (size_t chunk = 0; chunk < job.chunks; ++chunk) ran = takeAndRun(job, chunk) || ran;
+    if (ran) noteWorkingThread();
 }
 
 void runInline(Job& job) {
@@ -150,6 +171,7 @@ class WorkerPool {
     bool tryRun(Job& job, size_t helpers) {
         std::unique_lock<std::mutex> owner(runMutex_, std::try_to_lock);
         if (!owner.owns_lock() || workerCount_ == 0) return false;
+        job.threads = std::min(helpers, workerCount_) + 1;
         job_.store(&job);
         signalWorkers(std::min(helpers, workerCount_));
         insideParallelBody = true;

@@ -55,7 +55,10 @@ size_t takeWorkingThreadCount();
 // Runs body over [0, count) in parallelChunkCount(count, grain) contiguous
 // chunks, in ascending order of item within each chunk, on the calling
 // thread and the core's worker threads; returns when every chunk is done.
-// Chunk k covers [k * count / chunks, (k + 1) * count / chunks). body must
+// Chunk k covers [k * count / chunks, (k + 1) * count / chunks). Of the n
+// threads a call runs on, thread s first runs chunks s, s + n, s + 2n ... and
+// then any chunk still left: successive calls with the same chunks find each
+// chunk's data in the caches of the core that last touched it. body must
 // not throw. A call made from inside a body, or while another thread's call
 // is running, runs its chunks one after the other on its own thread.
 void parallelFor(size_t count, size_t grain, ChunkBody body);

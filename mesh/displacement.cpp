@@ -6,6 +6,7 @@
 
 #include "base/parallel_for.h"
 #include "mesh/mesh_math.h"
+#include "mesh/vertex_faces.h"
 
 namespace vorpel {
 
@@ -82,6 +83,17 @@ void displaceVertices(Mesh& mesh, const TextureImage& image, const DisplaceParam
     });
 }
 
+// The chunks of vertices the source's faces around each vertex split it
+// into, when it keeps them for its count and there are few enough to keep a
+// bounds run each.
+const VertexFaces* sameChunks(const Mesh& source, uint32_t count) {
+    const VertexFaces* chunks = source.vertexFaces.get();
+    if (!chunks || chunks->chunkCount() == 0 || chunks->chunkCount() > kMaxParallelChunks) {
+        return nullptr;
+    }
+    return chunks->chunk(chunks->chunkCount()).firstVertex == count ? chunks : nullptr;
+}
+
 }  // namespace
 
 float wrapUnit(float t) {
@@ -106,8 +118,7 @@ bool copyDisplaced(Mesh& destination, const Mesh& source, const TextureImage* im
     std::array<RunBounds, kMaxParallelChunks> runs;
     Vertex* written = destination.writableVertices();
     const uint32_t count = destination.vertexCount;
-    const size_t chunkCount = parallelChunkCount(count, kGrainVertices);
-    parallelFor(count, kGrainVertices, [&](size_t chunk, size_t begin, size_t end) {
+    const auto displaceRun = [&](size_t run, size_t begin, size_t end) {
         RunBounds bounds;
         for (size_t k = begin; k < end; ++k) {
             Vertex vertex = source.vertices[k];
@@ -115,9 +126,21 @@ bool copyDisplaced(Mesh& destination, const Mesh& source, const TextureImage* im
             written[k] = vertex;
             bounds.add(vertex.position);
         }
-        runs[chunk] = bounds;
-    });
-    setBoundsFromRuns(destination, runs.data(), chunkCount);
+        runs[run] = bounds;
+    };
+    // In the runs the source was written in, when it keeps them: each core
+    // then finds the vertices it wrote in its own caches.
+    if (const VertexFaces* chunks = sameChunks(source, count)) {
+        parallelFor(chunks->chunkCount(), 1, [&](size_t, size_t first, size_t last) {
+            for (size_t c = first; c < last; ++c) {
+                displaceRun(c, chunks->chunk(c).firstVertex, chunks->chunk(c + 1).firstVertex);
+            }
+        });
+        setBoundsFromRuns(destination, runs.data(), chunks->chunkCount());
+        return true;
+    }
+    parallelFor(count, kGrainVertices, displaceRun);
+    setBoundsFromRuns(destination, runs.data(), parallelChunkCount(count, kGrainVertices));
     return true;
 }
 

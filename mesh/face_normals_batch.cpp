@@ -201,6 +201,99 @@ __attribute__((target("avx512f"))) void writeBandFacesInSixteens(Face* out, cons
         storeSixteenFaces(out + (i - begin), corners, normal, n);
     }
 }
+
+// The same in eight lanes, for processors without the sixteen-float ones.
+struct EightLanes3 {
+    __m256 x, y, z;
+};
+
+__attribute__((target("avx2"))) __m256 crossTerm(__m256 a, __m256 b, __m256 c, __m256 d) {
+    return _mm256_sub_ps(_mm256_mul_ps(a, b), _mm256_mul_ps(c, d));
+}
+
+__attribute__((target("avx2"))) EightLanes3 difference(const EightLanes3& a, const EightLanes3& b) {
+    return {_mm256_sub_ps(a.x, b.x), _mm256_sub_ps(a.y, b.y), _mm256_sub_ps(a.z, b.z)};
+}
+
+__attribute__((target("avx2"))) EightLanes3 crossInEight(const EightLanes3& p0,
+                                                         const EightLanes3& p1,
+                                                         const EightLanes3& p2) {
+    const EightLanes3 e1 = difference(p1, p2);
+    const EightLanes3 e2 = difference(p0, p2);
+    return {crossTerm(e1.y, e2.z, e1.z, e2.y), crossTerm(e1.z, e2.x, e1.x, e2.z),
+            crossTerm(e1.x, e2.y, e1.y, e2.x)};
+}
+
+// Eight records from registers of one field each: (corners, x) and
+// (y, z, 1, 1) by two rounds of interleaving, lanes 0-3 and 4-7 apart, then
+// 16 + 16 + 8 bytes a face for the first n (1-8).
+__attribute__((target("avx2"))) void storeEightFaces(Face* out, const __m256i (&corners)[3],
+                                                     const EightLanes3& normal, size_t n) {
+    const __m256i x = _mm256_castps_si256(normal.x);
+    const __m256i ones = _mm256_castps_si256(_mm256_set1_ps(1.0f));
+    const __m256i firstPairs = _mm256_unpacklo_epi32(corners[0], corners[1]);
+    const __m256i secondPairs = _mm256_unpackhi_epi32(corners[0], corners[1]);
+    const __m256i thirdAndX = _mm256_unpacklo_epi32(corners[2], x);
+    const __m256i fourthAndX = _mm256_unpackhi_epi32(corners[2], x);
+    const __m256i yz[2] = {
+        _mm256_unpacklo_epi32(_mm256_castps_si256(normal.y), _mm256_castps_si256(normal.z)),
+        _mm256_unpackhi_epi32(_mm256_castps_si256(normal.y), _mm256_castps_si256(normal.z))};
+    // Face q of each half of four.
+    const __m256i heads[4] = {_mm256_unpacklo_epi64(firstPairs, thirdAndX),
+                              _mm256_unpackhi_epi64(firstPairs, thirdAndX),
+                              _mm256_unpacklo_epi64(secondPairs, fourthAndX),
+                              _mm256_unpackhi_epi64(secondPairs, fourthAndX)};
+    const __m256i middles[4] = {
+        _mm256_unpacklo_epi64(yz[0], ones), _mm256_unpackhi_epi64(yz[0], ones),
+        _mm256_unpacklo_epi64(yz[1], ones), _mm256_unpackhi_epi64(yz[1], ones)};
+    for (size_t f = 0; f < n; ++f) {
+        float* words = reinterpret_cast<float*>(&out[f]);
+        const size_t q = f % 4;
+        const __m128i head =
+            f < 4 ? _mm256_castsi256_si128(heads[q]) : _mm256_extracti128_si256(heads[q], 1);
+        const __m128i middle =
+            f < 4 ? _mm256_castsi256_si128(middles[q]) : _mm256_extracti128_si256(middles[q], 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words), head);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + 4), middle);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(words + 8), _mm256_castsi256_si128(ones));
+    }
+}
+
+__attribute__((target("avx2"))) EightLanes3 ringPoints(const float* cosines, const float* sines,
+                                                       __m256 r, __m256 z, __m256i lanes) {
+    return {_mm256_mul_ps(_mm256_maskload_ps(cosines, lanes), r),
+            _mm256_mul_ps(_mm256_maskload_ps(sines, lanes), r), z};
+}
+
+__attribute__((target("avx2"))) void writeBandFacesInEights(Face* out, const BandFaces& band,
+                                                            size_t begin, size_t end) {
+    const __m256 upperR = _mm256_set1_ps(band.upper.r);
+    const __m256 upperZ = _mm256_set1_ps(band.upper.z);
+    const __m256 lowerR = _mm256_set1_ps(band.lower.r);
+    const __m256 lowerZ = _mm256_set1_ps(band.lower.z);
+    const __m256i firstVertex = _mm256_set1_epi32(static_cast<int>(band.firstVertex));
+    const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (size_t i = begin; i < end; i += 8) {
+        const size_t n = std::min<size_t>(8, end - i);
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n)), laneIndex);
+        // Lane l holds face i + l: the odd faces' third corner is on the upper ring.
+        const bool oddFirst = (i & 1) != 0;
+        const __m256 thirdR = oddFirst ? _mm256_blend_ps(lowerR, upperR, 0x55)
+                                       : _mm256_blend_ps(lowerR, upperR, 0xAA);
+        const __m256 thirdZ = oddFirst ? _mm256_blend_ps(lowerZ, upperZ, 0x55)
+                                       : _mm256_blend_ps(lowerZ, upperZ, 0xAA);
+        const EightLanes3 normal =
+            crossInEight(ringPoints(band.cosines[0] + i, band.sines[0] + i, upperR, upperZ, lanes),
+                         ringPoints(band.cosines[1] + i, band.sines[1] + i, lowerR, lowerZ, lanes),
+                         ringPoints(band.cosines[2] + i, band.sines[2] + i, thirdR, thirdZ, lanes));
+        __m256i corners[3];
+        for (int j = 0; j < 3; ++j) {
+            const int* offsets = reinterpret_cast<const int*>(band.offsets[j] + i);
+            corners[j] = _mm256_add_epi32(firstVertex, _mm256_maskload_epi32(offsets, lanes));
+        }
+        storeEightFaces(out + (i - begin), corners, normal, n);
+    }
+}
 #endif
 
 }  // namespace
@@ -227,6 +320,10 @@ void writeBandFacesOn(InstructionSet set, Face* out, const BandFaces& band, size
 #if defined(__x86_64__) || defined(__i386__)
     if (set == InstructionSet::Avx512) {
         writeBandFacesInSixteens(out, band, begin, end);
+        return;
+    }
+    if (set == InstructionSet::Avx2) {
+        writeBandFacesInEights(out, band, begin, end);
         return;
     }
 #endif

@@ -629,6 +629,24 @@ TEST(MeshEquivalence, DisplacementMatchesThePlainRecipe) {
         plainDisplace(expected, texture.image, params);
         expectSameMesh(actual, expected);
     }
+    // The displaced copy, split into runs of its own or into the chunks of
+    // vertices its source keeps (their bounds merged in order either way).
+    for (bool keepsChunks : {false, true}) {
+        SCOPED_TRACE(keepsChunks ? "source's chunks" : "own runs");
+        Mesh source;
+        randomMesh(source, random, 70000, 140000, 40);
+        if (keepsChunks) {
+            source.topologyKey = 99;
+            source.vertexFaces = VertexFaces::build(source);
+        }
+        Mesh expected;
+        copyInto(expected, source);
+        const DisplaceParams params{1, 0, 200};
+        plainDisplace(expected, texture.image, params);
+        Mesh copy;
+        ASSERT_TRUE(copyDisplaced(copy, source, &texture.image, params, ArrayTake::Share));
+        expectSameMesh(copy, expected);
+    }
 }
 
 TEST(MeshEquivalence, CopyOverwritesEveryValueOfTheDestination) {
