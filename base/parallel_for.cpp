@@ -105,8 +105,11 @@ inline void relaxCore() {
 #endif
 }
 
-// Holders of KeepWorkersAwake.
+// Holders of KeepWorkersAwake, and when the last one let go (steady clock
+// ticks): a worker kept awake waits the usual pause from then on, as it would
+// after the last loop of an evaluation, before it sleeps.
 std::atomic<uint32_t> awakeHolders{0};
+std::atomic<std::chrono::steady_clock::rep> lastAwakeRelease{0};
 
 // Calls ready() until it returns true, pausing in between; false when the
 // time runs out first and no KeepWorkersAwake is held.
@@ -116,8 +119,16 @@ bool spinUntil(Ready ready) {
     for (uint32_t step = 1;; ++step) {
         if (ready()) return true;
         relaxCore();
-        if (step % 64 != 0 || std::chrono::steady_clock::now() <= deadline) continue;
-        if (awakeHolders.load(std::memory_order_relaxed) == 0) return false;
+        if (step % 64 != 0) continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (now <= deadline) continue;
+        if (awakeHolders.load(std::memory_order_relaxed) == 0) {
+            const std::chrono::steady_clock::time_point released(
+                std::chrono::steady_clock::duration(
+                    lastAwakeRelease.load(std::memory_order_relaxed)));
+            if (now > released + kSpinBeforeSleep) return false;
+            continue;
+        }
         // Awake on request, but a thread of another process waiting for
         // this core gets it first.
         yieldCore();
@@ -276,7 +287,11 @@ KeepWorkersAwake::KeepWorkersAwake() {
     if (awakeHolders.fetch_add(1) == 0) WorkerPool::instance().wakeSleepers();
 }
 
-KeepWorkersAwake::~KeepWorkersAwake() { awakeHolders.fetch_sub(1); }
+KeepWorkersAwake::~KeepWorkersAwake() {
+    lastAwakeRelease.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                           std::memory_order_relaxed);
+    awakeHolders.fetch_sub(1);
+}
 
 size_t takeWorkingThreadCount() {
     return static_cast<size_t>(std::popcount(workingThreads.exchange(0)));
