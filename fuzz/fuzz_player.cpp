@@ -2,9 +2,11 @@
 // core reads them as a QDO image ('O', 2, then the bytes), the player as the
 // bytes of its C array; bytes that start with 'O' are a whole image to the
 // player, and so to both. Both refuse, or both build the same textures, stages,
-// drawn mesh, morph and layers, bit for bit; anything else aborts.
+// drawn mesh, morph and layers, bit for bit (a NaN matching any NaN); anything
+// else aborts.
 // Objects beyond the targets' memory budget or too slow to generate are
 // only read by both (both must read them).
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,17 +33,48 @@ using namespace vorpel;
     std::abort();
 }
 
+// Floats to the bit, but a NaN matches any NaN: which of two NaN operands an
+// addition or product keeps depends on the order its compiler puts them in
+// (a blend of a NaN u with an infinite one gives +NaN from one compiler and
+// -NaN from another), and nothing reads a NaN's bits.
+bool sameFloats(const float* a, const float* b, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t x = 0;
+        uint32_t y = 0;
+        std::memcpy(&x, &a[i], sizeof x);
+        std::memcpy(&y, &b[i], sizeof y);
+        if (x != y && !(std::isnan(a[i]) && std::isnan(b[i]))) return false;
+    }
+    return true;
+}
+
+// count records of floats (vertices, faces, bounds), the first kExact of
+// each (a face's corners) compared as they are, the rest as floats.
+template <size_t kExact, typename Core, typename Player>
+bool sameRecords(const Core* core, const Player* player, uint32_t count) {
+    constexpr size_t kFloats = sizeof(Core) / sizeof(float);
+    static_assert(sizeof(Core) == sizeof(Player) && sizeof(Core) == kFloats * sizeof(float));
+    for (uint32_t k = 0; k < count; ++k) {
+        float a[kFloats];
+        float b[kFloats];
+        std::memcpy(a, &core[k], sizeof a);
+        std::memcpy(b, &player[k], sizeof b);
+        if (std::memcmp(a, b, kExact * sizeof(float)) != 0 ||
+            !sameFloats(a + kExact, b + kExact, kFloats - kExact)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void compareMesh(const Mesh& core, const vp_mesh& player, const char* what) {
-    static_assert(sizeof(Vertex) == sizeof(vp_vertex) && sizeof(Face) == sizeof(vp_face));
     if (core.liveVertexCount() != player.vertexCount || core.liveFaceCount() != player.faceCount ||
-        std::memcmp(&core.boundsMax, &player.boundsMax, sizeof(Vec3)) != 0 ||
-        std::memcmp(&core.boundsMin, &player.boundsMin, sizeof(Vec3)) != 0 ||
+        !sameRecords<0>(&core.boundsMax, &player.boundsMax, 1) ||
+        !sameRecords<0>(&core.boundsMin, &player.boundsMin, 1) ||
         core.mappingType != player.mappingType || core.uOffset != player.uOffset ||
         core.vOffset != player.vOffset ||
-        (player.vertexCount && std::memcmp(core.vertices.get(), player.vertices,
-                                           sizeof(Vertex) * player.vertexCount) != 0) ||
-        (player.faceCount &&
-         std::memcmp(core.faces.get(), player.faces, sizeof(Face) * player.faceCount) != 0)) {
+        !sameRecords<0>(core.vertices.get(), player.vertices, player.vertexCount) ||
+        !sameRecords<3>(core.faces.get(), player.faces, player.faceCount)) {
         mismatch(what);
     }
 }
