@@ -172,8 +172,7 @@ class WorkerPool {
     void wakeSleepers() {
         if (workerCount_ == 0) return;
         wakeRequested_.store(true);
-        signals_[0].generation.fetch_add(1);
-        if (signals_[0].sleeping.load()) signals_[0].generation.notify_one();
+        signal(signals_[0]);
     }
 
     // Runs the job on the caller and `helpers` workers (1 or more). Returns
@@ -209,11 +208,12 @@ class WorkerPool {
     // `sleeping` is read (all sequentially consistent), so either the worker
     // sees the new value or it is woken.
     void signalWorkers(size_t count) {
-        for (size_t k = 0; k < count; ++k) {
-            WorkerSignal& signal = signals_[k];
-            signal.generation.fetch_add(1);
-            if (signal.sleeping.load()) signal.generation.notify_one();
-        }
+        for (size_t k = 0; k < count; ++k) signal(signals_[k]);
+    }
+
+    static void signal(WorkerSignal& worker) {
+        worker.generation.fetch_add(1);
+        if (worker.sleeping.load()) worker.generation.notify_one();
     }
 
     // Every chunk is claimed once the caller's own loop ends. A worker
@@ -248,10 +248,7 @@ class WorkerPool {
 
     void wakeOthers() {
         for (size_t k = 1; k < workerCount_; ++k) {
-            WorkerSignal& signal = signals_[k];
-            if (!signal.sleeping.load()) continue;
-            signal.generation.fetch_add(1);
-            signal.generation.notify_one();
+            if (signals_[k].sleeping.load()) signal(signals_[k]);
         }
     }
 

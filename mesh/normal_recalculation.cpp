@@ -103,23 +103,27 @@ uint32_t waitingFacesEnd(const VertexFaces& around, size_t c) {
 }
 
 // Whether chunk c finishes its waiting vertices itself, from a copy of the
-// later faces they name.
+// later faces they name, up to facesEnd (waitingFacesEnd).
+bool finishesItsOwn(const VertexFaces& around, size_t c, uint32_t facesEnd) {
+    return facesEnd <= around.chunk(c + 1).firstFace + kLaterFacesCopied;
+}
+
 bool finishesItsOwn(const VertexFaces& around, size_t c) {
-    const uint32_t later = around.chunk(c + 1).firstFace;
-    return waitingFacesEnd(around, c) <= later + kLaterFacesCopied;
+    return finishesItsOwn(around, c, waitingFacesEnd(around, c));
 }
 
 // Chunk c's waiting vertices, from copies of the normals of the later faces
-// they name, in storage of this call's own (no allocation, no zeroing).
+// they name up to facesEnd, in storage of this call's own (no allocation, no
+// zeroing).
 void finishWaitingVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                           size_t c, FaceNormalsWriter laterNormals) {
+                           size_t c, uint32_t facesEnd, FaceNormalsWriter laterNormals) {
     const size_t begin = around.chunk(c).firstDeferred;
     const size_t end = around.chunk(c + 1).firstVertex;
     if (begin == end) return;
     const uint32_t first = around.chunk(c + 1).firstFace;
     alignas(Face) std::byte storage[kLaterFacesCopied * sizeof(Face)];
     Face* copy = reinterpret_cast<Face*>(storage);
-    laterNormals(copy, first, waitingFacesEnd(around, c));
+    laterNormals(copy, first, facesEnd);
     gatherVertices(mesh, around, mapping, begin, end, {copy, first});
 }
 
@@ -144,8 +148,9 @@ void gatherInFaceOrder(Mesh& mesh, const VertexFaces& around, const VertexMappin
                 continue;
             }
             gatherVertices(mesh, around, mapping, chunk.firstVertex, chunk.firstDeferred);
-            if (finishesItsOwn(around, c)) {
-                finishWaitingVertices(mesh, around, mapping, c, *laterNormals);
+            const uint32_t facesEnd = waitingFacesEnd(around, c);
+            if (finishesItsOwn(around, c, facesEnd)) {
+                finishWaitingVertices(mesh, around, mapping, c, facesEnd, *laterNormals);
             } else {
                 someWait.store(true, std::memory_order_relaxed);
             }
