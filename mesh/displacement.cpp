@@ -108,40 +108,85 @@ void displaceMesh(Mesh& mesh, const TextureImage* image, const DisplaceParams& p
     updateBounds(mesh);
 }
 
+namespace {
+
+// Vertices [begin, end) of source, displaced, into written[begin, end) and
+// their run's bounds.
+void displaceRun(Vertex* written, const Vertex* source, const Displacement* displacement,
+                 size_t begin, size_t end, RunBounds& bounds) {
+    bounds = RunBounds();
+    for (size_t k = begin; k < end; ++k) {
+        Vertex vertex = source[k];
+        if (displacement) displacement->apply(vertex);
+        written[k] = vertex;
+        bounds.add(vertex.position);
+    }
+}
+
+std::optional<Displacement> displacementOf(const TextureImage* image,
+                                           const DisplaceParams& params) {
+    if (!hasRgbTexels(image)) return std::nullopt;
+    return std::optional<Displacement>(std::in_place, *image, params);
+}
+
+}  // namespace
+
 bool copyDisplaced(Mesh& destination, const Mesh& source, const TextureImage* image,
                    const DisplaceParams& params, ArrayTake faces) {
     if (!takeGeometry(destination, source, ArrayTake::Overwrite, faces)) return false;
-    const std::optional<Displacement> displacement =
-        hasRgbTexels(image) ? std::optional<Displacement>(std::in_place, *image, params)
-                            : std::nullopt;
+    const std::optional<Displacement> displacement = displacementOf(image, params);
+    const Displacement* displacing = displacement ? &*displacement : nullptr;
     // On the stack, as in updateBounds: nothing may fail once the arrays exist.
     std::array<RunBounds, kMaxParallelChunks> runs;
     Vertex* written = destination.writableVertices();
     const uint32_t count = destination.vertexCount;
-    const auto displaceRun = [&](size_t run, size_t begin, size_t end) {
-        RunBounds bounds;
-        for (size_t k = begin; k < end; ++k) {
-            Vertex vertex = source.vertices[k];
-            if (displacement) displacement->apply(vertex);
-            written[k] = vertex;
-            bounds.add(vertex.position);
-        }
-        runs[run] = bounds;
-    };
     // In the runs the source was written in, when it keeps them: each core
     // then finds the vertices it wrote in its own caches.
     if (const VertexFaces* chunks = sameChunks(source, count)) {
         parallelFor(chunks->chunkCount(), 1, [&](size_t, size_t first, size_t last) {
             for (size_t c = first; c < last; ++c) {
-                displaceRun(c, chunks->chunk(c).firstVertex, chunks->chunk(c + 1).firstVertex);
+                displaceRun(written, source.vertices.get(), displacing,
+                            chunks->chunk(c).firstVertex, chunks->chunk(c + 1).firstVertex,
+                            runs[c]);
             }
         });
         setBoundsFromRuns(destination, runs.data(), chunks->chunkCount());
         return true;
     }
-    parallelFor(count, kGrainVertices, displaceRun);
+    parallelFor(count, kGrainVertices, [&](size_t run, size_t begin, size_t end) {
+        displaceRun(written, source.vertices.get(), displacing, begin, end, runs[run]);
+    });
     setBoundsFromRuns(destination, runs.data(), parallelChunkCount(count, kGrainVertices));
     return true;
+}
+
+DisplacedCopyFollower::DisplacedCopyFollower(Mesh& destination, const TextureImage* image,
+                                             const DisplaceParams& params, ChunkFollower* next)
+    : destination_(destination), image_(image), params_(params), next_(next) {}
+
+bool DisplacedCopyFollower::start(const Mesh& source, const VertexFaces& chunks) {
+    if (chunks.chunkCount() > kMaxParallelChunks ||
+        !takeGeometry(destination_, source, ArrayTake::Overwrite, ArrayTake::Share)) {
+        return false;
+    }
+    source_ = &source;
+    chunks_ = &chunks;
+    written_ = destination_.writableVertices();
+    if (next_ && !next_->follow(destination_, chunks)) next_ = nullptr;
+    return true;
+}
+
+void DisplacedCopyFollower::chunkFinished(size_t chunk) {
+    const std::optional<Displacement> displacement = displacementOf(image_, params_);
+    displaceRun(written_, source_->vertices.get(), displacement ? &*displacement : nullptr,
+                chunks_->chunk(chunk).firstVertex, chunks_->chunk(chunk + 1).firstVertex,
+                runs_[chunk]);
+    if (next_) next_->chunkFinished(chunk);
+}
+
+void DisplacedCopyFollower::finish() {
+    setBoundsFromRuns(destination_, runs_.data(), chunks_->chunkCount());
+    if (next_) next_->complete();
 }
 
 }  // namespace vorpel

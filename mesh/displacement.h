@@ -1,5 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
+#include "base/parallel_for.h"
+#include "mesh/chunk_follower.h"
+#include "mesh/mesh_math.h"
 #include "model/mesh.h"
 #include "model/mesh_entry.h"
 #include "texture/texture_library.h"
@@ -26,5 +32,31 @@ void displaceMesh(Mesh& mesh, const TextureImage* image, const DisplaceParams& p
 // left empty). destination must not be source.
 bool copyDisplaced(Mesh& destination, const Mesh& source, const TextureImage* image,
                    const DisplaceParams& params, ArrayTake faces);
+
+// copyDisplaced with shared faces, of a mesh while it is being written,
+// following it chunk by chunk (see ChunkFollower): each chunk's vertices are
+// displaced the moment they are final, on the core that finished them. The
+// same values. `next`, when not null, follows the displaced copy in turn.
+class DisplacedCopyFollower final : public ChunkFollower {
+  public:
+    DisplacedCopyFollower(Mesh& destination, const TextureImage* image,
+                          const DisplaceParams& params, ChunkFollower* next);
+    ~DisplacedCopyFollower() = default;
+
+    void chunkFinished(size_t chunk) override;
+
+  private:
+    bool start(const Mesh& source, const VertexFaces& chunks) override;
+    void finish() override;
+
+    Mesh& destination_;
+    const TextureImage* image_;
+    DisplaceParams params_;
+    ChunkFollower* next_;
+    const Mesh* source_ = nullptr;
+    const VertexFaces* chunks_ = nullptr;
+    Vertex* written_ = nullptr;  // taken while the destination holds it alone
+    std::array<RunBounds, kMaxParallelChunks> runs_;
+};
 
 }  // namespace vorpel

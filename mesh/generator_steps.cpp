@@ -35,11 +35,11 @@ void finishGeneratedMesh(Mesh& mesh, uint8_t mappingType) {
 }
 
 bool finishGeneratedMeshWritingFaces(Mesh& mesh, uint8_t mappingType, ChunkBody writeFaces,
-                                     FaceNormalsWriter laterNormals) {
+                                     FaceNormalsWriter laterNormals, ChunkFollower* follower) {
     setGeneratedMapping(mesh, mappingType);
     const VertexMapping mapping(mesh);
     return writeFacesAndSumNormals(mesh, mapping.changesCoordinates() ? &mapping : nullptr,
-                                   writeFaces, laterNormals);
+                                   writeFaces, laterNormals, follower);
 }
 
 }  // namespace vorpel

@@ -50,6 +50,7 @@ void finishGeneratedMesh(Mesh& mesh, uint8_t mappingType);
 // the faces not written, when the generator must write them and call
 // finishGeneratedMesh.
 bool finishGeneratedMeshWritingFaces(Mesh& mesh, uint8_t mappingType, ChunkBody writeFaces,
-                                     FaceNormalsWriter laterNormals);
+                                     FaceNormalsWriter laterNormals,
+                                     ChunkFollower* follower = nullptr);
 
 }  // namespace vorpel

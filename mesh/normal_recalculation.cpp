@@ -92,40 +92,67 @@ void gatherVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* 
 // chunk whose waiting vertices reach further waits for every chunk instead.
 constexpr uint32_t kLaterFacesCopied = 2048;
 
-// One past the last face that chunk c's waiting vertices name.
-uint32_t waitingFacesEnd(const VertexFaces& around, size_t c) {
-    uint32_t end = 0;
-    for (uint32_t v = around.chunk(c).firstDeferred; v < around.chunk(c + 1).firstVertex; ++v) {
-        const uint32_t last = around.first(v + 1);
-        if (around.first(v) < last) end = std::max(end, around.faces()[last - 1] + 1);
-    }
-    return end;
-}
-
 // Whether chunk c finishes its waiting vertices itself, from a copy of the
-// later faces they name, up to facesEnd (waitingFacesEnd).
-bool finishesItsOwn(const VertexFaces& around, size_t c, uint32_t facesEnd) {
-    return facesEnd <= around.chunk(c + 1).firstFace + kLaterFacesCopied;
-}
-
+// later faces they name.
 bool finishesItsOwn(const VertexFaces& around, size_t c) {
-    return finishesItsOwn(around, c, waitingFacesEnd(around, c));
+    return around.chunk(c).facesEnd <= around.chunk(c + 1).firstFace + kLaterFacesCopied;
 }
 
 // Chunk c's waiting vertices, from copies of the normals of the later faces
-// they name up to facesEnd, in storage of this call's own (no allocation, no
-// zeroing).
+// they name, in storage of this call's own (no allocation, no zeroing).
 void finishWaitingVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                           size_t c, uint32_t facesEnd, FaceNormalsWriter laterNormals) {
+                           size_t c, FaceNormalsWriter laterNormals) {
     const size_t begin = around.chunk(c).firstDeferred;
     const size_t end = around.chunk(c + 1).firstVertex;
     if (begin == end) return;
     const uint32_t first = around.chunk(c + 1).firstFace;
     alignas(Face) std::byte storage[kLaterFacesCopied * sizeof(Face)];
     Face* copy = reinterpret_cast<Face*>(storage);
-    laterNormals(copy, first, facesEnd);
+    laterNormals(copy, first, around.chunk(c).facesEnd);
     gatherVertices(mesh, around, mapping, begin, end, {copy, first});
 }
+
+// Chunk c's faces (writeFaces), then its vertices while those are in cache,
+// the waiting ones too when laterNormals can give the later faces they name
+// and those are few; false when its waiting vertices are left for later.
+bool writeAndGatherChunk(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
+                         ChunkBody writeFaces, const FaceNormalsWriter* laterNormals, size_t c) {
+    const VertexFaces::Chunk& chunk = around.chunk(c);
+    const VertexFaces::Chunk& next = around.chunk(c + 1);
+    writeFaces(c, chunk.firstFace, next.firstFace);
+    if (!laterNormals) {
+        gatherVertices(mesh, around, mapping, chunk.firstVertex, next.firstVertex);
+        return true;
+    }
+    gatherVertices(mesh, around, mapping, chunk.firstVertex, chunk.firstDeferred);
+    if (!finishesItsOwn(around, c)) return false;
+    finishWaitingVertices(mesh, around, mapping, c, *laterNormals);
+    return true;
+}
+
+// Which chunk a parallel loop's index runs: its thread s runs indices s,
+// s + n, s + 2n ... first, which name chunks s x k, s x k + 1 ... of k
+// chunks a thread, a run of neighbours in order. A follower of a chunk reads
+// its neighbours, which are then mostly the same thread's, final already
+// and in its cache. Identity when the chunks do not come in whole rounds.
+class NeighbourRuns {
+  public:
+    NeighbourRuns() = default;
+    explicit NeighbourRuns(size_t chunks) {
+        const size_t threads = parallelThreadCount();
+        if (chunks > threads && chunks % threads == 0) {
+            threads_ = threads;
+            perThread_ = chunks / threads;
+        }
+    }
+    size_t chunkAt(size_t index) const {
+        return threads_ == 0 ? index : index % threads_ * perThread_ + index / threads_;
+    }
+
+  private:
+    size_t threads_ = 0;
+    size_t perThread_ = 0;
+};
 
 // writeFaces(chunk, begin, end) writes faces [begin, end) with their normals
 // (and whatever else of the chunk the gather does not write); each chunk
@@ -133,26 +160,20 @@ void finishWaitingVertices(Mesh& mesh, const VertexFaces& around, const VertexMa
 // vertices that also name a later chunk's faces are finished by the same
 // chunk from laterNormals' copy of those faces when they are few, else once
 // every chunk is done; without laterNormals every face is final already and
-// nothing waits.
+// nothing waits. A follower is handed each chunk once all of it is final.
 void gatherInFaceOrder(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                       ChunkBody writeFaces, const FaceNormalsWriter* laterNormals) {
+                       ChunkBody writeFaces, const FaceNormalsWriter* laterNormals,
+                       ChunkFollower* follower = nullptr) {
     const size_t chunks = around.chunkCount();
+    const NeighbourRuns order = follower ? NeighbourRuns(chunks) : NeighbourRuns();
     std::atomic<bool> someWait{false};
     parallelFor(chunks, 1, [&](size_t, size_t begin, size_t end) {
-        for (size_t c = begin; c < end; ++c) {
-            const VertexFaces::Chunk& chunk = around.chunk(c);
-            const VertexFaces::Chunk& next = around.chunk(c + 1);
-            writeFaces(c, chunk.firstFace, next.firstFace);
-            if (!laterNormals) {
-                gatherVertices(mesh, around, mapping, chunk.firstVertex, next.firstVertex);
-                continue;
-            }
-            gatherVertices(mesh, around, mapping, chunk.firstVertex, chunk.firstDeferred);
-            const uint32_t facesEnd = waitingFacesEnd(around, c);
-            if (finishesItsOwn(around, c, facesEnd)) {
-                finishWaitingVertices(mesh, around, mapping, c, facesEnd, *laterNormals);
-            } else {
+        for (size_t index = begin; index < end; ++index) {
+            const size_t c = order.chunkAt(index);
+            if (!writeAndGatherChunk(mesh, around, mapping, writeFaces, laterNormals, c)) {
                 someWait.store(true, std::memory_order_relaxed);
+            } else if (follower) {
+                follower->chunkFinished(c);
             }
         }
     });
@@ -162,6 +183,7 @@ void gatherInFaceOrder(Mesh& mesh, const VertexFaces& around, const VertexMappin
             if (finishesItsOwn(around, c)) continue;
             gatherVertices(mesh, around, mapping, around.chunk(c).firstDeferred,
                            around.chunk(c + 1).firstVertex);
+            if (follower) follower->chunkFinished(c);
         }
     });
 }
@@ -245,11 +267,12 @@ void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping) {
 }
 
 bool writeFacesAndSumNormals(Mesh& mesh, const VertexMapping* mapping, ChunkBody writeFaces,
-                             FaceNormalsWriter laterNormals) {
+                             FaceNormalsWriter laterNormals, ChunkFollower* follower) {
     if (!suitsGather(mesh.liveFaceCount()) || mesh.topologyKey == 0 || !mesh.vertexFaces) {
         return false;
     }
-    gatherInFaceOrder(mesh, *mesh.vertexFaces, mapping, writeFaces, &laterNormals);
+    if (follower && !follower->follow(mesh, *mesh.vertexFaces)) follower = nullptr;
+    gatherInFaceOrder(mesh, *mesh.vertexFaces, mapping, writeFaces, &laterNormals, follower);
     return true;
 }
 
@@ -276,6 +299,61 @@ void setMappingState(Mesh& mesh, const MeshModifier* mapping) {
     mesh.vOffset = mapping->vOffset;
 }
 
+// The parts of a copy with recalculated normals that its chunks share: the
+// destination's arrays are its own, its mapping state set. The faces are
+// written through `faces`, taken while they were the destination's alone: a
+// follower of the copy may share them before they are written.
+struct RecalculatedCopy {
+    Mesh& destination;
+    Face* faces;
+    const Mesh& source;
+    const VertexFaces& around;
+    const VertexMapping* mapping;  // null when it changes no coordinates
+
+    // Chunk `chunk`'s vertices copied first, in order, so that its faces
+    // [begin, end) then find their corners' positions in cache.
+    void writeFaces(size_t chunk, size_t begin, size_t end) const {
+        const size_t first = around.chunk(chunk).firstVertex;
+        const size_t last = around.chunk(chunk + 1).firstVertex;
+        std::copy(source.vertices.get() + first, source.vertices.get() + last,
+                  destination.writableVertices() + first);
+        copyFacesWithNormals(faces + begin, source, begin, end);
+    }
+
+    // run(writeFaces, laterNormals) with this copy's two writers.
+    template <typename Run>
+    void withWriters(const Run& run) const {
+        const auto write = [this](size_t chunk, size_t begin, size_t end) {
+            writeFaces(chunk, begin, end);
+        };
+        const auto later = [this](Face* out, size_t begin, size_t end) {
+            copyFacesWithNormals(out, source, begin, end);
+        };
+        run(ChunkBody(write), FaceNormalsWriter(later));
+    }
+
+    // Every chunk: its faces, then its vertices' normals (and u, v).
+    void copyAll() const {
+        withWriters([this](ChunkBody write, const FaceNormalsWriter& later) {
+            gatherInFaceOrder(destination, around, mapping, write, &later);
+        });
+    }
+
+    // Chunk c alone, which must finish its own waiting vertices.
+    void copyChunk(size_t c) const {
+        withWriters([this, c](ChunkBody write, const FaceNormalsWriter& later) {
+            [[maybe_unused]] const bool finished =
+                writeAndGatherChunk(destination, around, mapping, write, &later, c);
+            assert(finished && "a followed chunk left its waiting vertices");
+        });
+    }
+};
+
+const VertexMapping* changingCoordinates(const VertexMapping& mapping,
+                                         const MeshModifier* modifier) {
+    return modifier && mapping.changesCoordinates() ? &mapping : nullptr;
+}
+
 }  // namespace
 
 bool copyWithRecalculatedNormals(Mesh& destination, const Mesh& source,
@@ -296,35 +374,121 @@ bool copyWithRecalculatedNormals(Mesh& destination, const Mesh& source,
     setMappingState(destination, mapping);
     const std::shared_ptr<const VertexFaces> around = gatherIndexOf(destination, source);
     const VertexMapping vertexMapping(destination);
-    const auto copyFaces = [&](size_t, size_t begin, size_t end) {
-        copyFacesWithNormals(destination.writableFaces() + begin, source, begin, end);
-    };
     if (!around) {
-        parallelFor(destination.faceCount, kGrainFaces, copyFaces);
+        parallelFor(destination.faceCount, kGrainFaces, [&](size_t, size_t begin, size_t end) {
+            copyFacesWithNormals(destination.writableFaces() + begin, source, begin, end);
+        });
         copyVertices(destination, source);
         sumInFaceOrder(destination, mapping ? &vertexMapping : nullptr);
         return true;
     }
-    // Each chunk copies its vertices first, in order, so that its faces then
-    // find their corners' positions in cache.
-    Vertex* vertices = destination.writableVertices();
-    Face* faces = destination.writableFaces();
-    const auto copyLater = [&](Face* out, size_t begin, size_t end) {
-        copyFacesWithNormals(out, source, begin, end);
-    };
-    const FaceNormalsWriter laterNormals(copyLater);
-    gatherInFaceOrder(
-        destination, *around,
-        mapping && vertexMapping.changesCoordinates() ? &vertexMapping : nullptr,
-        [&](size_t chunk, size_t begin, size_t end) {
-            const size_t first = around->chunk(chunk).firstVertex;
-            const size_t last = around->chunk(chunk + 1).firstVertex;
-            std::copy(source.vertices.get() + first, source.vertices.get() + last,
-                      vertices + first);
-            copyFacesWithNormals(faces + begin, source, begin, end);
-        },
-        &laterNormals);
+    const RecalculatedCopy copy = {destination, destination.writableFaces(), source, *around,
+                                   changingCoordinates(vertexMapping, mapping)};
+    copy.copyAll();
     return true;
+}
+
+RecalculatedCopyFollower::RecalculatedCopyFollower(Mesh& destination, const MeshModifier* mapping,
+                                                   ChunkFollower* next)
+    : destination_(destination), mappingModifier_(mapping), next_(next) {}
+
+// Each chunk of the copy reads the source's vertices named by faces
+// [firstFace, facesEnd) of its own chunk: those of every source chunk whose
+// vertices name a face in that range, a run of chunks found from the face
+// ranges alone (from firstFace to facesEnd for each chunk), and its own
+// chunk's for the vertices it copies.
+bool RecalculatedCopyFollower::start(const Mesh& source, const VertexFaces& chunks) {
+    const size_t count = chunks.chunkCount();
+    if (count > kMaxParallelChunks || !suitsGather(source.liveFaceCount())) return false;
+    for (size_t c = 0; c < count; ++c) {
+        if (!finishesItsOwn(chunks, c)) return false;
+    }
+    // A mapping from the bounds would need the source's final bounds.
+    if (mappingModifier_ && mappingReadsBounds(mappingModifier_->mappingType)) return false;
+    if (!copyGeometryButArrays(destination_, source)) return false;
+    setMappingState(destination_, mappingModifier_);
+    source_ = &source;
+    chunks_ = &chunks;
+    faces_ = destination_.writableFaces();
+    mapping_.emplace(destination_);
+    // The highest face end among chunks 0 .. k, which rises with k: chunks
+    // before the first whose value passes a face name none from there on.
+    std::array<uint32_t, kMaxParallelChunks> highestEnd;
+    uint32_t highest = 0;
+    for (size_t k = 0; k < count; ++k) {
+        highest = std::max(highest, chunks.chunk(k).facesEnd);
+        highestEnd[k] = highest;
+    }
+    reachBefore_ = 0;
+    reachAfter_ = 0;
+    for (size_t c = 0; c < count; ++c) {
+        const VertexFaces::Chunk& chunk = chunks.chunk(c);
+        size_t first = static_cast<size_t>(
+            std::upper_bound(highestEnd.begin(), highestEnd.begin() + count, chunk.firstFace) -
+            highestEnd.begin());
+        size_t end = c + 1;
+        while (end < count && chunks.chunk(end).firstFace < chunk.facesEnd) ++end;
+        first = std::min(first, c);
+        needed_[c] = {static_cast<uint16_t>(first), static_cast<uint16_t>(end)};
+        reachBefore_ = std::max(reachBefore_, c - first);
+        reachAfter_ = std::max(reachAfter_, end - 1 - c);
+        finishedBy_[c].store(0, std::memory_order_relaxed);
+        taken_[c].store(false, std::memory_order_relaxed);
+    }
+    if (next_ && !next_->follow(destination_, chunks)) next_ = nullptr;
+    return true;
+}
+
+void RecalculatedCopyFollower::copy(size_t c) {
+    const RecalculatedCopy copy = {destination_, faces_, *source_, *chunks_,
+                                   changingCoordinates(*mapping_, mappingModifier_)};
+    copy.copyChunk(c);
+    if (next_) next_->chunkFinished(c);
+}
+
+// A number for the calling thread, never 0.
+uint32_t threadMark() {
+    static std::atomic<uint32_t> marks{0};
+    thread_local const uint32_t mark = marks.fetch_add(1, std::memory_order_relaxed) + 1;
+    return mark;
+}
+
+// Copies chunk c when every source chunk it reads was finished by this
+// thread and no other has taken it: their data is in this core's caches.
+// Chunks whose sources other threads finished wait for finish, which shares
+// them out over every core, so that a core held up in one chunk never holds
+// several copies back.
+void RecalculatedCopyFollower::copyIfReady(size_t c, uint32_t mark) {
+    if (taken_[c].load(std::memory_order_relaxed)) return;
+    for (size_t k = needed_[c].first; k < needed_[c].end; ++k) {
+        if (finishedBy_[k].load(std::memory_order_relaxed) != mark) return;
+    }
+    if (!taken_[c].exchange(true, std::memory_order_relaxed)) copy(c);
+}
+
+void RecalculatedCopyFollower::chunkFinished(size_t chunk) {
+    const uint32_t mark = threadMark();
+    finishedBy_[chunk].store(mark, std::memory_order_relaxed);
+    const size_t count = chunks_->chunkCount();
+    const size_t first = chunk > reachAfter_ ? chunk - reachAfter_ : 0;
+    const size_t end = std::min(count, chunk + reachBefore_ + 1);
+    for (size_t c = first; c < end; ++c) copyIfReady(c, mark);
+}
+
+// Every source chunk is final now: the chunks no thread took yet.
+void RecalculatedCopyFollower::finish() {
+    // In the order the source's chunks were written: each thread first takes
+    // the copies next to the chunks it wrote itself.
+    const NeighbourRuns order(chunks_->chunkCount());
+    parallelFor(chunks_->chunkCount(), 1, [&](size_t, size_t begin, size_t end) {
+        for (size_t index = begin; index < end; ++index) {
+            const size_t c = order.chunkAt(index);
+            if (!taken_[c].exchange(true)) copy(c);
+        }
+    });
+    destination_.boundsMin = source_->boundsMin;
+    destination_.boundsMax = source_->boundsMax;
+    if (next_) next_->complete();
 }
 
 void recalculateNormals(Mesh& mesh) { recalculate(mesh, nullptr); }

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "base/parallel_for.h"
+#include "mesh/chunk_follower.h"
+#include "mesh/texture_mapping.h"
 #include "model/mesh.h"
 #include "model/mesh_entry.h"
 
 namespace vorpel {
-
-class VertexMapping;
 
 // Recomputes every face normal from its corners, then every vertex normal as
 // the normalized sum of the normals of the faces using it (in face order,
@@ -29,6 +32,48 @@ void recalculateNormalsAndMap(Mesh& mesh);
 // empty). destination must not be source.
 bool copyWithRecalculatedNormals(Mesh& destination, const Mesh& source,
                                  const MeshModifier* mapping);
+
+// copyWithRecalculatedNormals of a mesh while it is being written, following
+// it chunk by chunk (see ChunkFollower): each chunk of the copy is made, on
+// the thread that finished the last source chunk it reads, as soon as every
+// one of them is final, so that no pass waits for all the cores between the
+// two stages. The same values. Follows only when every chunk finishes its
+// own vertices and the mapping, if any, reads no bounds. `next`, when not
+// null, follows the copy in turn.
+class RecalculatedCopyFollower final : public ChunkFollower {
+  public:
+    RecalculatedCopyFollower(Mesh& destination, const MeshModifier* mapping, ChunkFollower* next);
+    ~RecalculatedCopyFollower() = default;
+
+    void chunkFinished(size_t chunk) override;
+
+  private:
+    bool start(const Mesh& source, const VertexFaces& chunks) override;
+    void finish() override;
+    void copyIfReady(size_t chunk, uint32_t mark);
+    void copy(size_t chunk);
+
+    // The source chunks [first, end) a chunk of the copy reads.
+    struct Needed {
+        uint16_t first;
+        uint16_t end;
+    };
+
+    Mesh& destination_;
+    const MeshModifier* mappingModifier_;
+    ChunkFollower* next_;
+    const Mesh* source_ = nullptr;
+    const VertexFaces* chunks_ = nullptr;
+    Face* faces_ = nullptr;  // taken before a follower of the copy shares them
+    std::optional<VertexMapping> mapping_;
+    std::array<Needed, kMaxParallelChunks> needed_{};
+    // How far before and after itself a chunk's needed run reaches, at most.
+    size_t reachBefore_ = 0;
+    size_t reachAfter_ = 0;
+    // The thread that finished each source chunk (threadMark), 0 before.
+    std::array<std::atomic<uint32_t>, kMaxParallelChunks> finishedBy_{};
+    std::array<std::atomic<bool>, kMaxParallelChunks> taken_{};
+};
 
 // The face normals of faces [begin, end) from their corners: for generators,
 // which compute them while the faces they have just written are in cache.
@@ -77,9 +122,12 @@ class FaceNormalsWriter {
 // generator's points or from positions already written. The same values as
 // writing every face and then sumVertexNormals. False, with nothing written,
 // when the mesh keeps no such index or is summed in one pass: the generator
-// then takes those steps itself. mapping: made from this mesh.
+// then takes those steps itself, and the follower is not started. mapping:
+// made from this mesh. A follower, when not null, is started (follow) before
+// the first chunk and handed each chunk once it is final; the generator
+// completes it once it has set the mesh's bounds.
 bool writeFacesAndSumNormals(Mesh& mesh, const VertexMapping* mapping, ChunkBody writeFaces,
-                             FaceNormalsWriter laterNormals);
+                             FaceNormalsWriter laterNormals, ChunkFollower* follower = nullptr);
 
 // What recalculateNormals allocates for a mesh of these counts: the faces
 // around each vertex, which a generated mesh then keeps while its topology

@@ -72,7 +72,7 @@ void writeFaceRange(Face* out, uint32_t C, size_t begin, size_t end) {
 // The faces with their normals, then the vertex normals and u, v: range by
 // range in one pass while the mesh keeps the faces around its vertices from
 // an earlier run, else band by band and the vertices after.
-void writeFacesAndFinish(Mesh& mesh, const QuadShape& shape) {
+void writeFacesAndFinish(Mesh& mesh, const QuadShape& shape, ChunkFollower* follower) {
     const uint32_t C = shape.columns;
     Face* faces = mesh.writableFaces();
     // The positions are written already, so any chunk can find any face's normal.
@@ -83,7 +83,10 @@ void writeFacesAndFinish(Mesh& mesh, const QuadShape& shape) {
     const auto writeFaces = [&](size_t, size_t begin, size_t end) {
         writeInto(faces + begin, begin, end);
     };
-    if (finishGeneratedMeshWritingFaces(mesh, LinearX, writeFaces, writeInto)) return;
+    if (finishGeneratedMeshWritingFaces(mesh, LinearX, writeFaces, writeInto, follower)) {
+        if (follower) follower->complete();
+        return;
+    }
     const size_t facesPerBand = 2 * size_t{C - 1};
     parallelFor(shape.rows - 1, rowGrain(facesPerBand),
                 [&](size_t chunk, size_t begin, size_t end) {
@@ -100,7 +103,7 @@ void quadMeshCounts(const QuadParams& params, uint32_t& vertexCount, uint32_t& f
     faceCount = 2 * (shape.columns - 1) * (shape.rows - 1);
 }
 
-bool generateQuad(Mesh& mesh, const QuadParams& params) {
+bool generateQuad(Mesh& mesh, const QuadParams& params, ChunkFollower* follower) {
     const QuadShape shape = deriveShape(params);
     uint32_t vertexCount = 0;
     uint32_t faceCount = 0;
@@ -109,7 +112,7 @@ bool generateQuad(Mesh& mesh, const QuadParams& params) {
     if (!allocateGeneratedMesh(mesh, key, vertexCount, faceCount)) return false;
     writeVertices(mesh, shape);
     updateBounds(mesh);
-    writeFacesAndFinish(mesh, shape);
+    writeFacesAndFinish(mesh, shape, follower);
     return true;
 }
 

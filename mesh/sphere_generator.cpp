@@ -303,7 +303,7 @@ void writeVerticesAndBounds(Mesh& mesh, const SphereFaces& sphere) {
 // writes its vertices' positions, then its faces, and sums the normals of
 // its vertices in the same go; false, with nothing written, when the mesh
 // keeps no such index or has more chunks than bounds runs are kept for.
-bool writeInOnePass(Mesh& mesh, const SphereFaces& sphere) {
+bool writeInOnePass(Mesh& mesh, const SphereFaces& sphere, ChunkFollower* follower) {
     if (!mesh.vertexFaces || mesh.vertexFaces->chunkCount() > kMaxParallelChunks) return false;
     const VertexFaces& around = *mesh.vertexFaces;
     // On the stack, as updateBounds keeps them: nothing may fail from here.
@@ -319,20 +319,22 @@ bool writeInOnePass(Mesh& mesh, const SphereFaces& sphere) {
         sphere.write(out, begin, end);
     };
     // Sphere mapping reads the normals alone, not the bounds set afterwards.
-    if (!finishGeneratedMeshWritingFaces(mesh, SphereMapping, writeChunk, laterNormals)) {
+    if (!finishGeneratedMeshWritingFaces(mesh, SphereMapping, writeChunk, laterNormals, follower)) {
         return false;
     }
     setBoundsFromRuns(mesh, runs.data(), around.chunkCount());
+    if (follower) follower->complete();
     return true;
 }
 
 // Positions and bounds, faces with their normals, then the vertex normals
 // and u, v: in one pass when the mesh keeps its topology from an earlier run.
 void writeGeometry(Mesh& mesh, const SphereShape& shape, const LongitudeTerms* longitudes,
-                   const LatitudeTerms* latitudes, const BandPattern& pattern) {
+                   const LatitudeTerms* latitudes, const BandPattern& pattern,
+                   ChunkFollower* follower) {
     const SphereFaces sphere = {
         shape.segments, shape.rings, mesh.vertexCount - 1, {longitudes, latitudes}, &pattern};
-    if (writeInOnePass(mesh, sphere)) return;
+    if (writeInOnePass(mesh, sphere, follower)) return;
     writeVerticesAndBounds(mesh, sphere);
     Face* faces = mesh.writableFaces();
     parallelFor(mesh.faceCount, kGrainFaces,
@@ -371,7 +373,7 @@ uint64_t sphereGeneratorScratchBytes(const SphereParams& params) {
            sizeof(LatitudeTerms) * (uint64_t{shape.rings} + 1) + bandPatternBytes(shape.segments);
 }
 
-bool generateSphere(Mesh& mesh, const SphereParams& params) {
+bool generateSphere(Mesh& mesh, const SphereParams& params, ChunkFollower* follower) {
     const SphereShape shape = deriveShape(params);
     uint32_t vertexCount = 0;
     uint32_t faceCount = 0;
@@ -394,7 +396,7 @@ bool generateSphere(Mesh& mesh, const SphereParams& params) {
         leaveEmpty(mesh);
         return false;
     }
-    writeGeometry(mesh, shape, longitudes.get(), latitudes.data(), pattern);
+    writeGeometry(mesh, shape, longitudes.get(), latitudes.data(), pattern, follower);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "mesh/chunk_follower.h"
 #include "model/mesh.h"
 #include "model/mesh_entry.h"
 
@@ -14,7 +15,9 @@ namespace vorpel {
 // clockwise seen from outside. Returns false, leaving the mesh empty (counts
 // 0, no arrays), when the arrays cannot be allocated or the counts of values
 // from a foreign file do not fit 32 bits.
-bool generateSphere(Mesh& mesh, const SphereParams& params);
+// A follower, when not null, is handed the mesh chunk by chunk as it is
+// written, when the mesh is written in its kept chunks (see ChunkFollower).
+bool generateSphere(Mesh& mesh, const SphereParams& params, ChunkFollower* follower = nullptr);
 
 // The counts generateSphere gives for params; false when they do not fit 32
 // bits (generateSphere then allocates nothing and fails).

@@ -1,6 +1,8 @@
 #include "mesh/texture_mapping.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "base/parallel_for.h"
 #include "mesh/sphere_coordinates.h"
@@ -43,6 +45,12 @@ constexpr LinearAxes kLinearAxes[] = {
 };
 
 }  // namespace
+
+bool mappingReadsBounds(uint8_t mappingType) {
+    return std::any_of(
+        std::begin(kLinearAxes), std::end(kLinearAxes),
+        [mappingType](const LinearAxes& axes) { return axes.mappingType == mappingType; });
+}
 
 VertexMapping::VertexMapping(const Mesh& mesh) {
     uo_ = mappingOffset(mesh.uOffset);

@@ -11,6 +11,10 @@ namespace vorpel {
 // Offsets: 0..250, 125 adds nothing, 0 subtracts 1, 250 adds 1.
 void applyMapping(Mesh& mesh);
 
+// Whether a mapping type's u, v depend on the mesh's bounds (the linear
+// mappings), rather than on each vertex alone.
+bool mappingReadsBounds(uint8_t mappingType);
+
 // applyMapping of one vertex at a time, for passes that finish each vertex
 // in one go (the normal sums): the mesh's mapping state and bounds are read
 // once, when it is made, and must not change while it is used.

@@ -29,21 +29,24 @@ void VertexFaces::splitIntoChunks(uint32_t vertexCount, uint32_t faceCount) {
     const Split split = splitOf(vertexCount);
     const uint32_t count = split.count;
     chunks_.resize(size_t{count} + 1);
-    chunks_[count] = {vertexCount, faceCount, vertexCount};
+    chunks_[count] = {vertexCount, faceCount, vertexCount, faceCount};
     uint32_t smallest = faceCount;
     for (uint32_t c = count; c-- > 0;) {
         const uint32_t begin = split.firstVertex(c);
         const uint32_t end = chunks_[c + 1].firstVertex;
-        for (uint32_t v = end; v-- > begin;) {
-            if (offsets_[v] < offsets_[v + 1]) smallest = std::min(smallest, faces_[offsets_[v]]);
-        }
         const uint32_t nextFirstFace = chunks_[c + 1].firstFace;
+        uint32_t facesEnd = nextFirstFace;
+        for (uint32_t v = end; v-- > begin;) {
+            if (offsets_[v] == offsets_[v + 1]) continue;
+            smallest = std::min(smallest, faces_[offsets_[v]]);
+            facesEnd = std::max(facesEnd, faces_[offsets_[v + 1] - 1] + 1);
+        }
         uint32_t deferred = begin;
         while (deferred < end && (offsets_[deferred] == offsets_[deferred + 1] ||
                                   faces_[offsets_[deferred + 1] - 1] < nextFirstFace)) {
             ++deferred;
         }
-        chunks_[c] = {begin, smallest, deferred};
+        chunks_[c] = {begin, smallest, deferred, facesEnd};
     }
 }
 

@@ -26,11 +26,13 @@ class VertexFaces {
     // face is the smallest one named by any vertex from its first on, so the
     // chunks' faces partition the faces of any mesh. Its vertices before
     // firstDeferred name only its own faces; the rest reach into a later
-    // chunk's and wait until every chunk's faces are written.
+    // chunk's and wait until every chunk's faces are written. Its vertices
+    // name no face from facesEnd on (at least the next chunk's first face).
     struct Chunk {
         uint32_t firstVertex;
         uint32_t firstFace;
         uint32_t firstDeferred;
+        uint32_t facesEnd;
     };
     // About this many vertices a chunk: their faces stay in a core's cache
     // while its vertices are gathered.

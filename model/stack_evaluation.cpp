@@ -1,6 +1,8 @@
 #include "model/stack_evaluation.h"
 
+#include <array>
 #include <deque>
+#include <optional>
 #include <unordered_set>
 
 #include "base/parallel_for.h"
@@ -23,12 +25,13 @@ const TextureImage* displacementImage(const MeshEntry& entry) {
 }
 
 // Kinds read from foreign files that are not known leave the mesh as it is.
-bool runOperation(MeshEntry& entry) {
+// A generator hands its mesh on to `follower` as it writes it, if it can.
+bool runOperation(MeshEntry& entry, ChunkFollower* follower = nullptr) {
     switch (entry.kind) {
         case BaseSphere:
-            return generateSphere(entry.mesh, entry.sphere);
+            return generateSphere(entry.mesh, entry.sphere, follower);
         case BaseQuad:
-            return generateQuad(entry.mesh, entry.quad);
+            return generateQuad(entry.mesh, entry.quad, follower);
         case Displace:
             displaceMesh(entry.mesh, displacementImage(entry), entry.displace);
             return true;
@@ -129,6 +132,75 @@ CopiedInto copyInto(MeshEntry& entry, const Mesh& previous) {
     return done;
 }
 
+// The modifiers an entry that can follow the mesh before it while that is
+// being written does in the following (ChunkFollower), or nothing for an
+// entry that cannot: a displacement whose faces stay shared, and a clone
+// whose first modifier recalculates the normals (with the mapping after it).
+std::optional<size_t> modifiersFollowing(const MeshEntry& entry) {
+    const std::deque<MeshModifier>& modifiers = entry.modifiers;
+    if (entry.kind == Displace) {
+        if (stageArrays(entry).faces != ArrayTake::Share) return std::nullopt;
+        return 0;
+    }
+    if (entry.kind != CloneMesh || modifiers.empty() || modifiers[0].kind != NormalRecalculation) {
+        return std::nullopt;
+    }
+    return modifiers.size() > 1 && modifiers[1].kind == TextureMapping ? 2 : 1;
+}
+
+// The entries right after a generator that follow it while it writes its
+// mesh, each following the one before, up to the first that has modifiers of
+// its own left to run (those must see its whole mesh first), four at most
+// (each holds a few kilobytes, on the stack). Each is done by the time the
+// generator returns, if it could follow; the others are evaluated as usual.
+class FollowingEntries {
+  public:
+    FollowingEntries(CModelObject& object, uint32_t generator) : generator_(generator) {
+        uint32_t end = generator + 1;
+        while (end < object.entryCount() && end - generator <= kMostFollowing) {
+            const MeshEntry& entry = object.meshStack[end];
+            const std::optional<size_t> modifiers = modifiersFollowing(entry);
+            if (!modifiers) break;
+            ++end;
+            if (*modifiers < entry.modifiers.size()) break;
+        }
+        count_ = end - generator - 1;
+        ChunkFollower* next = nullptr;
+        for (uint32_t i = end; i-- > generator + 1;) {
+            MeshEntry& entry = object.meshStack[i];
+            const size_t n = i - generator - 1;
+            modifiers_[n] = *modifiersFollowing(entry);
+            if (entry.kind == Displace) {
+                next = &displaced_[n].emplace(entry.mesh, displacementImage(entry), entry.displace,
+                                              next);
+            } else {
+                next = &recalculated_[n].emplace(
+                    entry.mesh, modifiers_[n] > 1 ? &entry.modifiers[1] : nullptr, next);
+            }
+            followers_[n] = next;
+        }
+    }
+
+    ChunkFollower* first() const { return count_ == 0 ? nullptr : followers_[0]; }
+
+    // What following did of entry i's work, if it followed.
+    std::optional<CopiedInto> copiedInto(uint32_t i) const {
+        if (i <= generator_ || i - generator_ > count_) return std::nullopt;
+        const size_t n = i - generator_ - 1;
+        if (!followers_[n]->followed()) return std::nullopt;
+        return CopiedInto{true, true, modifiers_[n]};
+    }
+
+  private:
+    static constexpr uint32_t kMostFollowing = 4;
+    uint32_t generator_;
+    uint32_t count_ = 0;
+    std::array<ChunkFollower*, kMostFollowing> followers_{};
+    std::array<size_t, kMostFollowing> modifiers_{};
+    std::array<std::optional<DisplacedCopyFollower>, kMostFollowing> displaced_;
+    std::array<std::optional<RecalculatedCopyFollower>, kMostFollowing> recalculated_;
+};
+
 // Meshes share arrays forward: a later entry, or result, holds an array of an
 // earlier entry that its stage leaves unchanged. Before the stages write
 // their arrays, each later mesh lets go of the arrays an earlier one holds
@@ -193,20 +265,27 @@ bool regenerateAll(CModelObject& object) {
     // every evaluation. A base entry keeps its arrays for the generator.
     if (count > 0 && !isBaseKind(object.meshStack[0].kind)) object.meshStack[0].mesh.reset();
     if (count > 0) letGoOfEarlierArrays(object);
-    CopiedInto copied;  // what the copy into entry i did of its work
+    CopiedInto copied;                          // what the copy into entry i did of its work
+    std::optional<FollowingEntries> following;  // the entries after the last generator
     for (uint32_t i = 0; i < count; ++i) {
         MeshEntry& entry = object.meshStack[i];
         const bool generatesAlone = i == 0 && isBaseKind(entry.kind);
         if (!generatesAlone || !holdsItsRecipe(entry)) {
-            if (!copied.operationDone && !runOperation(entry)) {
-                emptyFrom(object, i);
-                return false;
+            if (!copied.operationDone) {
+                // Modifiers of its own would have to see the whole mesh first.
+                if (isBaseKind(entry.kind) && entry.modifiers.empty()) following.emplace(object, i);
+                if (!runOperation(entry, following ? following->first() : nullptr)) {
+                    emptyFrom(object, i);
+                    return false;
+                }
             }
             runModifiers(entry, copied.modifiersDone);
             if (generatesAlone) recordGenerated(entry);
         }
         if (i + 1 < count) {
-            copied = copyInto(object.meshStack[i + 1], entry.mesh);
+            const std::optional<CopiedInto> followed =
+                following ? following->copiedInto(i + 1) : std::nullopt;
+            copied = followed ? *followed : copyInto(object.meshStack[i + 1], entry.mesh);
         } else {
             shareGeometry(object.result, entry.mesh);
         }

@@ -35,7 +35,7 @@ TEST(StackEvaluationBytes, EveryStageAndTheResultHoldOneMesh) {
     // vertex the stages share: 4 x (248 504 + 1 + 3 x 497 004) bytes, with
     // 12 bytes for each of its 61 runs of 4096 vertices and their end.
     EXPECT_EQ(stackEvaluationBytes(withClones(sphereEntry(499, 499), 254)),
-              256 * meshBytes(248504, 497004) + 4 * (248504 + 1 + 3 * 497004) + 12 * (61 + 1));
+              256 * meshBytes(248504, 497004) + 4 * (248504 + 1 + 3 * 497004) + 16 * (61 + 1));
     // An effect first starts from nothing; a later base sets the topology.
     EXPECT_EQ(stackEvaluationBytes({displaceEntry(0, 1), quadEntry(3, 2), cloneEntry()}),
               3 * meshBytes(6, 4));

@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "mesh/displacement.h"
 #include "mesh/normal_recalculation.h"
@@ -391,6 +393,73 @@ TEST(RegenerateAll, ReevaluationEqualsAFreshObject) {
         expectSameMesh(reused.meshStack[i].mesh, fresh.meshStack[i].mesh);
     }
     expectSameMesh(reused.result, fresh.result);
+}
+
+MeshEntry withModifiers(MeshEntry entry, std::initializer_list<MeshModifier> modifiers) {
+    for (const MeshModifier& modifier : modifiers) entry.addModifier(modifier);
+    return entry;
+}
+
+// Entries after a generator that keeps its chunks from the last evaluation
+// follow it chunk by chunk while it writes (a displacement, then a clone that
+// recalculates the normals, and so on); the ones that cannot (a mapping from
+// the bounds, modifiers of their own, more than a run holds) are evaluated
+// after it. Every stage equals a fresh object's, which follows nothing.
+TEST(RegenerateAll, EntriesFollowingAGeneratorGiveAFreshObjectsValues) {
+    const MeshModifier sphereMapping = {TextureMapping, SphereMapping, 140, 110};
+    struct Case {
+        const char* name;
+        std::vector<MeshEntry> entries;
+    };
+    const Case cases[] = {
+        {"DisplacedClonedTwice",
+         {sphereEntry(200, 200), displaceEntry(0, 255),
+          withModifiers(cloneEntry(), {kNormRec, sphereMapping}), displaceEntry(0, 90),
+          withModifiers(cloneEntry(), {kNormRec})}},
+        {"Quad",
+         {recipes::quadEntry(250, 250), displaceEntry(0, 200),
+          withModifiers(cloneEntry(), {kNormRec})}},
+        {"CloneMappedFromTheBounds",
+         {sphereEntry(200, 200), displaceEntry(0, 255),
+          withModifiers(cloneEntry(), {kNormRec, {TextureMapping, LinearY, 90, 40}})}},
+        {"DisplacementRecalculating",
+         {sphereEntry(200, 200), withModifiers(displaceEntry(0, 255), {kNormRec}),
+          withModifiers(cloneEntry(), {kNormRec})}},
+        {"CloneWithMoreModifiers",
+         {sphereEntry(200, 200), withModifiers(cloneEntry(), {kNormRec, sphereMapping, kNormRec}),
+          displaceEntry(0, 255)}},
+        {"MoreThanARun",
+         {sphereEntry(200, 200), displaceEntry(0, 255), withModifiers(cloneEntry(), {kNormRec}),
+          displaceEntry(0, 30), withModifiers(cloneEntry(), {kNormRec}), displaceEntry(0, 60)}},
+    };
+    // Different values on each evaluation, the same corners.
+    const auto change = [](CModelObject& object, uint8_t step) {
+        object.meshStack[0].sphere.N1 = static_cast<uint8_t>(60 + step);
+        for (MeshEntry& entry : object.meshStack) {
+            if (entry.kind == Displace)
+                entry.displace.amount = static_cast<uint8_t>(entry.displace.amount + step);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CModelObject reused;
+        addRampTexture(reused);
+        for (const MeshEntry& entry : c.entries) reused.addEntry(entry);
+        for (uint8_t step = 0; step < 3; ++step) {
+            change(reused, step);
+            ASSERT_TRUE(regenerateAll(reused));
+        }
+        CModelObject fresh;
+        addRampTexture(fresh);
+        for (const MeshEntry& entry : c.entries) fresh.addEntry(entry);
+        for (uint8_t step = 0; step < 3; ++step) change(fresh, step);
+        ASSERT_TRUE(regenerateAll(fresh));
+        for (uint32_t i = 0; i < fresh.entryCount(); ++i) {
+            SCOPED_TRACE(i);
+            expectSameMesh(reused.meshStack[i].mesh, fresh.meshStack[i].mesh);
+        }
+        expectSameMesh(reused.result, fresh.result);
+    }
 }
 
 // A generator in entry 0 whose recipe and mesh are as the last evaluation
