@@ -453,22 +453,25 @@ uint32_t threadMark() {
     return mark;
 }
 
-// Copies chunk c when every source chunk it reads was finished by this
-// thread and no other has taken it: their data is in this core's caches.
-// Chunks whose sources other threads finished wait for finish, which shares
-// them out over every core, so that a core held up in one chunk never holds
-// several copies back.
+// Copies chunk c when this thread finished the source's chunk c, every
+// other source chunk it reads is final, and no other thread has taken it: the
+// chunk's data is then in this core's caches. A copy whose own source chunk
+// is final before a chunk it reads waits for finish, which shares such
+// copies out over every core, so that a core held up in one chunk never
+// holds several copies back. Marks are stored and read sequentially
+// consistent: of two threads finishing a copy's last two sources, one sees
+// both, and a mark seen makes its chunk's values seen.
 void RecalculatedCopyFollower::copyIfReady(size_t c, uint32_t mark) {
-    if (taken_[c].load(std::memory_order_relaxed)) return;
+    if (taken_[c].load(std::memory_order_relaxed) || finishedBy_[c].load() != mark) return;
     for (size_t k = needed_[c].first; k < needed_[c].end; ++k) {
-        if (finishedBy_[k].load(std::memory_order_relaxed) != mark) return;
+        if (finishedBy_[k].load() == 0) return;
     }
-    if (!taken_[c].exchange(true, std::memory_order_relaxed)) copy(c);
+    if (!taken_[c].exchange(true)) copy(c);
 }
 
 void RecalculatedCopyFollower::chunkFinished(size_t chunk) {
     const uint32_t mark = threadMark();
-    finishedBy_[chunk].store(mark, std::memory_order_relaxed);
+    finishedBy_[chunk].store(mark);
     const size_t count = chunks_->chunkCount();
     const size_t first = chunk > reachAfter_ ? chunk - reachAfter_ : 0;
     const size_t end = std::min(count, chunk + reachBefore_ + 1);
