@@ -272,7 +272,10 @@ bool regenerateAll(CModelObject& object) {
         const bool generatesAlone = i == 0 && isBaseKind(entry.kind);
         if (!generatesAlone || !holdsItsRecipe(entry)) {
             if (!copied.operationDone) {
-                // Modifiers of its own would have to see the whole mesh first.
+                // The entries an earlier generator's run held are done. A
+                // generator's modifiers of its own would have to see its whole
+                // mesh before any entry after it.
+                following.reset();
                 if (isBaseKind(entry.kind) && entry.modifiers.empty()) following.emplace(object, i);
                 if (!runOperation(entry, following ? following->first() : nullptr)) {
                     emptyFrom(object, i);

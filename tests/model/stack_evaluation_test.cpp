@@ -404,8 +404,8 @@ MeshEntry withModifiers(MeshEntry entry, std::initializer_list<MeshModifier> mod
 // follow it chunk by chunk while it writes (a displacement, then a clone that
 // recalculates the normals, and so on); the ones that cannot (a mapping from
 // the bounds, modifiers of their own, more than a run holds) are evaluated
-// after it. Every stage equals a fresh object's, which follows nothing.
-TEST(RegenerateAll, EntriesFollowingAGeneratorGiveAFreshObjectsValues) {
+// after it. Every stage equals its entry evaluated on its own.
+TEST(RegenerateAll, EntriesFollowingAGeneratorGiveTheirOwnValues) {
     const MeshModifier sphereMapping = {TextureMapping, SphereMapping, 140, 110};
     struct Case {
         const char* name;
@@ -428,6 +428,10 @@ TEST(RegenerateAll, EntriesFollowingAGeneratorGiveAFreshObjectsValues) {
         {"CloneWithMoreModifiers",
          {sphereEntry(200, 200), withModifiers(cloneEntry(), {kNormRec, sphereMapping, kNormRec}),
           displaceEntry(0, 255)}},
+        {"GeneratorWithAModifierAfterAFollowedOne",
+         {sphereEntry(200, 200), displaceEntry(0, 255),
+          withModifiers(sphereEntry(200, 200), {kNormRec}), displaceEntry(0, 200),
+          withModifiers(cloneEntry(), {kNormRec})}},
         {"MoreThanARun",
          {sphereEntry(200, 200), displaceEntry(0, 255), withModifiers(cloneEntry(), {kNormRec}),
           displaceEntry(0, 30), withModifiers(cloneEntry(), {kNormRec}), displaceEntry(0, 60)}},
@@ -449,16 +453,19 @@ TEST(RegenerateAll, EntriesFollowingAGeneratorGiveAFreshObjectsValues) {
             change(reused, step);
             ASSERT_TRUE(regenerateAll(reused));
         }
-        CModelObject fresh;
-        addRampTexture(fresh);
-        for (const MeshEntry& entry : c.entries) fresh.addEntry(entry);
-        for (uint8_t step = 0; step < 3; ++step) change(fresh, step);
-        ASSERT_TRUE(regenerateAll(fresh));
-        for (uint32_t i = 0; i < fresh.entryCount(); ++i) {
+        // Each entry on its own, on a copy of the mesh before it.
+        CModelObject steps;
+        addRampTexture(steps);
+        for (const MeshEntry& entry : c.entries) steps.addEntry(entry);
+        for (uint8_t step = 0; step < 3; ++step) change(steps, step);
+        for (uint32_t i = 0; i < steps.entryCount(); ++i) {
             SCOPED_TRACE(i);
-            expectSameMesh(reused.meshStack[i].mesh, fresh.meshStack[i].mesh);
+            MeshEntry& entry = steps.meshStack[i];
+            if (i > 0) ASSERT_TRUE(copyGeometry(entry.mesh, steps.meshStack[i - 1].mesh));
+            ASSERT_TRUE(evaluateEntry(entry));
+            expectSameMesh(reused.meshStack[i].mesh, entry.mesh);
         }
-        expectSameMesh(reused.result, fresh.result);
+        expectSameMesh(reused.result, steps.meshStack.back().mesh);
     }
 }
 
