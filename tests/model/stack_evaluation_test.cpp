@@ -461,7 +461,9 @@ TEST(RegenerateAll, EntriesFollowingAGeneratorGiveTheirOwnValues) {
         for (uint32_t i = 0; i < steps.entryCount(); ++i) {
             SCOPED_TRACE(i);
             MeshEntry& entry = steps.meshStack[i];
-            if (i > 0) ASSERT_TRUE(copyGeometry(entry.mesh, steps.meshStack[i - 1].mesh));
+            if (i > 0) {
+                ASSERT_TRUE(copyGeometry(entry.mesh, steps.meshStack[i - 1].mesh));
+            }
             ASSERT_TRUE(evaluateEntry(entry));
             expectSameMesh(reused.meshStack[i].mesh, entry.mesh);
         }
