@@ -97,14 +97,6 @@ inline void yieldCore() {
 #endif
 }
 
-inline void relaxCore() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 // Holders of KeepWorkersAwake, and when the last one let go (steady clock
 // ticks): a worker kept awake waits the usual pause from then on, as it would
 // after the last loop of an evaluation, before it sleeps.

@@ -83,6 +83,16 @@ class KeepWorkersAwake {
     KeepWorkersAwake& operator=(const KeepWorkersAwake&) = delete;
 };
 
+// One step of a spin wait: the processor's pause instruction, which lets a
+// core that shares its pipeline run meanwhile.
+inline void relaxCore() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 // Threads worth waking for `work` units when each should have at least
 // `workPerThread` of them: 1 .. parallelThreadCount().
 size_t threadsForWork(double work, double workPerThread);

@@ -30,6 +30,17 @@ class ChunkFollower {
     // from any thread, in any order, after follow.
     virtual void chunkFinished(size_t chunk) = 0;
 
+    // Runs one piece of this stage's (or a later follower's) work that is
+    // ready now and that chunkFinished left for any thread; false when there
+    // is none. For the generator's threads between chunks and once they have
+    // none left, so that no core waits while another core's work could run.
+    virtual bool runReadyWork() { return false; }
+
+    // Whether some of that work is not taken yet. It becomes ready once the
+    // chunks it reads are finished, which every chunk of a started follower
+    // is before the generator's loop ends.
+    virtual bool hasWorkLeft() const { return false; }
+
     // After the last chunkFinished, on the thread that called follow, once
     // the source's bounds are final too: the stage completes. Nothing when
     // follow did not succeed.

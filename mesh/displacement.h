@@ -44,6 +44,8 @@ class DisplacedCopyFollower final : public ChunkFollower {
     ~DisplacedCopyFollower() = default;
 
     void chunkFinished(size_t chunk) override;
+    bool runReadyWork() override { return next_ && next_->runReadyWork(); }
+    bool hasWorkLeft() const override { return next_ && next_->hasWorkLeft(); }
 
   private:
     bool start(const Mesh& source, const VertexFaces& chunks) override;

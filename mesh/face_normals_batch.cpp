@@ -146,10 +146,13 @@ __attribute__((target("avx512f"))) void storeSixteenFaces(Face* out, const __m51
 
 // One face in one register, x y z in lanes 0-2: the products of faceCross
 // as the rotations (y z x) (z x y) - (z x y) (y z x) of its two edges, each
-// lane the same operations. A position is loaded with the normal's first
-// component after it, which the lanes ignore.
+// lane the same operations. A position is loaded in two loads that read it
+// alone, 0 in lane 3: the normal after it may be being written by another
+// core meanwhile.
 __attribute__((target("avx2"))) __m128 positionOf(const Vertex& vertex) {
-    return _mm_loadu_ps(&vertex.position.x);
+    const __m128 xy =
+        _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&vertex.position.x));
+    return _mm_movelh_ps(xy, _mm_load_ss(&vertex.position.z));
 }
 
 __attribute__((target("avx2"))) void faceCrossesInRegisters(Face* faces, size_t count,

@@ -130,29 +130,77 @@ bool writeAndGatherChunk(Mesh& mesh, const VertexFaces& around, const VertexMapp
     return true;
 }
 
-// Which chunk a parallel loop's index runs: its thread s runs indices s,
-// s + n, s + 2n ... first, which name chunks s x k, s x k + 1 ... of k
-// chunks a thread, a run of neighbours in order. A follower of a chunk reads
-// its neighbours, which are then mostly the same thread's, final already
-// and in its cache. Identity when the chunks do not come in whole rounds.
-class NeighbourRuns {
+// The chunks of a loop whose mesh has followers: thread slot s of n first
+// takes chunks [s x count / n, (s + 1) x count / n) in order, a run of
+// neighbours, then what is left of the others' runs. A follower's work on a
+// chunk reads its neighbours, which are then mostly the same thread's,
+// final already and in its cache.
+class ChunkRuns {
   public:
-    NeighbourRuns() = default;
-    explicit NeighbourRuns(size_t chunks) {
-        const size_t threads = parallelThreadCount();
-        if (chunks > threads && chunks % threads == 0) {
-            threads_ = threads;
-            perThread_ = chunks / threads;
+    ChunkRuns(size_t chunks, size_t threads) : threads_(threads) {
+        for (size_t s = 0; s < threads; ++s) {
+            next_[s].store(static_cast<uint32_t>(s * chunks / threads), std::memory_order_relaxed);
+            end_[s] = static_cast<uint32_t>((s + 1) * chunks / threads);
         }
     }
-    size_t chunkAt(size_t index) const {
-        return threads_ == 0 ? index : index % threads_ * perThread_ + index / threads_;
+
+    // The next chunk of slot's own run.
+    std::optional<size_t> takeOwn(size_t slot) { return takeFrom(slot); }
+
+    // The next chunk of any other run, starting with the slot after this one.
+    std::optional<size_t> takeOther(size_t slot) {
+        for (size_t k = 1; k < threads_; ++k) {
+            if (const std::optional<size_t> c = takeFrom((slot + k) % threads_)) return c;
+        }
+        return std::nullopt;
     }
 
   private:
-    size_t threads_ = 0;
-    size_t perThread_ = 0;
+    std::optional<size_t> takeFrom(size_t run) {
+        if (next_[run].load(std::memory_order_relaxed) >= end_[run]) return std::nullopt;
+        const uint32_t c = next_[run].fetch_add(1, std::memory_order_relaxed);
+        if (c >= end_[run]) return std::nullopt;
+        return c;
+    }
+
+    size_t threads_;
+    std::array<std::atomic<uint32_t>, kMaxParallelChunks> next_;
+    std::array<uint32_t, kMaxParallelChunks> end_;
 };
+
+// The first loop of gatherInFaceOrder with a follower: each thread runs its
+// own chunks, then the followers' work that is ready, then other threads'
+// chunks, and waits only while work it could run depends on chunks other
+// threads are still writing.
+void writeChunksFollowed(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
+                         ChunkBody writeFaces, const FaceNormalsWriter* laterNormals,
+                         ChunkFollower& follower, std::atomic<bool>& someWait) {
+    const size_t chunks = around.chunkCount();
+    const size_t threads = std::min(parallelThreadCount(), chunks);
+    ChunkRuns runs(chunks, threads);
+    const auto write = [&](size_t c) {
+        if (writeAndGatherChunk(mesh, around, mapping, writeFaces, laterNormals, c)) {
+            follower.chunkFinished(c);
+        } else {
+            someWait.store(true, std::memory_order_relaxed);
+        }
+    };
+    parallelFor(threads, 1, [&](size_t slot, size_t, size_t) {
+        for (;;) {
+            if (const std::optional<size_t> c = runs.takeOwn(slot)) {
+                write(*c);
+            } else if (follower.runReadyWork()) {
+                continue;
+            } else if (const std::optional<size_t> other = runs.takeOther(slot)) {
+                write(*other);
+            } else if (follower.hasWorkLeft()) {
+                relaxCore();
+            } else {
+                return;
+            }
+        }
+    });
+}
 
 // writeFaces(chunk, begin, end) writes faces [begin, end) with their normals
 // (and whatever else of the chunk the gather does not write); each chunk
@@ -165,18 +213,18 @@ void gatherInFaceOrder(Mesh& mesh, const VertexFaces& around, const VertexMappin
                        ChunkBody writeFaces, const FaceNormalsWriter* laterNormals,
                        ChunkFollower* follower = nullptr) {
     const size_t chunks = around.chunkCount();
-    const NeighbourRuns order = follower ? NeighbourRuns(chunks) : NeighbourRuns();
     std::atomic<bool> someWait{false};
-    parallelFor(chunks, 1, [&](size_t, size_t begin, size_t end) {
-        for (size_t index = begin; index < end; ++index) {
-            const size_t c = order.chunkAt(index);
-            if (!writeAndGatherChunk(mesh, around, mapping, writeFaces, laterNormals, c)) {
-                someWait.store(true, std::memory_order_relaxed);
-            } else if (follower) {
-                follower->chunkFinished(c);
+    if (follower) {
+        writeChunksFollowed(mesh, around, mapping, writeFaces, laterNormals, *follower, someWait);
+    } else {
+        parallelFor(chunks, 1, [&](size_t, size_t begin, size_t end) {
+            for (size_t c = begin; c < end; ++c) {
+                if (!writeAndGatherChunk(mesh, around, mapping, writeFaces, laterNormals, c)) {
+                    someWait.store(true, std::memory_order_relaxed);
+                }
             }
-        }
-    });
+        });
+    }
     if (!someWait.load(std::memory_order_relaxed)) return;
     parallelFor(chunks, 1, [&](size_t, size_t begin, size_t end) {
         for (size_t c = begin; c < end; ++c) {
@@ -419,6 +467,7 @@ bool RecalculatedCopyFollower::start(const Mesh& source, const VertexFaces& chun
         highest = std::max(highest, chunks.chunk(k).facesEnd);
         highestEnd[k] = highest;
     }
+    untaken_.store(0, std::memory_order_relaxed);
     reachBefore_ = 0;
     reachAfter_ = 0;
     for (size_t c = 0; c < count; ++c) {
@@ -434,6 +483,7 @@ bool RecalculatedCopyFollower::start(const Mesh& source, const VertexFaces& chun
         reachAfter_ = std::max(reachAfter_, end - 1 - c);
         finishedBy_[c].store(0, std::memory_order_relaxed);
         taken_[c].store(false, std::memory_order_relaxed);
+        untaken_.fetch_add(1, std::memory_order_relaxed);
     }
     if (next_ && !next_->follow(destination_, chunks)) next_ = nullptr;
     return true;
@@ -453,42 +503,63 @@ uint32_t threadMark() {
     return mark;
 }
 
-// Copies chunk c when this thread finished the source's chunk c, every
-// other source chunk it reads is final, and no other thread has taken it: the
-// chunk's data is then in this core's caches. A copy whose own source chunk
-// is final before a chunk it reads waits for finish, which shares such
-// copies out over every core, so that a core held up in one chunk never
-// holds several copies back. Marks are stored and read sequentially
-// consistent: of two threads finishing a copy's last two sources, one sees
-// both, and a mark seen makes its chunk's values seen.
-void RecalculatedCopyFollower::copyIfReady(size_t c, uint32_t mark) {
-    if (taken_[c].load(std::memory_order_relaxed) || finishedBy_[c].load() != mark) return;
+// Whether every source chunk that chunk c of the copy reads is final. Marks
+// are stored and read sequentially consistent: of two threads finishing a
+// copy's last two sources, one sees both, and a mark seen makes its chunk's
+// values seen.
+bool RecalculatedCopyFollower::sourcesFinal(size_t c) const {
     for (size_t k = needed_[c].first; k < needed_[c].end; ++k) {
-        if (finishedBy_[k].load() == 0) return;
+        if (finishedBy_[k].load() == 0) return false;
     }
-    if (!taken_[c].exchange(true)) copy(c);
+    return true;
 }
 
+// Takes chunk c for the calling thread, unless another has.
+bool RecalculatedCopyFollower::take(size_t c) {
+    if (taken_[c].load(std::memory_order_relaxed) || taken_[c].exchange(true)) return false;
+    untaken_.fetch_sub(1, std::memory_order_relaxed);
+    return true;
+}
+
+// Chunk c is copied at once when this thread finished the source's chunk c
+// and every other source chunk it reads is final: the chunk's data is then
+// in this core's caches. The others wait for runReadyWork, which any idle
+// thread of the generator's loop calls.
 void RecalculatedCopyFollower::chunkFinished(size_t chunk) {
     const uint32_t mark = threadMark();
     finishedBy_[chunk].store(mark);
     const size_t count = chunks_->chunkCount();
     const size_t first = chunk > reachAfter_ ? chunk - reachAfter_ : 0;
     const size_t end = std::min(count, chunk + reachBefore_ + 1);
-    for (size_t c = first; c < end; ++c) copyIfReady(c, mark);
+    for (size_t c = first; c < end; ++c) {
+        if (finishedBy_[c].load() == mark && sourcesFinal(c) && take(c)) copy(c);
+    }
+}
+
+bool RecalculatedCopyFollower::runReadyWork() {
+    const size_t count = chunks_->chunkCount();
+    for (size_t c = 0; c < count; ++c) {
+        if (!taken_[c].load(std::memory_order_relaxed) && sourcesFinal(c) && take(c)) {
+            copy(c);
+            return true;
+        }
+    }
+    return next_ && next_->runReadyWork();
+}
+
+bool RecalculatedCopyFollower::hasWorkLeft() const {
+    return untaken_.load(std::memory_order_relaxed) > 0 || (next_ && next_->hasWorkLeft());
 }
 
 // Every source chunk is final now: the chunks no thread took yet.
 void RecalculatedCopyFollower::finish() {
-    // In the order the source's chunks were written: each thread first takes
-    // the copies next to the chunks it wrote itself.
-    const NeighbourRuns order(chunks_->chunkCount());
-    parallelFor(chunks_->chunkCount(), 1, [&](size_t, size_t begin, size_t end) {
-        for (size_t index = begin; index < end; ++index) {
-            const size_t c = order.chunkAt(index);
-            if (!taken_[c].exchange(true)) copy(c);
-        }
-    });
+    if (untaken_.load(std::memory_order_relaxed) > 0) {
+        parallelFor(chunks_->chunkCount(), 1, [&](size_t, size_t begin, size_t end) {
+            for (size_t c = begin; c < end; ++c) {
+                if (take(c)) copy(c);
+            }
+        });
+    }
     destination_.boundsMin = source_->boundsMin;
     destination_.boundsMax = source_->boundsMax;
     if (next_) next_->complete();

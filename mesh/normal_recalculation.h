@@ -34,23 +34,27 @@ bool copyWithRecalculatedNormals(Mesh& destination, const Mesh& source,
                                  const MeshModifier* mapping);
 
 // copyWithRecalculatedNormals of a mesh while it is being written, following
-// it chunk by chunk (see ChunkFollower): each chunk of the copy is made, on
-// the thread that finished the last source chunk it reads, as soon as every
-// one of them is final, so that no pass waits for all the cores between the
-// two stages. The same values. Follows only when every chunk finishes its
-// own vertices and the mapping, if any, reads no bounds. `next`, when not
-// null, follows the copy in turn.
+// it chunk by chunk (see ChunkFollower): each chunk of the copy is made as
+// soon as every source chunk it reads is final, by the thread that wrote its
+// own source chunk when that thread finishes the last of them, else by the
+// first idle thread (runReadyWork), so that no pass waits for all the cores
+// between the two stages. The same values. Follows only when every chunk
+// finishes its own vertices and the mapping, if any, reads no bounds.
+// `next`, when not null, follows the copy in turn.
 class RecalculatedCopyFollower final : public ChunkFollower {
   public:
     RecalculatedCopyFollower(Mesh& destination, const MeshModifier* mapping, ChunkFollower* next);
     ~RecalculatedCopyFollower() = default;
 
     void chunkFinished(size_t chunk) override;
+    bool runReadyWork() override;
+    bool hasWorkLeft() const override;
 
   private:
     bool start(const Mesh& source, const VertexFaces& chunks) override;
     void finish() override;
-    void copyIfReady(size_t chunk, uint32_t mark);
+    bool sourcesFinal(size_t chunk) const;
+    bool take(size_t chunk);
     void copy(size_t chunk);
 
     // The source chunks [first, end) a chunk of the copy reads.
@@ -73,6 +77,7 @@ class RecalculatedCopyFollower final : public ChunkFollower {
     // The thread that finished each source chunk (threadMark), 0 before.
     std::array<std::atomic<uint32_t>, kMaxParallelChunks> finishedBy_{};
     std::array<std::atomic<bool>, kMaxParallelChunks> taken_{};
+    std::atomic<size_t> untaken_{0};
 };
 
 // The face normals of faces [begin, end) from their corners: for generators,
