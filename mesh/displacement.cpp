@@ -1,10 +1,10 @@
 #include "mesh/displacement.h"
 
 #include <array>
-#include <cmath>
 #include <optional>
 
 #include "base/parallel_for.h"
+#include "mesh/displacement_run.h"
 #include "mesh/mesh_math.h"
 #include "mesh/vertex_faces.h"
 
@@ -12,74 +12,16 @@ namespace vorpel {
 
 namespace {
 
-constexpr float kAmountStep = kDisplaceAmount.factor;
-constexpr float kBrightnessStep = 0.0026041667f;  // single-precision 1/384, bits 0x3B2AAAAB
-constexpr size_t kBytesPerTexel = 3;
 // Small chunks: a displaced copy is a single short loop, and many chunks let
 // the cores that finish first take the rest instead of waiting.
 constexpr size_t kGrainVertices = 2048;
-
-// Texel index along one axis of size texels: f32((size - 1) * wrapUnit(t)),
-// NaN to 0, clamped to 0 .. size - 1, truncated. Coordinates beyond -2 .. 2
-// (extreme offsets) and NaN (a flat linear mapping) stay inside the image.
-uint32_t texelIndex(float t, uint16_t size) {
-    const float last = static_cast<float>(size - 1);
-    float f = last * wrapUnit(t);
-    if (std::isnan(f)) f = 0.0f;
-    // Comparisons rather than fmin / fmax calls; -0 and +0 truncate alike.
-    if (f < 0.0f) f = 0.0f;
-    if (f > last) f = last;
-    return static_cast<uint32_t>(f);
-}
-
-// f32((red + green + blue) * 1/384f) on the integer sum: white gives 1.9921875.
-float texelBrightness(const TextureImage& image, uint32_t x, uint32_t y) {
-    const size_t offset = (size_t{y} * image.width + x) * kBytesPerTexel;
-    const uint8_t* texel = image.pixels.data() + offset;
-    const int sum = texel[0] + texel[1] + texel[2];
-    return static_cast<float>(sum) * kBrightnessStep;
-}
-
-bool hasRgbTexels(const TextureImage* image) {
-    return image && image->hasPixels() &&
-           image->pixels.size() >= kBytesPerTexel * image->width * image->height;
-}
-
-// position = f32(position +- f32(m * normal)) per component.
-void pushAlongNormal(Vertex& vertex, float m, bool subtract) {
-    const Vec3 step = {m * vertex.normal.x, m * vertex.normal.y, m * vertex.normal.z};
-    Vec3& p = vertex.position;
-    if (subtract) {
-        p = {p.x - step.x, p.y - step.y, p.z - step.z};
-    } else {
-        p = {p.x + step.x, p.y + step.y, p.z + step.z};
-    }
-}
-
-// The displaced position of one vertex, per the texel under its u, v.
-struct Displacement {
-    const TextureImage& image;
-    float scale;
-    bool subtract;
-
-    Displacement(const TextureImage& texture, const DisplaceParams& params)
-        : image(texture),
-          scale(static_cast<float>(params.amount) * kAmountStep),
-          subtract(params.operation != 0) {}
-
-    void apply(Vertex& vertex) const {
-        const uint32_t x = texelIndex(vertex.u, image.width);
-        const uint32_t y = texelIndex(vertex.v, image.height);
-        const float m = texelBrightness(image, x, y) * scale;
-        pushAlongNormal(vertex, m, subtract);
-    }
-};
 
 void displaceVertices(Mesh& mesh, const TextureImage& image, const DisplaceParams& params) {
     const Displacement displacement(image, params);
     Vertex* vertices = mesh.writableVertices();
     parallelFor(mesh.liveVertexCount(), kGrainVertices, [&](size_t, size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) displacement.apply(vertices[k]);
+        RunBounds passed;  // displaceMesh finds the bounds after the last
+        displaceRun(vertices, vertices, &displacement, begin, end, passed);
     });
 }
 
@@ -96,32 +38,12 @@ const VertexFaces* sameChunks(const Mesh& source, uint32_t count) {
 
 }  // namespace
 
-float wrapUnit(float t) {
-    if (t >= 0.0f && t <= 1.0f) return t;
-    if (t > 1.0f) return t - 1.0f;
-    if (t >= -1.0f) return t + 1.0f;
-    return t + 2.0f;
-}
-
 void displaceMesh(Mesh& mesh, const TextureImage* image, const DisplaceParams& params) {
     if (hasRgbTexels(image)) displaceVertices(mesh, *image, params);
     updateBounds(mesh);
 }
 
 namespace {
-
-// Vertices [begin, end) of source, displaced, into written[begin, end) and
-// their run's bounds.
-void displaceRun(Vertex* written, const Vertex* source, const Displacement* displacement,
-                 size_t begin, size_t end, RunBounds& bounds) {
-    bounds = RunBounds();
-    for (size_t k = begin; k < end; ++k) {
-        Vertex vertex = source[k];
-        if (displacement) displacement->apply(vertex);
-        written[k] = vertex;
-        bounds.add(vertex.position);
-    }
-}
 
 std::optional<Displacement> displacementOf(const TextureImage* image,
                                            const DisplaceParams& params) {

@@ -5,16 +5,13 @@
 
 #include "base/parallel_for.h"
 #include "mesh/chunk_follower.h"
+#include "mesh/displacement_run.h"
 #include "mesh/mesh_math.h"
 #include "model/mesh.h"
 #include "model/mesh_entry.h"
 #include "texture/texture_library.h"
 
 namespace vorpel {
-
-// Folds a texture coordinate by one step: t in 0..1 stays, t > 1 gives t - 1,
-// -1 <= t < 0 gives t + 1, t < -1 gives t + 2. Single precision.
-float wrapUnit(float t);
 
 // Pushes every vertex along its normal by the brightness of the texel at its
 // (u, v), scaled by params.amount; subtracts when params.operation is not 0.
