@@ -36,15 +36,6 @@ const VertexFaces* sameChunks(const Mesh& source, uint32_t count) {
     return chunks->chunk(chunks->chunkCount()).firstVertex == count ? chunks : nullptr;
 }
 
-}  // namespace
-
-void displaceMesh(Mesh& mesh, const TextureImage* image, const DisplaceParams& params) {
-    if (hasRgbTexels(image)) displaceVertices(mesh, *image, params);
-    updateBounds(mesh);
-}
-
-namespace {
-
 std::optional<Displacement> displacementOf(const TextureImage* image,
                                            const DisplaceParams& params) {
     if (!hasRgbTexels(image)) return std::nullopt;
@@ -52,6 +43,11 @@ std::optional<Displacement> displacementOf(const TextureImage* image,
 }
 
 }  // namespace
+
+void displaceMesh(Mesh& mesh, const TextureImage* image, const DisplaceParams& params) {
+    if (hasRgbTexels(image)) displaceVertices(mesh, *image, params);
+    updateBounds(mesh);
+}
 
 bool copyDisplaced(Mesh& destination, const Mesh& source, const TextureImage* image,
                    const DisplaceParams& params, ArrayTake faces) {
@@ -94,13 +90,13 @@ bool DisplacedCopyFollower::start(const Mesh& source, const VertexFaces& chunks)
     source_ = &source;
     chunks_ = &chunks;
     written_ = destination_.writableVertices();
+    if (hasRgbTexels(image_)) displacement_.emplace(*image_, params_);
     if (next_ && !next_->follow(destination_, chunks)) next_ = nullptr;
     return true;
 }
 
 void DisplacedCopyFollower::chunkFinished(size_t chunk) {
-    const std::optional<Displacement> displacement = displacementOf(image_, params_);
-    displaceRun(written_, source_->vertices.get(), displacement ? &*displacement : nullptr,
+    displaceRun(written_, source_->vertices.get(), displacement_ ? &*displacement_ : nullptr,
                 chunks_->chunk(chunk).firstVertex, chunks_->chunk(chunk + 1).firstVertex,
                 runs_[chunk]);
     if (next_) next_->chunkFinished(chunk);

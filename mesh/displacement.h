@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 #include "base/parallel_for.h"
 #include "mesh/chunk_follower.h"
@@ -54,7 +55,8 @@ class DisplacedCopyFollower final : public ChunkFollower {
     ChunkFollower* next_;
     const Mesh* source_ = nullptr;
     const VertexFaces* chunks_ = nullptr;
-    Vertex* written_ = nullptr;  // taken while the destination holds it alone
+    Vertex* written_ = nullptr;                 // taken while the destination holds it alone
+    std::optional<Displacement> displacement_;  // none without an RGB image
     std::array<RunBounds, kMaxParallelChunks> runs_;
 };
 

@@ -440,6 +440,34 @@ RecalculatedCopyFollower::RecalculatedCopyFollower(Mesh& destination, const Mesh
                                                    ChunkFollower* next)
     : destination_(destination), mappingModifier_(mapping), next_(next) {}
 
+// The run of source chunks each chunk of the copy reads, and how far the
+// runs reach. The highest face end among chunks 0 .. k rises with k: chunks
+// before the first whose value passes a chunk's first face name none of its
+// faces.
+void RecalculatedCopyFollower::findNeeded(const VertexFaces& chunks) {
+    const size_t count = chunks.chunkCount();
+    std::array<uint32_t, kMaxParallelChunks> highestEnd;
+    uint32_t highest = 0;
+    for (size_t k = 0; k < count; ++k) {
+        highest = std::max(highest, chunks.chunk(k).facesEnd);
+        highestEnd[k] = highest;
+    }
+    reachBefore_ = 0;
+    reachAfter_ = 0;
+    for (size_t c = 0; c < count; ++c) {
+        const VertexFaces::Chunk& chunk = chunks.chunk(c);
+        const size_t after = static_cast<size_t>(
+            std::upper_bound(highestEnd.begin(), highestEnd.begin() + count, chunk.firstFace) -
+            highestEnd.begin());
+        const size_t first = std::min(after, c);
+        size_t end = c + 1;
+        while (end < count && chunks.chunk(end).firstFace < chunk.facesEnd) ++end;
+        needed_[c] = {static_cast<uint16_t>(first), static_cast<uint16_t>(end)};
+        reachBefore_ = std::max(reachBefore_, c - first);
+        reachAfter_ = std::max(reachAfter_, end - 1 - c);
+    }
+}
+
 // Each chunk of the copy reads the source's vertices named by faces
 // [firstFace, facesEnd) of its own chunk: those of every source chunk whose
 // vertices name a face in that range, a run of chunks found from the face
@@ -459,32 +487,12 @@ bool RecalculatedCopyFollower::start(const Mesh& source, const VertexFaces& chun
     chunks_ = &chunks;
     faces_ = destination_.writableFaces();
     mapping_.emplace(destination_);
-    // The highest face end among chunks 0 .. k, which rises with k: chunks
-    // before the first whose value passes a face name none from there on.
-    std::array<uint32_t, kMaxParallelChunks> highestEnd;
-    uint32_t highest = 0;
-    for (size_t k = 0; k < count; ++k) {
-        highest = std::max(highest, chunks.chunk(k).facesEnd);
-        highestEnd[k] = highest;
-    }
-    untaken_.store(0, std::memory_order_relaxed);
-    reachBefore_ = 0;
-    reachAfter_ = 0;
+    findNeeded(chunks);
     for (size_t c = 0; c < count; ++c) {
-        const VertexFaces::Chunk& chunk = chunks.chunk(c);
-        size_t first = static_cast<size_t>(
-            std::upper_bound(highestEnd.begin(), highestEnd.begin() + count, chunk.firstFace) -
-            highestEnd.begin());
-        size_t end = c + 1;
-        while (end < count && chunks.chunk(end).firstFace < chunk.facesEnd) ++end;
-        first = std::min(first, c);
-        needed_[c] = {static_cast<uint16_t>(first), static_cast<uint16_t>(end)};
-        reachBefore_ = std::max(reachBefore_, c - first);
-        reachAfter_ = std::max(reachAfter_, end - 1 - c);
         finishedBy_[c].store(0, std::memory_order_relaxed);
         taken_[c].store(false, std::memory_order_relaxed);
-        untaken_.fetch_add(1, std::memory_order_relaxed);
     }
+    untaken_.store(count, std::memory_order_relaxed);
     if (next_ && !next_->follow(destination_, chunks)) next_ = nullptr;
     return true;
 }

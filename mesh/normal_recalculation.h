@@ -53,6 +53,7 @@ class RecalculatedCopyFollower final : public ChunkFollower {
   private:
     bool start(const Mesh& source, const VertexFaces& chunks) override;
     void finish() override;
+    void findNeeded(const VertexFaces& chunks);
     bool sourcesFinal(size_t chunk) const;
     bool take(size_t chunk);
     void copy(size_t chunk);

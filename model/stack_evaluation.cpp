@@ -156,20 +156,16 @@ std::optional<size_t> modifiersFollowing(const MeshEntry& entry) {
 class FollowingEntries {
   public:
     FollowingEntries(CModelObject& object, uint32_t generator) : generator_(generator) {
-        uint32_t end = generator + 1;
-        while (end < object.entryCount() && end - generator <= kMostFollowing) {
-            const MeshEntry& entry = object.meshStack[end];
+        while (count_ < kMostFollowing && generator + 1 + count_ < object.entryCount()) {
+            const MeshEntry& entry = object.meshStack[generator + 1 + count_];
             const std::optional<size_t> modifiers = modifiersFollowing(entry);
             if (!modifiers) break;
-            ++end;
+            modifiers_[count_++] = *modifiers;
             if (*modifiers < entry.modifiers.size()) break;
         }
-        count_ = end - generator - 1;
         ChunkFollower* next = nullptr;
-        for (uint32_t i = end; i-- > generator + 1;) {
-            MeshEntry& entry = object.meshStack[i];
-            const size_t n = i - generator - 1;
-            modifiers_[n] = *modifiersFollowing(entry);
+        for (uint32_t n = count_; n-- > 0;) {
+            MeshEntry& entry = object.meshStack[generator + 1 + n];
             if (entry.kind == Displace) {
                 next = &displaced_[n].emplace(entry.mesh, displacementImage(entry), entry.displace,
                                               next);
