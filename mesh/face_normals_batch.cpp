@@ -8,6 +8,7 @@
 
 #include "mesh/generator_steps.h"
 #include "mesh/mesh_math.h"
+#include "mesh/normalize_lanes.h"
 
 namespace vorpel {
 
@@ -15,12 +16,12 @@ namespace {
 
 Vec3 ringPoint(float c, float s, RingTerms ring) { return {c * ring.r, s * ring.r, ring.z}; }
 
-void faceCrossesOneByOne(Face* faces, size_t count, const Vertex* vertices) {
+void faceNormalsOneByOne(Face* faces, size_t count, const Vertex* vertices) {
     for (size_t f = 0; f < count; ++f) {
         Face& face = faces[f];
         face.normal =
-            faceCross(vertices[face.corners[0]].position, vertices[face.corners[1]].position,
-                      vertices[face.corners[2]].position);
+            faceNormal(vertices[face.corners[0]].position, vertices[face.corners[1]].position,
+                       vertices[face.corners[2]].position);
     }
 }
 
@@ -31,9 +32,9 @@ void writeBandFacesOneByOne(Face* out, const BandFaces& band, size_t begin, size
         face =
             makeFace(band.firstVertex + band.offsets[0][i], band.firstVertex + band.offsets[1][i],
                      band.firstVertex + band.offsets[2][i]);
-        face.normal = faceCross(ringPoint(band.cosines[0][i], band.sines[0][i], band.upper),
-                                ringPoint(band.cosines[1][i], band.sines[1][i], band.lower),
-                                ringPoint(band.cosines[2][i], band.sines[2][i], third));
+        face.normal = faceNormal(ringPoint(band.cosines[0][i], band.sines[0][i], band.upper),
+                                 ringPoint(band.cosines[1][i], band.sines[1][i], band.lower),
+                                 ringPoint(band.cosines[2][i], band.sines[2][i], third));
     }
 }
 
@@ -155,21 +156,91 @@ __attribute__((target("avx2"))) __m128 positionOf(const Vertex& vertex) {
     return _mm_movelh_ps(xy, _mm_load_ss(&vertex.position.z));
 }
 
+__attribute__((target("avx2"))) __m128 crossOf(const Face& face, const Vertex* vertices) {
+    const __m128 p2 = positionOf(vertices[face.corners[2]]);
+    const __m128 e1 = _mm_sub_ps(positionOf(vertices[face.corners[1]]), p2);
+    const __m128 e2 = _mm_sub_ps(positionOf(vertices[face.corners[0]]), p2);
+    const __m128 e1yzx = _mm_shuffle_ps(e1, e1, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 e1zxy = _mm_shuffle_ps(e1, e1, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128 e2yzx = _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 e2zxy = _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 1, 0, 2));
+    return _mm_sub_ps(_mm_mul_ps(e1yzx, e2zxy), _mm_mul_ps(e1zxy, e2yzx));
+}
+
 __attribute__((target("avx2"))) void faceCrossesInRegisters(Face* faces, size_t count,
                                                             const Vertex* vertices) {
     for (size_t f = 0; f < count; ++f) {
-        Face& face = faces[f];
-        const __m128 p2 = positionOf(vertices[face.corners[2]]);
-        const __m128 e1 = _mm_sub_ps(positionOf(vertices[face.corners[1]]), p2);
-        const __m128 e2 = _mm_sub_ps(positionOf(vertices[face.corners[0]]), p2);
-        const __m128 e1yzx = _mm_shuffle_ps(e1, e1, _MM_SHUFFLE(3, 0, 2, 1));
-        const __m128 e1zxy = _mm_shuffle_ps(e1, e1, _MM_SHUFFLE(3, 1, 0, 2));
-        const __m128 e2yzx = _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 0, 2, 1));
-        const __m128 e2zxy = _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 1, 0, 2));
-        const __m128 n = _mm_sub_ps(_mm_mul_ps(e1yzx, e2zxy), _mm_mul_ps(e1zxy, e2yzx));
-        _mm_storel_pi(reinterpret_cast<__m64*>(&face.normal.x), n);
-        _mm_store_ss(&face.normal.z, _mm_movehl_ps(n, n));
+        const __m128 n = crossOf(faces[f], vertices);
+        _mm_storel_pi(reinterpret_cast<__m64*>(&faces[f].normal.x), n);
+        _mm_store_ss(&faces[f].normal.z, _mm_movehl_ps(n, n));
     }
+}
+
+// Blocks of faces crossed, then normalized while they are in cache.
+__attribute__((target("avx2"))) void faceNormalsInFours(Face* faces, size_t count,
+                                                        const Vertex* vertices) {
+    constexpr size_t kBlockFaces = 256;
+    for (size_t block = 0; block < count; block += kBlockFaces) {
+        const size_t n = std::min(count - block, kBlockFaces);
+        faceCrossesInRegisters(faces + block, n, vertices);
+        normalizeEachOn(InstructionSet::Avx2, &faces[block].normal, n, sizeof(Face));
+    }
+}
+
+// Eight faces' crosses, a face a register, brought into lanes by axis (two
+// registers of four, one permute an axis) and normalized there: each normal
+// is stored once.
+__attribute__((target("avx512f,avx512vl"))) void faceNormalsInEights(Face* faces, size_t count,
+                                                                     const Vertex* vertices) {
+    size_t f = 0;
+    for (; f + 8 <= count; f += 8) {
+        __m512 fours[2];
+#pragma GCC unroll 2
+        for (int half = 0; half < 2; ++half) {
+            const Face* four = faces + f + 4 * half;
+            __m512 v = _mm512_zextps128_ps512(crossOf(four[0], vertices));
+            v = _mm512_insertf32x4(v, crossOf(four[1], vertices), 1);
+            v = _mm512_insertf32x4(v, crossOf(four[2], vertices), 2);
+            fours[half] = _mm512_insertf32x4(v, crossOf(four[3], vertices), 3);
+        }
+        __m256 axes[3];
+#pragma GCC unroll 4
+        for (int axis = 0; axis < 3; ++axis) {
+            const __m512i lanes =
+                _mm512_setr_epi32(axis, 4 + axis, 8 + axis, 12 + axis, 16 + axis, 20 + axis,
+                                  24 + axis, 28 + axis, 0, 0, 0, 0, 0, 0, 0, 0);
+            axes[axis] = lowEight(_mm512_permutex2var_ps(fours[0], lanes, fours[1]));
+        }
+        __m256 unit[3];
+        normalizeEightInLanes(axes, unit);
+        storeEight(reinterpret_cast<char*>(&faces[f].normal), sizeof(Face), unit);
+    }
+    if (f == count) return;
+    faceCrossesInRegisters(faces + f, count - f, vertices);
+    normalizeEachOn(InstructionSet::Avx512, &faces[f].normal, count - f, sizeof(Face));
+}
+
+__attribute__((target("avx512f"))) __m256 halfOf(__m512 v, int h) {
+    return _mm256_castpd_ps(h == 0 ? _mm512_maskz_extractf64x4_pd(0xF, _mm512_castps_pd(v), 0)
+                                   : _mm512_maskz_extractf64x4_pd(0xF, _mm512_castps_pd(v), 1));
+}
+
+__attribute__((target("avx512f"))) __m512 joined(__m256 low, __m256 high) {
+    const __m512d lowOnly =
+        _mm512_maskz_insertf64x4(0xFF, _mm512_setzero_pd(), _mm256_castps_pd(low), 0);
+    return _mm512_castpd_ps(_mm512_insertf64x4(lowOnly, _mm256_castps_pd(high), 1));
+}
+
+// normalize of each of sixteen vectors, eight at a time.
+__attribute__((target("avx512f,avx512vl"))) Lanes3 normalizedSixteen(const Lanes3& n) {
+    __m256 unit[2][3];
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+        const __m256 axes[3] = {halfOf(n.x, h), halfOf(n.y, h), halfOf(n.z, h)};
+        normalizeEightInLanes(axes, unit[h]);
+    }
+    return {joined(unit[0][0], unit[1][0]), joined(unit[0][1], unit[1][1]),
+            joined(unit[0][2], unit[1][2])};
 }
 
 __attribute__((target("avx512f"))) Lanes3 ringPoints(const float* cosines, const float* sines,
@@ -178,8 +249,12 @@ __attribute__((target("avx512f"))) Lanes3 ringPoints(const float* cosines, const
             _mm512_mul_ps(_mm512_maskz_loadu_ps(lanes, sines), r), z};
 }
 
-__attribute__((target("avx512f"))) void writeBandFacesInSixteens(Face* out, const BandFaces& band,
-                                                                 size_t begin, size_t end) {
+// The crosses are normalized in the registers they are computed in, before
+// the records are stored: no second pass over the faces.
+__attribute__((target("avx512f,avx512vl"))) void writeBandFacesInSixteens(Face* out,
+                                                                          const BandFaces& band,
+                                                                          size_t begin,
+                                                                          size_t end) {
     const __m512 upperR = _mm512_set1_ps(band.upper.r);
     const __m512 upperZ = _mm512_set1_ps(band.upper.z);
     const __m512 lowerR = _mm512_set1_ps(band.lower.r);
@@ -192,10 +267,10 @@ __attribute__((target("avx512f"))) void writeBandFacesInSixteens(Face* out, cons
         const __mmask16 odd = (i & 1) != 0 ? 0x5555 : 0xAAAA;
         const __m512 thirdR = _mm512_mask_blend_ps(odd, lowerR, upperR);
         const __m512 thirdZ = _mm512_mask_blend_ps(odd, lowerZ, upperZ);
-        const Lanes3 normal = crossInSixteen(
+        const Lanes3 normal = normalizedSixteen(crossInSixteen(
             ringPoints(band.cosines[0] + i, band.sines[0] + i, upperR, upperZ, lanes),
             ringPoints(band.cosines[1] + i, band.sines[1] + i, lowerR, lowerZ, lanes),
-            ringPoints(band.cosines[2] + i, band.sines[2] + i, thirdR, thirdZ, lanes));
+            ringPoints(band.cosines[2] + i, band.sines[2] + i, thirdR, thirdZ, lanes)));
         __m512i corners[3];
         for (int j = 0; j < 3; ++j) {
             corners[j] =
@@ -301,21 +376,25 @@ __attribute__((target("avx2"))) void writeBandFacesInEights(Face* out, const Ban
 
 }  // namespace
 
-void faceCrossesOn(InstructionSet set, Face* faces, size_t count, const Vertex* vertices) {
+void faceNormalsOn(InstructionSet set, Face* faces, size_t count, const Vertex* vertices) {
 #if defined(__x86_64__) || defined(__i386__)
     // A face a register: sixteen faces in lanes, their corners gathered,
     // took three times as long on the processors measured.
-    if (set != InstructionSet::Baseline) {
-        faceCrossesInRegisters(faces, count, vertices);
+    if (set == InstructionSet::Avx512) {
+        faceNormalsInEights(faces, count, vertices);
+        return;
+    }
+    if (set == InstructionSet::Avx2) {
+        faceNormalsInFours(faces, count, vertices);
         return;
     }
 #endif
     (void)set;
-    faceCrossesOneByOne(faces, count, vertices);
+    faceNormalsOneByOne(faces, count, vertices);
 }
 
-void faceCrosses(Face* faces, size_t count, const Vertex* vertices) {
-    faceCrossesOn(widestInstructionSet(), faces, count, vertices);
+void faceNormalsOf(Face* faces, size_t count, const Vertex* vertices) {
+    faceNormalsOn(widestInstructionSet(), faces, count, vertices);
 }
 
 void writeBandFacesOn(InstructionSet set, Face* out, const BandFaces& band, size_t begin,
@@ -327,6 +406,7 @@ void writeBandFacesOn(InstructionSet set, Face* out, const BandFaces& band, size
     }
     if (set == InstructionSet::Avx2) {
         writeBandFacesInEights(out, band, begin, end);
+        if (begin < end) normalizeEachOn(set, &out->normal, end - begin, sizeof(Face));
         return;
     }
 #endif

@@ -1,8 +1,7 @@
 #pragma once
-// Face normals before normalize (faceCross of the corners' positions) in
-// the vector registers of the widest instruction set the processor has: a
-// face's three axes in one register, or sixteen faces in the lanes of
-// sixteen-float registers. Every path gives the bits of one face at a time.
+// Face normals (faceNormal of the corners' positions) in the vector registers of the widest
+// instruction set the processor has: a face's three axes in one register, or sixteen faces in the
+// lanes of sixteen-float registers. Every path gives the bits of one face at a time.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +11,13 @@
 
 namespace vorpel {
 
-// Each face's normal becomes faceCross of its corners' positions in vertices;
-// its corners and colour are kept. Corners index vertices.
-void faceCrosses(Face* faces, size_t count, const Vertex* vertices);
+// Each face's normal becomes faceNormal of its corners' positions in
+// vertices; its corners and colour are kept. Corners index vertices.
+void faceNormalsOf(Face* faces, size_t count, const Vertex* vertices);
 
-// faceCrosses in the vectors of the given instruction set, which the
+// faceNormalsOf in the vectors of the given instruction set, which the
 // processor must have; every set gives the same bits.
-void faceCrossesOn(InstructionSet set, Face* faces, size_t count, const Vertex* vertices);
+void faceNormalsOn(InstructionSet set, Face* faces, size_t count, const Vertex* vertices);
 
 // A ring of a latitude-longitude surface: its point at the longitude terms
 // (c, s) is (c r, s r, z), each product in single precision.
@@ -42,7 +41,7 @@ struct BandFaces {
 };
 
 // Faces [begin, end) of the band into out[0 .. end - begin], whole: corners,
-// faceCross of their points as the normal, white.
+// faceNormal of their points as the normal, white.
 void writeBandFaces(Face* out, const BandFaces& band, size_t begin, size_t end);
 
 // writeBandFaces in the vectors of the given instruction set, which the

@@ -26,17 +26,6 @@ constexpr size_t kBlockVertices = 256;
 // Below this many faces one pass on one core is quicker than the set-up.
 constexpr size_t kParallelSumFaces = 32768;
 
-// The cross products of a block of faces, then their normalization while
-// they are still in cache.
-void faceNormalsFrom(Face* faces, size_t count, const Vertex* vertices) {
-    constexpr size_t kBlockFaces = 256;
-    for (size_t block = 0; block < count; block += kBlockFaces) {
-        const size_t blockEnd = std::min(count, block + kBlockFaces);
-        faceCrosses(faces + block, blockEnd - block, vertices);
-        normalizeEach(&faces[block].normal, blockEnd - block, sizeof(Face));
-    }
-}
-
 // Every core writes the arrays below, so they are made the mesh's own first
 // (one that finds no memory for its own copy is released: nothing is written).
 void takeOwnArrays(Mesh& mesh) {
@@ -280,7 +269,7 @@ void recalculate(Mesh& mesh, const VertexMapping* mapping) {
             for (size_t f = begin; f < end; ++f) {
                 std::copy_n(mesh.faces[f].corners, 3, out[f - begin].corners);
             }
-            faceNormalsFrom(out, end - begin, mesh.vertices.get());
+            faceNormalsOf(out, end - begin, mesh.vertices.get());
         };
         const FaceNormalsWriter laterNormals(copyLater);
         gatherInFaceOrder(
@@ -296,11 +285,11 @@ void recalculate(Mesh& mesh, const VertexMapping* mapping) {
 }  // namespace
 
 void computeFaceNormals(Mesh& mesh, size_t begin, size_t end) {
-    faceNormalsFrom(mesh.writableFaces() + begin, end - begin, mesh.vertices.get());
+    faceNormalsOf(mesh.writableFaces() + begin, end - begin, mesh.vertices.get());
 }
 
 void computeFaceNormals(Face* faces, size_t count, const Vertex* vertices) {
-    faceNormalsFrom(faces, count, vertices);
+    faceNormalsOf(faces, count, vertices);
 }
 
 void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping) {
@@ -330,7 +319,7 @@ namespace {
 // normals from the source's positions (which the copy shares).
 void copyFacesWithNormals(Face* out, const Mesh& source, size_t begin, size_t end) {
     std::copy(source.faces.get() + begin, source.faces.get() + end, out);
-    faceNormalsFrom(out, end - begin, source.vertices.get());
+    faceNormalsOf(out, end - begin, source.vertices.get());
 }
 
 void copyVertices(Mesh& destination, const Mesh& source) {

@@ -221,14 +221,14 @@ struct SphereFaces {
 
     void put(Face& face, const SphereFace& corners) const {
         face = makeFace(corners[0].vertex, corners[1].vertex, corners[2].vertex);
-        face.normal = faceCross(points.at(corners[0].row, corners[0].k),
-                                points.at(corners[1].row, corners[1].k),
-                                points.at(corners[2].row, corners[2].k));
+        face.normal = faceNormal(points.at(corners[0].row, corners[0].k),
+                                 points.at(corners[1].row, corners[1].k),
+                                 points.at(corners[2].row, corners[2].k));
     }
 
-    // Faces [begin, end) of the whole list into out[0 .. end - begin],
-    // before their normals are normalized.
-    void writeCrossed(Face* out, size_t begin, size_t end) const {
+    // Faces [begin, end) of the whole list with their normals into
+    // out[0 .. end - begin].
+    void write(Face* out, size_t begin, size_t end) const {
         size_t f = begin;
         for (; f < end && f < S; ++f) put(out[f - begin], firstCap(static_cast<uint32_t>(f)));
         const size_t bandsEnd = std::min(end, secondCap());
@@ -242,18 +242,6 @@ struct SphereFaces {
         }
         for (; f < end; ++f)
             put(out[f - begin], secondCapFace(static_cast<uint32_t>(f - secondCap())));
-    }
-
-    // Faces [begin, end) with their normals into out[0 .. end - begin],
-    // block by block so that each block is normalized while it is in cache.
-    void write(Face* out, size_t begin, size_t end) const {
-        constexpr size_t kBlockFaces = 256;
-        for (size_t block = begin; block < end; block += kBlockFaces) {
-            const size_t blockEnd = std::min(end, block + kBlockFaces);
-            Face* blockOut = out + (block - begin);
-            writeCrossed(blockOut, block, blockEnd);
-            normalizeEach(&blockOut->normal, blockEnd - block, sizeof(Face));
-        }
     }
 };
 

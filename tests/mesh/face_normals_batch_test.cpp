@@ -56,11 +56,11 @@ void expectSameFaces(const std::vector<Face>& actual, const std::vector<Face>& e
     }
 }
 
-// Every path against faceCross one face at a time, over runs of every length
+// Every path against faceNormal one face at a time, over runs of every length
 // up to past two sixteen-face steps: corners anywhere, corners repeated and
 // corners on one line (zero area), positions with the values above; each
 // face's corners and colour (not white) must stay as they were.
-TEST(FaceCrosses, EveryPathGivesTheBitsOfOneAtATime) {
+TEST(FaceNormals, EveryPathGivesTheBitsOfOneAtATime) {
     Bits bits;
     std::vector<Vertex> vertices(64);
     for (Vertex& vertex : vertices) {
@@ -89,13 +89,13 @@ TEST(FaceCrosses, EveryPathGivesTheBitsOfOneAtATime) {
         std::vector<Face> expected = input;
         for (Face& face : expected) {
             face.normal =
-                faceCross(vertices[face.corners[0]].position, vertices[face.corners[1]].position,
-                          vertices[face.corners[2]].position);
+                faceNormal(vertices[face.corners[0]].position, vertices[face.corners[1]].position,
+                           vertices[face.corners[2]].position);
         }
         for (InstructionSet path : supportedInstructionSets()) {
             SCOPED_TRACE("count " + std::to_string(count) + " " + instructionSetName(path));
             std::vector<Face> actual = input;
-            faceCrossesOn(path, actual.data(), count, vertices.data());
+            faceNormalsOn(path, actual.data(), count, vertices.data());
             expectSameFaces(actual, expected);
         }
     }
@@ -159,7 +159,7 @@ TEST(BandFaces, EveryPathGivesTheBitsOfOneAtATime) {
                         face.corners[j] = band.firstVertex + band.offsets[j][i];
                         points[j] = pointAt(band.cosines[j][i], band.sines[j][i], onRing[j]);
                     }
-                    face.normal = faceCross(points[0], points[1], points[2]);
+                    face.normal = faceNormal(points[0], points[1], points[2]);
                 }
                 for (InstructionSet path : supportedInstructionSets()) {
                     SCOPED_TRACE("faces " + std::to_string(begin) + " to " + std::to_string(end) +
