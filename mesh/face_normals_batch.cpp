@@ -204,13 +204,7 @@ __attribute__((target("avx512f,avx512vl"))) void faceNormalsInEights(Face* faces
             fours[half] = _mm512_insertf32x4(v, crossOf(four[3], vertices), 3);
         }
         __m256 axes[3];
-#pragma GCC unroll 4
-        for (int axis = 0; axis < 3; ++axis) {
-            const __m512i lanes =
-                _mm512_setr_epi32(axis, 4 + axis, 8 + axis, 12 + axis, 16 + axis, 20 + axis,
-                                  24 + axis, 28 + axis, 0, 0, 0, 0, 0, 0, 0, 0);
-            axes[axis] = lowEight(_mm512_permutex2var_ps(fours[0], lanes, fours[1]));
-        }
+        axesOfEight(fours, axes);
         __m256 unit[3];
         normalizeEightInLanes(axes, unit);
         storeEight(reinterpret_cast<char*>(&faces[f].normal), sizeof(Face), unit);

@@ -106,15 +106,12 @@ __attribute__((target("avx2"))) size_t normalizeInFours(char* bytes, size_t coun
     return k;
 }
 
-// Eight vectors as x in lanes 0-7 of the first, y of the second, z of the
-// third: one three-float load a vector (the masked lane is never read, so a
-// vector at the end of an array is safe), then one permute an axis. The loops
-// over halves and axes here and below are unrolled by pragma: rolled, GCC 12
-// keeps their registers in memory, a store and a load an iteration.
+// Eight vectors, three floats a vector (the masked lane is never read, so a
+// vector at the end of an array is safe), into lanes by axis.
 __attribute__((target("avx512f,avx512vl"))) void loadEight(const char* bytes, size_t strideBytes,
-                                                           __m512 (&axes)[3]) {
+                                                           __m256 (&axes)[3]) {
     constexpr __mmask8 kThreeFloats = 0x7;
-    __m512 halves[2];
+    __m512 fours[2];
 #pragma GCC unroll 4
     for (size_t half = 0; half < 2; ++half) {
         const char* first = bytes + 4 * half * strideBytes;
@@ -124,15 +121,9 @@ __attribute__((target("avx512f,avx512vl"))) void loadEight(const char* bytes, si
             _mm512_insertf32x4(four, _mm_maskz_loadu_ps(kThreeFloats, first + 2 * strideBytes), 2);
         four =
             _mm512_insertf32x4(four, _mm_maskz_loadu_ps(kThreeFloats, first + 3 * strideBytes), 3);
-        halves[half] = four;
+        fours[half] = four;
     }
-#pragma GCC unroll 4
-    for (int axis = 0; axis < 3; ++axis) {
-        const __m512i lanes =
-            _mm512_setr_epi32(axis, 4 + axis, 8 + axis, 12 + axis, 16 + axis, 20 + axis, 24 + axis,
-                              28 + axis, 0, 0, 0, 0, 0, 0, 0, 0);
-        axes[axis] = _mm512_permutex2var_ps(halves[0], lanes, halves[1]);
-    }
+    axesOfEight(fours, axes);
 }
 
 __attribute__((target("avx512f,avx512vl"))) size_t normalizeInEights(char* bytes, size_t count,
@@ -140,9 +131,8 @@ __attribute__((target("avx512f,avx512vl"))) size_t normalizeInEights(char* bytes
     size_t k = 0;
     for (; k + 8 <= count; k += 8) {
         char* first = bytes + k * strideBytes;
-        __m512 axes[3];
-        loadEight(first, strideBytes, axes);
-        const __m256 in[3] = {lowEight(axes[0]), lowEight(axes[1]), lowEight(axes[2])};
+        __m256 in[3];
+        loadEight(first, strideBytes, in);
         __m256 out[3];
         normalizeEightInLanes(in, out);
         storeEight(first, strideBytes, out);

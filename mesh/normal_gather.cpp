@@ -6,6 +6,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "mesh/mesh_math.h"
+#include "mesh/normalize_lanes.h"
+
 namespace vorpel {
 
 namespace {
@@ -54,8 +57,8 @@ __attribute__((always_inline)) inline __m128 normalAt(const Face* faces, LaterNo
 
 // Each list is where the previous vertex's ends: one run through them, with
 // the common list of six faces (inside a grid) in one go.
-template <typename Registers, bool kCopied>
-__attribute__((always_inline)) inline void sumListsOf(Vertex* vertices, const VertexFaces& around,
+template <typename Registers, bool kCopied, typename Sink>
+__attribute__((always_inline)) inline void sumListsOf(const Sink& sink, const VertexFaces& around,
                                                       const Face* faces, LaterNormals later,
                                                       size_t begin, size_t end) {
     const uint32_t* firsts = around.firsts();
@@ -75,19 +78,36 @@ __attribute__((always_inline)) inline void sumListsOf(Vertex* vertices, const Ve
                 sum = _mm_add_ps(sum, normalAt<Registers, kCopied>(faces, later, *f));
             }
         }
-        Registers::store(vertices[k].normal, sum);
+        sink(k, sum);
     }
 }
+
+// sink(k, sum) takes vertex k's sum.
+template <typename Registers, typename Sink>
+__attribute__((always_inline)) inline void sumListsInto(const Sink& sink, const VertexFaces& around,
+                                                        const Face* faces, LaterNormals later,
+                                                        size_t begin, size_t end) {
+    if (later.copy) {
+        sumListsOf<Registers, true>(sink, around, faces, later, begin, end);
+    } else {
+        sumListsOf<Registers, false>(sink, around, faces, later, begin, end);
+    }
+}
+
+// Each sum stored as the vertex's normal.
+template <typename Registers>
+struct IntoNormals {
+    Vertex* vertices;
+    __attribute__((always_inline)) void operator()(size_t k, __m128 sum) const {
+        Registers::store(vertices[k].normal, sum);
+    }
+};
 
 template <typename Registers>
 __attribute__((always_inline)) inline void sumLists(Vertex* vertices, const VertexFaces& around,
                                                     const Face* faces, LaterNormals later,
                                                     size_t begin, size_t end) {
-    if (later.copy) {
-        sumListsOf<Registers, true>(vertices, around, faces, later, begin, end);
-    } else {
-        sumListsOf<Registers, false>(vertices, around, faces, later, begin, end);
-    }
+    sumListsInto<Registers>(IntoNormals<Registers>{vertices}, around, faces, later, begin, end);
 }
 
 void sumInRegisters(Vertex* vertices, const VertexFaces& around, const Face* faces,
@@ -128,6 +148,46 @@ __attribute__((target("avx512f,avx512vl"))) void sumWithMasks(Vertex* vertices,
                                                               size_t begin, size_t end) {
     sumLists<MaskedLoadAndStore>(vertices, around, faces, later, begin, end);
 }
+
+// Eight sums side by side, x y z 0 each, for normalizing in lanes.
+struct IntoGroup {
+    float* group;
+    size_t first;
+    __attribute__((always_inline)) void operator()(size_t k, __m128 sum) const {
+        _mm_store_ps(group + 4 * (k - first), sum);
+    }
+};
+
+// The sums of eight vertices at a time normalized in lanes before they are
+// stored: each normal is written once, never read back.
+__attribute__((target("avx512f,avx512vl"))) void sumAndNormalizeWithMasks(
+    Vertex* vertices, const VertexFaces& around, const Face* faces, LaterNormals later,
+    size_t begin, size_t end) {
+    alignas(64) float group[8 * 4];
+    size_t k = begin;
+    for (; k + 8 <= end; k += 8) {
+        sumListsInto<MaskedLoadAndStore>(IntoGroup{group, k}, around, faces, later, k, k + 8);
+        // Read back as the sums were stored, sixteen bytes at a time: a
+        // wider load of several stores waits until they have left the core.
+        __m512 fours[2];
+#pragma GCC unroll 2
+        for (int half = 0; half < 2; ++half) {
+            const float* four = group + 16 * half;
+            __m512 v = _mm512_zextps128_ps512(_mm_load_ps(four));
+            v = _mm512_insertf32x4(v, _mm_load_ps(four + 4), 1);
+            v = _mm512_insertf32x4(v, _mm_load_ps(four + 8), 2);
+            fours[half] = _mm512_insertf32x4(v, _mm_load_ps(four + 12), 3);
+        }
+        __m256 axes[3];
+        axesOfEight(fours, axes);
+        __m256 unit[3];
+        normalizeEightInLanes(axes, unit);
+        storeEight(reinterpret_cast<char*>(&vertices[k].normal), sizeof(Vertex), unit);
+    }
+    if (k == end) return;
+    sumWithMasks(vertices, around, faces, later, k, end);
+    normalizeEachOn(InstructionSet::Avx512, &vertices[k].normal, end - k, sizeof(Vertex));
+}
 #endif
 
 using SumRun = void (*)(Vertex*, const VertexFaces&, const Face*, LaterNormals, size_t, size_t);
@@ -160,6 +220,24 @@ void sumFaceNormalsOn(InstructionSet set, Vertex* vertices, const VertexFaces& a
 void sumFaceNormals(Vertex* vertices, const VertexFaces& around, const Face* faces, size_t begin,
                     size_t end, LaterNormals later) {
     sumFaceNormalsOn(widestInstructionSet(), vertices, around, faces, begin, end, later);
+}
+
+void sumAndNormalizeOn(InstructionSet set, Vertex* vertices, const VertexFaces& around,
+                       const Face* faces, size_t begin, size_t end, LaterNormals later) {
+    if (begin == end) return;
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+    if (set == InstructionSet::Avx512) {
+        sumAndNormalizeWithMasks(vertices, around, faces, later, begin, end);
+        return;
+    }
+#endif
+    sumRun(set)(vertices, around, faces, later, begin, end);
+    normalizeEachOn(set, &vertices[begin].normal, end - begin, sizeof(Vertex));
+}
+
+void sumAndNormalize(Vertex* vertices, const VertexFaces& around, const Face* faces, size_t begin,
+                     size_t end, LaterNormals later) {
+    sumAndNormalizeOn(widestInstructionSet(), vertices, around, faces, begin, end, later);
 }
 
 }  // namespace vorpel

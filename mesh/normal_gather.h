@@ -39,4 +39,16 @@ void sumFaceNormals(Vertex* vertices, const VertexFaces& around, const Face* fac
 void sumFaceNormalsOn(InstructionSet set, Vertex* vertices, const VertexFaces& around,
                       const Face* faces, size_t begin, size_t end, LaterNormals later = {});
 
+// sumFaceNormals, then normalize of each sum: vertices[k].normal for k in
+// [begin, end) becomes the unit normal of the vertex (see normalize). The
+// sums are normalized before they are stored where the processor's vectors
+// allow it.
+void sumAndNormalize(Vertex* vertices, const VertexFaces& around, const Face* faces, size_t begin,
+                     size_t end, LaterNormals later = {});
+
+// sumAndNormalize in the vectors of the given instruction set, which the
+// processor must have; every path gives the same bits.
+void sumAndNormalizeOn(InstructionSet set, Vertex* vertices, const VertexFaces& around,
+                       const Face* faces, size_t begin, size_t end, LaterNormals later = {});
+
 }  // namespace vorpel

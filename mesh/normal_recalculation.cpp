@@ -20,8 +20,8 @@ namespace {
 
 constexpr size_t kGrainFaces = 8192;
 constexpr size_t kGrainVertices = 4096;
-// Vertices finished together: summed, then normalized two at a time and
-// mapped while they are still in cache.
+// Vertices finished together: summed and normalized, then mapped while they
+// are still in cache.
 constexpr size_t kBlockVertices = 256;
 // Below this many faces one pass on one core is quicker than the set-up.
 constexpr size_t kParallelSumFaces = 32768;
@@ -33,7 +33,8 @@ void takeOwnArrays(Mesh& mesh) {
     mesh.writableFaces();
 }
 
-// Normalized, then mapped, vertices [begin, end), block by block.
+// Vertices [begin, end) block by block: sumBlock gives their unit normals,
+// then they are mapped.
 template <typename SumBlock>
 void finishVertices(Mesh& mesh, const VertexMapping* mapping, size_t begin, size_t end,
                     const SumBlock& sumBlock) {
@@ -41,7 +42,6 @@ void finishVertices(Mesh& mesh, const VertexMapping* mapping, size_t begin, size
     for (size_t block = begin; block < end; block += kBlockVertices) {
         const size_t blockEnd = std::min(end, block + kBlockVertices);
         sumBlock(block, blockEnd);
-        normalizeEach(&vertices[block].normal, blockEnd - block, sizeof(Vertex));
         if (mapping) mapping->applyToBlock(&vertices[block], blockEnd - block);
     }
 }
@@ -59,7 +59,9 @@ void sumInFaceOrder(Mesh& mesh, const VertexMapping* mapping) {
         for (uint32_t corner : face.corners) addNormal(vertices[corner].normal, face.normal);
     }
     parallelFor(vertexCount, kGrainVertices, [&](size_t, size_t begin, size_t end) {
-        finishVertices(mesh, mapping, begin, end, [](size_t, size_t) {});
+        finishVertices(mesh, mapping, begin, end, [&](size_t blockBegin, size_t blockEnd) {
+            normalizeEach(&vertices[blockBegin].normal, blockEnd - blockBegin, sizeof(Vertex));
+        });
     });
 }
 
@@ -72,7 +74,7 @@ void gatherVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* 
     Vertex* vertices = mesh.writableVertices();
     const Face* faces = mesh.faces.get();
     finishVertices(mesh, mapping, begin, end, [&](size_t blockBegin, size_t blockEnd) {
-        sumFaceNormals(vertices, around, faces, blockBegin, blockEnd, later);
+        sumAndNormalize(vertices, around, faces, blockBegin, blockEnd, later);
     });
 }
 

@@ -46,7 +46,7 @@ inline constexpr double kQuotientMargin = 0x1p-48;
 // f32(c / L), L = sqrt(squares), by division in eight lanes, zero where the
 // length is zero.
 __attribute__((target("avx512f"))) inline void divideInEights(const __m512d (&components)[3],
-                                                       __m512d squares, __m256 (&out)[3]) {
+                                                              __m512d squares, __m256 (&out)[3]) {
     constexpr __mmask8 kAllLanes = 0xFF;
     // The zero-masked forms with every lane selected: the plain ones start
     // from an undefined register, which GCC 12 warns about here.
@@ -68,7 +68,7 @@ __attribute__((target("avx512f"))) inline __m512d towardsInverseRoot(__m512d y, 
 
 // x, y, z of eight vectors in lanes 0-7 of `in`, their normalize in `out`.
 __attribute__((target("avx512f,avx512vl"))) inline void normalizeEightInLanes(const __m256 (&in)[3],
-                                                                            __m256 (&out)[3]) {
+                                                                              __m256 (&out)[3]) {
     constexpr __mmask8 kAllLanes = 0xFF;
     const __m512d below = _mm512_set1_pd(1.0 - kQuotientMargin);
     const __m512d above = _mm512_set1_pd(1.0 + kQuotientMargin);
@@ -106,10 +106,25 @@ __attribute__((target("avx512f"))) inline __m512 eightPlusZeros(__m256 v) {
         _mm512_maskz_insertf64x4(0xFF, _mm512_setzero_pd(), _mm256_castps_pd(v), 0));
 }
 
+// Eight vectors, four to a register with x, y, z in lanes 4j to 4j + 2 of
+// vector j, into lanes 0-7 by axis: one permute an axis. The loops over
+// halves and axes here and in the callers are unrolled by pragma: rolled,
+// GCC 12 keeps their registers in memory, a store and a load an iteration.
+__attribute__((target("avx512f,avx512vl"))) inline void axesOfEight(const __m512 (&fours)[2],
+                                                                    __m256 (&axes)[3]) {
+#pragma GCC unroll 4
+    for (int axis = 0; axis < 3; ++axis) {
+        const __m512i lanes =
+            _mm512_setr_epi32(axis, 4 + axis, 8 + axis, 12 + axis, 16 + axis, 20 + axis, 24 + axis,
+                              28 + axis, 0, 0, 0, 0, 0, 0, 0, 0);
+        axes[axis] = lowEight(_mm512_permutex2var_ps(fours[0], lanes, fours[1]));
+    }
+}
+
 // Eight vectors from x, y, z in lanes 0-7 of `axes` into records strideBytes
 // apart from `bytes`: three floats stored a vector, nothing between.
 __attribute__((target("avx512f,avx512vl"))) inline void storeEight(char* bytes, size_t strideBytes,
-                                                            const __m256 (&axes)[3]) {
+                                                                   const __m256 (&axes)[3]) {
     constexpr __mmask8 kAllLanes = 0xFF;
     constexpr __mmask8 kFourLanes = 0xF;
     constexpr __mmask8 kThreeFloats = 0x7;

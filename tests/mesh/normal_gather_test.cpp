@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/mesh_math.h"
 #include "mesh_test_support.h"
 
 namespace vorpel {
@@ -98,13 +99,29 @@ void expectSameSum(const Vec3& actual, const Vec3& expected) {
 struct Range {
     size_t begin, end;
 };
+
+// The vertices in range hold the expected normals, the rest what they held;
+// nothing else of any vertex changed.
+void expectOnlyNormalsWritten(const std::vector<Vertex>& vertices,
+                              const std::vector<Vertex>& before, const std::vector<Vec3>& expected,
+                              Range range) {
+    for (uint32_t k = 0; k < kVertices; ++k) {
+        SCOPED_TRACE(k);
+        const bool summed = k >= range.begin && k < range.end;
+        expectSameSum(vertices[k].normal, summed ? expected[k] : before[k].normal);
+        testing::expectSameBits(vertices[k].position, before[k].position);
+        EXPECT_EQ(bitsOf(vertices[k].u), bitsOf(before[k].u));
+        EXPECT_EQ(bitsOf(vertices[k].v), bitsOf(before[k].v));
+    }
+}
 // Whole groups, tails of every kind, a start inside a group, nothing.
 const Range kRanges[] = {{0, kVertices}, {1, kVertices}, {0, 17}, {3, 19}, {16, 32},
                          {9, 9},         {74, 75},       {0, 8},  {5, 12}};
 
 // Every path the processor has against the one pass: the bits of each sum,
-// with and without a copy of the later faces, and nothing written outside
-// the vertices asked for nor beside their normals.
+// and of each sum normalized, with and without a copy of the later faces,
+// and nothing written outside the vertices asked for nor beside their
+// normals.
 TEST(SumFaceNormals, EveryPathGivesTheSumsOfOnePassInFaceOrder) {
     uint32_t state = 2024;
     Mesh mesh;
@@ -119,22 +136,26 @@ TEST(SumFaceNormals, EveryPathGivesTheSumsOfOnePassInFaceOrder) {
     const std::vector<Vertex> before(mesh.vertices.get(), mesh.vertices.get() + kVertices);
 
     for (const LaterNormals later : {LaterNormals{}, LaterNormals{copy.data(), kFirstCopied}}) {
-        const std::vector<Vec3> expected = sumsInFaceOrder(mesh, later);
-        for (const Range& range : kRanges) {
-            for (InstructionSet path : supportedInstructionSets()) {
-                SCOPED_TRACE(std::string(instructionSetName(path)) + (later.copy ? " copy" : "") +
-                             " vertices " + std::to_string(range.begin) + ".." +
-                             std::to_string(range.end));
-                std::vector<Vertex> vertices = before;
-                sumFaceNormalsOn(path, vertices.data(), *around, mesh.faces.get(), range.begin,
-                                 range.end, later);
-                for (uint32_t k = 0; k < kVertices; ++k) {
-                    SCOPED_TRACE(k);
-                    const bool summed = k >= range.begin && k < range.end;
-                    expectSameSum(vertices[k].normal, summed ? expected[k] : before[k].normal);
-                    testing::expectSameBits(vertices[k].position, before[k].position);
-                    EXPECT_EQ(bitsOf(vertices[k].u), bitsOf(before[k].u));
-                    EXPECT_EQ(bitsOf(vertices[k].v), bitsOf(before[k].v));
+        const std::vector<Vec3> sums = sumsInFaceOrder(mesh, later);
+        std::vector<Vec3> units = sums;
+        for (Vec3& unit : units) normalize(unit);
+        for (const bool normalized : {false, true}) {
+            const std::vector<Vec3>& expected = normalized ? units : sums;
+            for (const Range& range : kRanges) {
+                for (InstructionSet path : supportedInstructionSets()) {
+                    SCOPED_TRACE(std::string(instructionSetName(path)) +
+                                 (later.copy ? " copy" : "") + (normalized ? " normalized" : "") +
+                                 " vertices " + std::to_string(range.begin) + ".." +
+                                 std::to_string(range.end));
+                    std::vector<Vertex> vertices = before;
+                    if (normalized) {
+                        sumAndNormalizeOn(path, vertices.data(), *around, mesh.faces.get(),
+                                          range.begin, range.end, later);
+                    } else {
+                        sumFaceNormalsOn(path, vertices.data(), *around, mesh.faces.get(),
+                                         range.begin, range.end, later);
+                    }
+                    expectOnlyNormalsWritten(vertices, before, expected, range);
                 }
             }
         }
