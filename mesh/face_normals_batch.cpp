@@ -16,12 +16,13 @@ namespace {
 
 Vec3 ringPoint(float c, float s, RingTerms ring) { return {c * ring.r, s * ring.r, ring.z}; }
 
-void faceNormalsOneByOne(Face* faces, size_t count, const Vertex* vertices) {
+void faceNormalsOneByOne(Face* out, const Face* from, size_t count, const Vertex* vertices) {
     for (size_t f = 0; f < count; ++f) {
-        Face& face = faces[f];
+        Face face = from[f];
         face.normal =
             faceNormal(vertices[face.corners[0]].position, vertices[face.corners[1]].position,
                        vertices[face.corners[2]].position);
+        out[f] = face;
     }
 }
 
@@ -176,44 +177,59 @@ __attribute__((target("avx2"))) void faceCrossesInRegisters(Face* faces, size_t 
     }
 }
 
-// Blocks of faces crossed, then normalized while they are in cache.
-__attribute__((target("avx2"))) void faceNormalsInFours(Face* faces, size_t count,
+// Blocks of faces copied and crossed, then normalized while they are in cache.
+__attribute__((target("avx2"))) void faceNormalsInFours(Face* out, const Face* from, size_t count,
                                                         const Vertex* vertices) {
     constexpr size_t kBlockFaces = 256;
     for (size_t block = 0; block < count; block += kBlockFaces) {
         const size_t n = std::min(count - block, kBlockFaces);
-        faceCrossesInRegisters(faces + block, n, vertices);
-        normalizeEachOn(InstructionSet::Avx2, &faces[block].normal, n, sizeof(Face));
+        if (out != from) std::copy(from + block, from + block + n, out + block);
+        faceCrossesInRegisters(out + block, n, vertices);
+        normalizeEachOn(InstructionSet::Avx2, &out[block].normal, n, sizeof(Face));
     }
 }
 
 // Eight faces' crosses, a face a register, brought into lanes by axis (two
-// registers of four, one permute an axis) and normalized there: each normal
-// is stored once.
-__attribute__((target("avx512f,avx512vl"))) void faceNormalsInEights(Face* faces, size_t count,
+// registers of four, one permute an axis) and normalized there, their
+// records copied meanwhile: each record is written once but for its normal,
+// which is written once too, over the copy's.
+__attribute__((target("avx512f,avx512vl"))) void faceNormalsInEights(Face* out, const Face* from,
+                                                                     size_t count,
                                                                      const Vertex* vertices) {
+    static_assert(8 * sizeof(Face) == 5 * 64, "eight records are five registers");
     size_t f = 0;
     for (; f + 8 <= count; f += 8) {
         __m512 fours[2];
 #pragma GCC unroll 2
         for (int half = 0; half < 2; ++half) {
-            const Face* four = faces + f + 4 * half;
+            const Face* four = from + f + 4 * half;
             __m512 v = _mm512_zextps128_ps512(crossOf(four[0], vertices));
             v = _mm512_insertf32x4(v, crossOf(four[1], vertices), 1);
             v = _mm512_insertf32x4(v, crossOf(four[2], vertices), 2);
             fours[half] = _mm512_insertf32x4(v, crossOf(four[3], vertices), 3);
         }
+        if (out != from) {
+            const float* source = reinterpret_cast<const float*>(from + f);
+            float* target = reinterpret_cast<float*>(out + f);
+#pragma GCC unroll 5
+            for (int r = 0; r < 5; ++r) {
+                _mm512_storeu_ps(target + 16 * r, _mm512_loadu_ps(source + 16 * r));
+            }
+        }
         __m256 axes[3];
         axesOfEight(fours, axes);
         __m256 unit[3];
         normalizeEightInLanes(axes, unit);
-        storeEight(reinterpret_cast<char*>(&faces[f].normal), sizeof(Face), unit);
+        storeEight(reinterpret_cast<char*>(&out[f].normal), sizeof(Face), unit);
     }
     if (f == count) return;
-    faceCrossesInRegisters(faces + f, count - f, vertices);
-    normalizeEachOn(InstructionSet::Avx512, &faces[f].normal, count - f, sizeof(Face));
+    if (out != from) std::copy(from + f, from + count, out + f);
+    faceCrossesInRegisters(out + f, count - f, vertices);
+    normalizeEachOn(InstructionSet::Avx512, &out[f].normal, count - f, sizeof(Face));
 }
 
+// Lanes 0-7 or 8-15 of a sixteen-float register, and two such halves back
+// in one: the zero-masked forms again, for the same reason.
 __attribute__((target("avx512f"))) __m256 halfOf(__m512 v, int h) {
     return _mm256_castpd_ps(h == 0 ? _mm512_maskz_extractf64x4_pd(0xF, _mm512_castps_pd(v), 0)
                                    : _mm512_maskz_extractf64x4_pd(0xF, _mm512_castps_pd(v), 1));
@@ -370,25 +386,26 @@ __attribute__((target("avx2"))) void writeBandFacesInEights(Face* out, const Ban
 
 }  // namespace
 
-void faceNormalsOn(InstructionSet set, Face* faces, size_t count, const Vertex* vertices) {
+void faceNormalsOn(InstructionSet set, Face* out, const Face* from, size_t count,
+                   const Vertex* vertices) {
 #if defined(__x86_64__) || defined(__i386__)
     // A face a register: sixteen faces in lanes, their corners gathered,
     // took three times as long on the processors measured.
     if (set == InstructionSet::Avx512) {
-        faceNormalsInEights(faces, count, vertices);
+        faceNormalsInEights(out, from, count, vertices);
         return;
     }
     if (set == InstructionSet::Avx2) {
-        faceNormalsInFours(faces, count, vertices);
+        faceNormalsInFours(out, from, count, vertices);
         return;
     }
 #endif
     (void)set;
-    faceNormalsOneByOne(faces, count, vertices);
+    faceNormalsOneByOne(out, from, count, vertices);
 }
 
-void faceNormalsOf(Face* faces, size_t count, const Vertex* vertices) {
-    faceNormalsOn(widestInstructionSet(), faces, count, vertices);
+void faceNormalsOf(Face* out, const Face* from, size_t count, const Vertex* vertices) {
+    faceNormalsOn(widestInstructionSet(), out, from, count, vertices);
 }
 
 void writeBandFacesOn(InstructionSet set, Face* out, const BandFaces& band, size_t begin,

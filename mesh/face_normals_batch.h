@@ -11,13 +11,20 @@
 
 namespace vorpel {
 
-// Each face's normal becomes faceNormal of its corners' positions in
-// vertices; its corners and colour are kept. Corners index vertices.
-void faceNormalsOf(Face* faces, size_t count, const Vertex* vertices);
+// out[f] becomes from[f] with faceNormal of its corners' positions in
+// vertices as its normal, for f in [0, count). Corners index vertices. out is
+// either from itself or an array apart from it.
+void faceNormalsOf(Face* out, const Face* from, size_t count, const Vertex* vertices);
+
+// The same in place: each face's corners and colour are kept.
+inline void faceNormalsOf(Face* faces, size_t count, const Vertex* vertices) {
+    faceNormalsOf(faces, faces, count, vertices);
+}
 
 // faceNormalsOf in the vectors of the given instruction set, which the
 // processor must have; every set gives the same bits.
-void faceNormalsOn(InstructionSet set, Face* faces, size_t count, const Vertex* vertices);
+void faceNormalsOn(InstructionSet set, Face* out, const Face* from, size_t count,
+                   const Vertex* vertices);
 
 // A ring of a latitude-longitude surface: its point at the longitude terms
 // (c, s) is (c r, s r, z), each product in single precision.

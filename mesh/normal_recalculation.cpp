@@ -320,8 +320,7 @@ namespace {
 // Faces [begin, end) of source into out[0 .. end - begin], with their new
 // normals from the source's positions (which the copy shares).
 void copyFacesWithNormals(Face* out, const Mesh& source, size_t begin, size_t end) {
-    std::copy(source.faces.get() + begin, source.faces.get() + end, out);
-    faceNormalsOf(out, end - begin, source.vertices.get());
+    faceNormalsOf(out, source.faces.get() + begin, end - begin, source.vertices.get());
 }
 
 void copyVertices(Mesh& destination, const Mesh& source) {

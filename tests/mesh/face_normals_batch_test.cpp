@@ -59,7 +59,8 @@ void expectSameFaces(const std::vector<Face>& actual, const std::vector<Face>& e
 // Every path against faceNormal one face at a time, over runs of every length
 // up to past two sixteen-face steps: corners anywhere, corners repeated and
 // corners on one line (zero area), positions with the values above; each
-// face's corners and colour (not white) must stay as they were.
+// face's corners and colour (not white) must stay as they were, in place and
+// in a copy.
 TEST(FaceNormals, EveryPathGivesTheBitsOfOneAtATime) {
     Bits bits;
     std::vector<Vertex> vertices(64);
@@ -94,9 +95,15 @@ TEST(FaceNormals, EveryPathGivesTheBitsOfOneAtATime) {
         }
         for (InstructionSet path : supportedInstructionSets()) {
             SCOPED_TRACE("count " + std::to_string(count) + " " + instructionSetName(path));
-            std::vector<Face> actual = input;
-            faceNormalsOn(path, actual.data(), count, vertices.data());
-            expectSameFaces(actual, expected);
+            std::vector<Face> inPlace = input;
+            faceNormalsOn(path, inPlace.data(), inPlace.data(), count, vertices.data());
+            expectSameFaces(inPlace, expected);
+            // Into another array, from faces that must stay as they were.
+            std::vector<Face> copied(count, Face{});
+            const std::vector<Face> from = input;
+            faceNormalsOn(path, copied.data(), from.data(), count, vertices.data());
+            expectSameFaces(copied, expected);
+            expectSameFaces(from, input);
         }
     }
 }
