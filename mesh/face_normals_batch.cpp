@@ -238,7 +238,7 @@ __attribute__((target("avx512f"))) __m256 halfOf(__m512 v, int h) {
 __attribute__((target("avx512f"))) __m512 joined(__m256 low, __m256 high) {
     const __m512d lowOnly =
         _mm512_maskz_insertf64x4(0xFF, _mm512_setzero_pd(), _mm256_castps_pd(low), 0);
-    return _mm512_castpd_ps(_mm512_insertf64x4(lowOnly, _mm256_castps_pd(high), 1));
+    return _mm512_castpd_ps(_mm512_maskz_insertf64x4(0xFF, lowOnly, _mm256_castps_pd(high), 1));
 }
 
 // normalize of each of sixteen vectors, eight at a time.
