@@ -13,6 +13,7 @@
 #include "mesh/generator_steps.h"
 #include "mesh/mesh_math.h"
 #include "mesh/normal_recalculation.h"
+#include "mesh/ring_positions.h"
 #include "mesh/vertex_faces.h"
 
 namespace vorpel {
@@ -246,9 +247,10 @@ struct SphereFaces {
 };
 
 // Positions of vertices [begin, end), in vertex order, into their run's
-// bounds.
+// bounds: the poles one by one, the rings' vertices a ring's run at a time.
 void writePositions(Vertex* vertices, const SphereFaces& sphere, size_t begin, size_t end,
                     RunBounds& bounds) {
+    static_assert(sizeof(LongitudeTerms) == 2 * sizeof(float), "terms are pairs of floats");
     size_t v = begin;
     if (v == 0 && v < end) {
         vertices[0].position = sphere.points.at(0, 0);
@@ -256,17 +258,14 @@ void writePositions(Vertex* vertices, const SphereFaces& sphere, size_t begin, s
         ++v;
     }
     const size_t ringsEnd = std::min<size_t>(end, sphere.lastVertex);
-    if (v < ringsEnd) {
-        uint32_t row = static_cast<uint32_t>((v - 1) / sphere.S) + 1;
-        uint32_t k = static_cast<uint32_t>((v - 1) % sphere.S);
-        for (; v < ringsEnd; ++v) {
-            vertices[v].position = sphere.points.at(row, k);
-            bounds.add(vertices[v].position);
-            if (++k == sphere.S) {
-                k = 0;
-                ++row;
-            }
-        }
+    while (v < ringsEnd) {
+        const uint32_t row = static_cast<uint32_t>((v - 1) / sphere.S) + 1;
+        const uint32_t k = static_cast<uint32_t>((v - 1) % sphere.S);
+        const size_t count = std::min<size_t>(ringsEnd - v, sphere.S - k);
+        const LatitudeTerms& latitude = sphere.points.latitudes[row];
+        writeRingPositions(vertices + v, &sphere.points.longitudes[k].cosTerm,
+                           {latitude.r, latitude.z}, count, bounds);
+        v += count;
     }
     if (v < end) {
         vertices[v].position = sphere.points.at(sphere.R, 0);
