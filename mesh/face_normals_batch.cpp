@@ -203,10 +203,8 @@ __attribute__((target("avx512f,avx512vl"))) void faceNormalsInEights(Face* out, 
 #pragma GCC unroll 2
         for (int half = 0; half < 2; ++half) {
             const Face* four = from + f + 4 * half;
-            __m512 v = _mm512_zextps128_ps512(crossOf(four[0], vertices));
-            v = _mm512_insertf32x4(v, crossOf(four[1], vertices), 1);
-            v = _mm512_insertf32x4(v, crossOf(four[2], vertices), 2);
-            fours[half] = _mm512_insertf32x4(v, crossOf(four[3], vertices), 3);
+            fours[half] = fourInOne(crossOf(four[0], vertices), crossOf(four[1], vertices),
+                                    crossOf(four[2], vertices), crossOf(four[3], vertices));
         }
         if (out != from) {
             const float* source = reinterpret_cast<const float*>(from + f);
@@ -216,11 +214,7 @@ __attribute__((target("avx512f,avx512vl"))) void faceNormalsInEights(Face* out, 
                 _mm512_storeu_ps(target + 16 * r, _mm512_loadu_ps(source + 16 * r));
             }
         }
-        __m256 axes[3];
-        axesOfEight(fours, axes);
-        __m256 unit[3];
-        normalizeEightInLanes(axes, unit);
-        storeEight(reinterpret_cast<char*>(&out[f].normal), sizeof(Face), unit);
+        storeEightNormalized(fours, reinterpret_cast<char*>(&out[f].normal), sizeof(Face));
     }
     if (f == count) return;
     if (out != from) std::copy(from + f, from + count, out + f);

@@ -107,23 +107,10 @@ __attribute__((target("avx2"))) size_t normalizeInFours(char* bytes, size_t coun
 }
 
 // Eight vectors, three floats a vector (the masked lane is never read, so a
-// vector at the end of an array is safe), into lanes by axis.
-__attribute__((target("avx512f,avx512vl"))) void loadEight(const char* bytes, size_t strideBytes,
-                                                           __m256 (&axes)[3]) {
+// vector at the end of an array is safe), four to a register.
+__attribute__((target("avx512f,avx512vl"))) __m128 threeFloats(const char* bytes) {
     constexpr __mmask8 kThreeFloats = 0x7;
-    __m512 fours[2];
-#pragma GCC unroll 4
-    for (size_t half = 0; half < 2; ++half) {
-        const char* first = bytes + 4 * half * strideBytes;
-        __m512 four = _mm512_zextps128_ps512(_mm_maskz_loadu_ps(kThreeFloats, first));
-        four = _mm512_insertf32x4(four, _mm_maskz_loadu_ps(kThreeFloats, first + strideBytes), 1);
-        four =
-            _mm512_insertf32x4(four, _mm_maskz_loadu_ps(kThreeFloats, first + 2 * strideBytes), 2);
-        four =
-            _mm512_insertf32x4(four, _mm_maskz_loadu_ps(kThreeFloats, first + 3 * strideBytes), 3);
-        fours[half] = four;
-    }
-    axesOfEight(fours, axes);
+    return _mm_maskz_loadu_ps(kThreeFloats, bytes);
 }
 
 __attribute__((target("avx512f,avx512vl"))) size_t normalizeInEights(char* bytes, size_t count,
@@ -131,11 +118,15 @@ __attribute__((target("avx512f,avx512vl"))) size_t normalizeInEights(char* bytes
     size_t k = 0;
     for (; k + 8 <= count; k += 8) {
         char* first = bytes + k * strideBytes;
-        __m256 in[3];
-        loadEight(first, strideBytes, in);
-        __m256 out[3];
-        normalizeEightInLanes(in, out);
-        storeEight(first, strideBytes, out);
+        __m512 fours[2];
+#pragma GCC unroll 2
+        for (size_t half = 0; half < 2; ++half) {
+            const char* four = first + 4 * half * strideBytes;
+            fours[half] =
+                fourInOne(threeFloats(four), threeFloats(four + strideBytes),
+                          threeFloats(four + 2 * strideBytes), threeFloats(four + 3 * strideBytes));
+        }
+        storeEightNormalized(fours, first, strideBytes);
     }
     return k;
 }

@@ -173,16 +173,10 @@ __attribute__((target("avx512f,avx512vl"))) void sumAndNormalizeWithMasks(
 #pragma GCC unroll 2
         for (int half = 0; half < 2; ++half) {
             const float* four = group + 16 * half;
-            __m512 v = _mm512_zextps128_ps512(_mm_load_ps(four));
-            v = _mm512_insertf32x4(v, _mm_load_ps(four + 4), 1);
-            v = _mm512_insertf32x4(v, _mm_load_ps(four + 8), 2);
-            fours[half] = _mm512_insertf32x4(v, _mm_load_ps(four + 12), 3);
+            fours[half] = fourInOne(_mm_load_ps(four), _mm_load_ps(four + 4), _mm_load_ps(four + 8),
+                                    _mm_load_ps(four + 12));
         }
-        __m256 axes[3];
-        axesOfEight(fours, axes);
-        __m256 unit[3];
-        normalizeEightInLanes(axes, unit);
-        storeEight(reinterpret_cast<char*>(&vertices[k].normal), sizeof(Vertex), unit);
+        storeEightNormalized(fours, reinterpret_cast<char*>(&vertices[k].normal), sizeof(Vertex));
     }
     if (k == end) return;
     sumWithMasks(vertices, around, faces, later, k, end);

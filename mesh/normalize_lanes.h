@@ -106,6 +106,14 @@ __attribute__((target("avx512f"))) inline __m512 eightPlusZeros(__m256 v) {
         _mm512_maskz_insertf64x4(0xFF, _mm512_setzero_pd(), _mm256_castps_pd(v), 0));
 }
 
+// Four vectors of four floats in one register, the first in lanes 0-3.
+__attribute__((target("avx512f"))) inline __m512 fourInOne(__m128 a, __m128 b, __m128 c, __m128 d) {
+    __m512 v = _mm512_zextps128_ps512(a);
+    v = _mm512_insertf32x4(v, b, 1);
+    v = _mm512_insertf32x4(v, c, 2);
+    return _mm512_insertf32x4(v, d, 3);
+}
+
 // Eight vectors, four to a register with x, y, z in lanes 4j to 4j + 2 of
 // vector j, into lanes 0-7 by axis: one permute an axis. The loops over
 // halves and axes here and in the callers are unrolled by pragma: rolled,
@@ -146,6 +154,17 @@ __attribute__((target("avx512f,avx512vl"))) inline void storeEight(char* bytes, 
         _mm_mask_storeu_ps(first + 3 * strideBytes, kThreeFloats,
                            _mm512_maskz_extractf32x4_ps(kFourLanes, four, 3));
     }
+}
+
+// Eight vectors as `fours` holds them (see axesOfEight), normalized, into
+// records strideBytes apart from `bytes` as storeEight stores them.
+__attribute__((target("avx512f,avx512vl"))) inline void storeEightNormalized(
+    const __m512 (&fours)[2], char* bytes, size_t strideBytes) {
+    __m256 axes[3];
+    axesOfEight(fours, axes);
+    __m256 unit[3];
+    normalizeEightInLanes(axes, unit);
+    storeEight(bytes, strideBytes, unit);
 }
 
 }  // namespace vorpel

@@ -18,15 +18,9 @@ namespace {
 using testing::expectSameBits;
 using testing::expectVertexSameBits;
 
-// xorshift: every bit varies.
-struct Bits {
-    uint32_t state = 2463534242u;
-    uint32_t next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
+// The shared xorshift, and floats of both signs within a range.
+struct Bits : testing::XorshiftBits {
+    Bits() : XorshiftBits{2463534242u} {}
     float within(float range) {
         return static_cast<float>(static_cast<int32_t>(next() >> 8) - (1 << 23)) * range /
                static_cast<float>(1 << 23);

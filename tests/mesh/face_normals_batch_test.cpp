@@ -10,20 +10,13 @@
 #include <vector>
 
 #include "mesh/mesh_math.h"
+#include "mesh_test_support.h"
 
 namespace vorpel {
 namespace {
 
-// xorshift: every bit varies.
-struct Bits {
-    uint32_t state = 12345;
-    uint32_t next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-};
+using Bits = testing::XorshiftBits;
+constexpr uint32_t kSeed = 12345;
 
 // Ordinary values among zeros of both signs, denormals, huge values, infinities
 // and NaN, so that every lane meets what the one-at-a-time path meets.
@@ -62,7 +55,7 @@ void expectSameFaces(const std::vector<Face>& actual, const std::vector<Face>& e
 // face's corners and colour (not white) must stay as they were, in place and
 // in a copy.
 TEST(FaceNormals, EveryPathGivesTheBitsOfOneAtATime) {
-    Bits bits;
+    Bits bits{kSeed};
     std::vector<Vertex> vertices(64);
     for (Vertex& vertex : vertices) {
         vertex.position = {someFloat(bits), someFloat(bits), someFloat(bits)};
@@ -141,7 +134,7 @@ Vec3 pointAt(float c, float s, RingTerms ring) { return {c * ring.r, s * ring.r,
 // contract: from every first face (odd and even) every length to the band's
 // end, into a buffer whose faces past the range must stay untouched.
 TEST(BandFaces, EveryPathGivesTheBitsOfOneAtATime) {
-    Bits bits;
+    Bits bits{kSeed};
     BandFixture fixture(bits);
     BandFaces& band = fixture.band;
     const RingTerms rings[][2] = {

@@ -12,6 +12,17 @@
 namespace vorpel::testing {
 
 inline uint32_t bitsOf(float value) { return std::bit_cast<uint32_t>(value); }
+
+// xorshift from a test's own seed: every bit varies.
+struct XorshiftBits {
+    uint32_t state;
+    uint32_t next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+};
 inline float floatFromBits(uint32_t bits) { return std::bit_cast<float>(bits); }
 
 // Compares bit patterns, so -0 differs from +0 and NaN equals the same NaN.

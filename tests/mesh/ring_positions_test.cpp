@@ -15,16 +15,8 @@ namespace {
 
 using testing::expectSameBits;
 
-// xorshift: every bit varies.
-struct Bits {
-    uint32_t state = 88172645u;
-    uint32_t next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-};
+using Bits = testing::XorshiftBits;
+constexpr uint32_t kSeed = 88172645u;
 
 // Longitude terms among zeros of both signs, NaN, infinities and values far
 // outside the bounds' start values, so that every rule of RunBounds meets
@@ -41,9 +33,9 @@ float someTerm(Bits& bits) {
 // into bounds that already hold earlier values; nothing past the run is
 // written.
 TEST(RingPositions, EveryPathGivesTheBitsOfOneAtATime) {
-    Bits bits;
-    const RingTerms rings[] = {{0.75f, 0.5f}, {0.0f, -0.0f}, {-2.5f, NAN}, {NAN, 1.0f},
-                               {1e30f, 0.0f}};
+    Bits bits{kSeed};
+    const RingTerms rings[] = {
+        {0.75f, 0.5f}, {0.0f, -0.0f}, {-2.5f, NAN}, {NAN, 1.0f}, {1e30f, 0.0f}};
     RunBounds earlier;
     earlier.add({-0.0f, 0.0f, 0.25f});
     for (const RingTerms& ring : rings) {
@@ -60,8 +52,8 @@ TEST(RingPositions, EveryPathGivesTheBitsOfOneAtATime) {
                     expectedBounds.add(expected[i].position);
                 }
                 for (InstructionSet path : supportedInstructionSets()) {
-                    SCOPED_TRACE("count " + std::to_string(count) + " r " +
-                                 std::to_string(ring.r) + " " + instructionSetName(path));
+                    SCOPED_TRACE("count " + std::to_string(count) + " r " + std::to_string(ring.r) +
+                                 " " + instructionSetName(path));
                     std::vector<Vertex> actual(count + 2, untouched);
                     RunBounds bounds = start;
                     writeRingPositionsOn(path, actual.data(), terms.data(), ring, count, bounds);
