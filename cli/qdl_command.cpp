@@ -89,7 +89,9 @@ int runBuild(const Arguments& parsed) {
     RecipeError error;
     const std::string_view text(reinterpret_cast<const char*>(recipe.data()), recipe.size());
     if (!BuildQdlFromText(stream, text, error)) {
-        const std::string where = error.line > 0 ? ":" + std::to_string(error.line) : "";
+        // Appended: GCC 12 warns, wrongly, of an overlap in ":" + string.
+        std::string where;
+        if (error.line > 0) where.append(":").append(std::to_string(error.line));
         reportError(kName, recipePath + where + ": " + error.message + "; nothing written");
         return kExitUnreadable;
     }

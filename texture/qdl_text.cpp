@@ -153,7 +153,13 @@ bool splitWords(std::vector<std::string_view>& words, std::string_view line, std
     return true;
 }
 
-std::string quote(std::string_view word) { return "'" + std::string(word) + "'"; }
+// Appended rather than "'" + word: GCC 12 warns, wrongly, that the copy
+// of a literal before a string overlaps (-Wrestrict).
+std::string quote(std::string_view word) {
+    std::string quoted = "'";
+    quoted.append(word).append("'");
+    return quoted;
+}
 
 std::string fieldNames(const TextureOp& op) {
     std::string names;
