@@ -1,7 +1,8 @@
 #pragma once
 // normalize of eight vectors at once, held by axis in the lanes of three
 // registers: for normalizeEach, and for the loops that compute face normals
-// in lanes and normalize them there before they store them. The same bits
+// or sum vertex normals in registers and normalize them there before they
+// store them. The same bits
 // as normalize on each vector. Inline, with the instruction sets in their
 // attributes, so that it is inlined into the callers of those sets alone.
 
@@ -114,8 +115,9 @@ __attribute__((target("avx512f"))) inline __m512 fourInOne(__m128 a, __m128 b, _
     return _mm512_insertf32x4(v, d, 3);
 }
 
-// Eight vectors, four to a register with x, y, z in lanes 4j to 4j + 2 of
-// vector j, into lanes 0-7 by axis: one permute an axis. The loops over
+// Eight vectors, four to a register (vector j's x, y, z in lanes 4j to
+// 4j + 2 of the first register for j < 4, of the second for the rest), into
+// lanes 0-7 by axis: one permute an axis. The loops over
 // halves and axes here and in the callers are unrolled by pragma: rolled,
 // GCC 12 keeps their registers in memory, a store and a load an iteration.
 __attribute__((target("avx512f,avx512vl"))) inline void axesOfEight(const __m512 (&fours)[2],
