@@ -55,16 +55,6 @@ bool wordsReachEveryTexel(const TextureImage& image) {
 }
 
 float& axisOf(Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-float axisOf(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-
-// The first zero coordinate of the positions in [begin, end), which holds one.
-float firstZero(const Vertex* written, size_t begin, size_t end, int axis) {
-    for (size_t k = begin; k < end; ++k) {
-        const float c = axisOf(written[k].position, axis);
-        if (c == 0.0f) return c;
-    }
-    return 0.0f;
-}
 
 // The bounds of [begin, end) from registers of the greatest and least
 // values met in each lane, a vertex's x, y, z in lanes 0-2 of each eight,
@@ -84,8 +74,8 @@ RunBounds boundsOfLanes(const float* greatest, const float* least, size_t lanes,
             maximum = std::max(maximum, greatest[lane]);
             minimum = std::min(minimum, least[lane]);
         }
-        if (maximum == 0.0f) maximum = firstZero(written, begin, end, axis);
-        if (minimum == 0.0f) minimum = firstZero(written, begin, end, axis);
+        if (maximum == 0.0f) maximum = firstZeroCoordinate(written, begin, end, axis);
+        if (minimum == 0.0f) minimum = firstZeroCoordinate(written, begin, end, axis);
     }
     return bounds;
 }

@@ -187,6 +187,15 @@ void updateBounds(Mesh& mesh) {
     setBoundsFromRuns(mesh, chunkBounds.data(), chunkCount);
 }
 
+float firstZeroCoordinate(const Vertex* vertices, size_t begin, size_t end, int axis) {
+    for (size_t k = begin; k < end; ++k) {
+        const Vec3& p = vertices[k].position;
+        const float c = axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+        if (c == 0.0f) return c;
+    }
+    return 0.0f;
+}
+
 void setBoundsFromRuns(Mesh& mesh, const RunBounds* runs, size_t count) {
     RunBounds total;
     for (size_t run = 0; run < count; ++run) total.merge(runs[run]);

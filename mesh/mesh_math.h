@@ -46,6 +46,12 @@ Vec3 faceNormal(const Vec3& p0, const Vec3& p1, const Vec3& p2);
 void updateBounds(Mesh& mesh);
 
 struct RunBounds;
+// The first zero (+0 or -0) on axis 0, 1 or 2 (x, y, z) of the positions of
+// vertices [begin, end), which hold one. Vector passes keep the extremes of
+// each lane, met in any order; where an extreme is zero, this is the one of
+// the two zeros that adding the positions one after the other keeps.
+float firstZeroCoordinate(const Vertex* vertices, size_t begin, size_t end, int axis);
+
 // Sets the mesh's bounds from the bounds of consecutive runs of its
 // positions, first run first.
 void setBoundsFromRuns(Mesh& mesh, const RunBounds* runs, size_t count);

@@ -211,11 +211,6 @@ void sumFaceNormalsOn(InstructionSet set, Vertex* vertices, const VertexFaces& a
     sumRun(set)(vertices, around, faces, later, begin, end);
 }
 
-void sumFaceNormals(Vertex* vertices, const VertexFaces& around, const Face* faces, size_t begin,
-                    size_t end, LaterNormals later) {
-    sumFaceNormalsOn(widestInstructionSet(), vertices, around, faces, begin, end, later);
-}
-
 void sumAndNormalizeOn(InstructionSet set, Vertex* vertices, const VertexFaces& around,
                        const Face* faces, size_t begin, size_t end, LaterNormals later) {
     if (begin == end) return;

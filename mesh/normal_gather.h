@@ -28,18 +28,14 @@ struct LaterNormals {
 
 // Replaces vertices[k].normal, for k in [begin, end), with +0 plus the normals
 // of the faces around k in the order `around` lists them (a face once for each
-// of its corners that names k; no face: +0), each component in single precision.
-// faces: those `around` was built from; later as above.
-void sumFaceNormals(Vertex* vertices, const VertexFaces& around, const Face* faces, size_t begin,
-                    size_t end, LaterNormals later = {});
-
-// sumFaceNormals in the vectors of the given instruction set, which the
-// processor must have: every path gives the same bits, and tests hold each
-// to it.
+// of its corners that names k; no face: +0), each component in single precision,
+// in the vectors of the given instruction set, which the processor must have:
+// every path gives the same bits, and tests hold each to it. faces: those
+// `around` was built from; later as above.
 void sumFaceNormalsOn(InstructionSet set, Vertex* vertices, const VertexFaces& around,
                       const Face* faces, size_t begin, size_t end, LaterNormals later = {});
 
-// sumFaceNormals, then normalize of each sum: vertices[k].normal for k in
+// sumFaceNormalsOn, then normalize of each sum: vertices[k].normal for k in
 // [begin, end) becomes the unit normal of the vertex (see normalize). The
 // sums are normalized before they are stored where the processor's vectors
 // allow it.

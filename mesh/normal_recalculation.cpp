@@ -290,10 +290,6 @@ void computeFaceNormals(Mesh& mesh, size_t begin, size_t end) {
     faceNormalsOf(mesh.writableFaces() + begin, end - begin, mesh.vertices.get());
 }
 
-void computeFaceNormals(Face* faces, size_t count, const Vertex* vertices) {
-    faceNormalsOf(faces, count, vertices);
-}
-
 void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping) {
     takeOwnArrays(mesh);
     assert(cornersInRange(mesh) && "face corner outside the vertex array");

@@ -85,10 +85,6 @@ class RecalculatedCopyFollower final : public ChunkFollower {
 // which compute them while the faces they have just written are in cache.
 void computeFaceNormals(Mesh& mesh, size_t begin, size_t end);
 
-// The same normals for count faces outside any mesh (a chunk's copy of
-// faces it does not write), from their corners' positions in vertices.
-void computeFaceNormals(Face* faces, size_t count, const Vertex* vertices);
-
 // The second half of recalculateNormals (the face normals are already
 // current), and, when mapping is not null, its u, v of every vertex in the
 // same pass. mapping: made from this mesh.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/parallel_for.h"
+#include "mesh/face_normals_batch.h"
 #include "mesh/generator_steps.h"
 #include "mesh/mesh_math.h"
 #include "mesh/normal_recalculation.h"
@@ -78,7 +79,7 @@ void writeFacesAndFinish(Mesh& mesh, const QuadShape& shape, ChunkFollower* foll
     // The positions are written already, so any chunk can find any face's normal.
     const auto writeInto = [&](Face* out, size_t begin, size_t end) {
         writeFaceRange(out, C, begin, end);
-        computeFaceNormals(out, end - begin, mesh.vertices.get());
+        faceNormalsOf(out, end - begin, mesh.vertices.get());
     };
     const auto writeFaces = [&](size_t, size_t begin, size_t end) {
         writeInto(faces + begin, begin, end);

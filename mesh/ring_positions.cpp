@@ -19,15 +19,6 @@ void ringOneByOne(Vertex* out, const float* terms, RingTerms ring, size_t count,
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// The first zero x or y (axis 0 or 1) of the positions, which hold one.
-float firstZero(const Vertex* out, size_t count, int axis) {
-    for (size_t i = 0; i < count; ++i) {
-        const float c = axis == 0 ? out[i].position.x : out[i].position.y;
-        if (c == 0.0f) return c;
-    }
-    return 0.0f;
-}
-
 // The bounds of a run from the greatest and least x and y met in each of
 // sixteen lanes (in any order) and the ring's z. Strict comparisons keep the
 // first of equal values, and only a zero can equal a value of other bits
@@ -45,8 +36,8 @@ RunBounds boundsOfLanes(const float (&greatest)[2][16], const float (&least)[2][
             high = std::max(high, greatest[axis][lane]);
             low = std::min(low, least[axis][lane]);
         }
-        *maximum[axis] = high == 0.0f ? firstZero(out, count, axis) : high;
-        *minimum[axis] = low == 0.0f ? firstZero(out, count, axis) : low;
+        *maximum[axis] = high == 0.0f ? firstZeroCoordinate(out, 0, count, axis) : high;
+        *minimum[axis] = low == 0.0f ? firstZeroCoordinate(out, 0, count, axis) : low;
     }
     if (z > run.maximum.z) run.maximum.z = z;
     if (z < run.minimum.z) run.minimum.z = z;
