@@ -222,13 +222,8 @@ __attribute__((target("avx512f,avx512vl"))) void faceNormalsInEights(Face* out, 
     normalizeEachOn(InstructionSet::Avx512, &out[f].normal, count - f, sizeof(Face));
 }
 
-// Lanes 0-7 or 8-15 of a sixteen-float register, and two such halves back
-// in one: the zero-masked forms again, for the same reason.
-__attribute__((target("avx512f"))) __m256 halfOf(__m512 v, int h) {
-    return h == 0 ? lowEight(v)
-                  : _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xF, _mm512_castps_pd(v), 1));
-}
-
+// Two halves of eight floats back in one sixteen-float register: the
+// zero-masked forms again, for the same reason.
 __attribute__((target("avx512f"))) __m512 joined(__m256 low, __m256 high) {
     return _mm512_castpd_ps(_mm512_maskz_insertf64x4(0xFF, _mm512_castps_pd(eightPlusZeros(low)),
                                                      _mm256_castps_pd(high), 1));

@@ -1,5 +1,8 @@
 #include "mesh/normal_gather.h"
 
+#include <algorithm>
+#include <iterator>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #elif defined(__SSE2__)
@@ -158,11 +161,50 @@ struct IntoGroup {
     }
 };
 
+constexpr size_t kRunVertices = VertexFaces::kRunVertices;
+constexpr int kRunFaces = static_cast<int>(std::size(VertexFaces::Run{}.faces));
+
+// Whether every face the sixteen vertices from a run's vertex name is in
+// lanes, six being that vertex's list.
+bool isInLanes(const NormalsByAxis& lanes, const uint32_t (&six)[kRunFaces]) {
+    const auto [lowest, highest] = std::minmax_element(std::begin(six), std::end(six));
+    return *lowest >= lanes.first &&
+           uint64_t{*highest} + 2 * (kRunVertices - 1) < uint64_t{lanes.end};
+}
+
+// The run's sums, +0 then its six faces in list order in each lane, as
+// sumListsOf adds them, normalized and stored.
+__attribute__((target("avx512f,avx512vl"))) void sumRunFromLanes(Vertex* vertices,
+                                                                 const NormalsByAxis& lanes,
+                                                                 const uint32_t (&six)[kRunFaces]) {
+    __m512 sums[3] = {_mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps()};
+#pragma GCC unroll 6
+    for (int j = 0; j < kRunFaces; ++j) {
+        const uint32_t offset = six[j] - lanes.first;
+        const size_t parity = offset % 2;
+#pragma GCC unroll 3
+        for (int axis = 0; axis < 3; ++axis) {
+            sums[axis] =
+                _mm512_add_ps(sums[axis], _mm512_loadu_ps(lanes.axes[parity][axis] + offset / 2));
+        }
+    }
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+        const __m256 axes[3] = {halfOf(sums[0], h), halfOf(sums[1], h), halfOf(sums[2], h)};
+        __m256 unit[3];
+        normalizeEightInLanes(axes, unit);
+        storeEight(reinterpret_cast<char*>(&vertices[8 * h].normal), sizeof(Vertex), unit);
+    }
+}
+
 // The sums of eight vertices at a time normalized in lanes before they are
 // stored: each normal is written once, never read back.
-__attribute__((target("avx512f,avx512vl"))) void sumAndNormalizeWithMasks(
-    Vertex* vertices, const VertexFaces& around, const Face* faces, LaterNormals later,
-    size_t begin, size_t end) {
+__attribute__((target("avx512f,avx512vl"))) void sumAndNormalizeByLists(Vertex* vertices,
+                                                                        const VertexFaces& around,
+                                                                        const Face* faces,
+                                                                        LaterNormals later,
+                                                                        size_t begin, size_t end) {
+    if (begin == end) return;
     alignas(64) float group[8 * 4];
     size_t k = begin;
     for (; k + 8 <= end; k += 8) {
@@ -181,6 +223,80 @@ __attribute__((target("avx512f,avx512vl"))) void sumAndNormalizeWithMasks(
     if (k == end) return;
     sumWithMasks(vertices, around, faces, later, k, end);
     normalizeEachOn(InstructionSet::Avx512, &vertices[k].normal, end - k, sizeof(Vertex));
+}
+
+// The index's runs sixteen vertices at a time from lanes, where it holds
+// their faces; the other vertices by their lists.
+__attribute__((target("avx512f,avx512vl"))) void sumAndNormalizeWithMasks(
+    Vertex* vertices, const VertexFaces& around, const Face* faces, LaterNormals later,
+    const NormalsByAxis* lanes, size_t begin, size_t end) {
+    size_t k = begin;
+    if (lanes) {
+        const std::vector<VertexFaces::Run>& runs = around.runs();
+        auto run = std::upper_bound(runs.begin(), runs.end(), begin,
+                                    [](size_t vertex, const VertexFaces::Run& r) {
+                                        return vertex < size_t{r.firstVertex} + r.count;
+                                    });
+        for (; run != runs.end() && run->firstVertex < end; ++run) {
+            const size_t from = std::max<size_t>(k, run->firstVertex);
+            const size_t to = std::min<size_t>(end, size_t{run->firstVertex} + run->count);
+            sumAndNormalizeByLists(vertices, around, faces, later, k, from);
+            k = from;
+            // A piece's last sixteen end at its end, over vertices already
+            // summed: their sums come out the same, and nothing reads them
+            // until the block's mapping.
+            const size_t start = std::max<size_t>(begin, run->firstVertex);
+            while (k < to && to - start >= kRunVertices) {
+                const size_t at = std::min(k, to - kRunVertices);
+                const uint32_t step = static_cast<uint32_t>(2 * (at - run->firstVertex));
+                uint32_t six[kRunFaces];
+                for (int j = 0; j < kRunFaces; ++j) six[j] = run->faces[j] + step;
+                if (!isInLanes(*lanes, six)) break;
+                sumRunFromLanes(vertices + at, *lanes, six);
+                k = at + kRunVertices;
+            }
+        }
+    }
+    sumAndNormalizeByLists(vertices, around, faces, later, k, end);
+}
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen faces' normals at a time, loaded a face a register, into lanes by
+// axis (axesOfEight), then even and odd faces apart, from face `from` (an even
+// offset in lanes) on; returns the first face left.
+__attribute__((target("avx512f,avx512vl"))) size_t fillSixteensByAxis(const NormalsByAxis& lanes,
+                                                                      size_t from, size_t to,
+                                                                      const Face* source) {
+    constexpr __mmask8 kThreeFloats = 0x7;
+    const __m512i evensThenOdds =
+        _mm512_setr_epi32(0, 2, 4, 6, 16, 18, 20, 22, 1, 3, 5, 7, 17, 19, 21, 23);
+    size_t f = from;
+    for (; f + 16 <= to; f += 16) {
+        __m256 axes[2][3];
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h) {
+            __m512 fours[2];
+#pragma GCC unroll 2
+            for (int q = 0; q < 2; ++q) {
+                const Face* four = source + (f - from) + 8 * h + 4 * q;
+                fours[q] = fourInOne(_mm_maskz_loadu_ps(kThreeFloats, &four[0].normal.x),
+                                     _mm_maskz_loadu_ps(kThreeFloats, &four[1].normal.x),
+                                     _mm_maskz_loadu_ps(kThreeFloats, &four[2].normal.x),
+                                     _mm_maskz_loadu_ps(kThreeFloats, &four[3].normal.x));
+            }
+            axesOfEight(fours, axes[h]);
+        }
+        const size_t at = (f - lanes.first) / 2;
+#pragma GCC unroll 3
+        for (int axis = 0; axis < 3; ++axis) {
+            const __m512 split = _mm512_permutex2var_ps(
+                eightPlusZeros(axes[0][axis]), evensThenOdds, eightPlusZeros(axes[1][axis]));
+            _mm256_storeu_ps(lanes.axes[0][axis] + at, halfOf(split, 0));
+            _mm256_storeu_ps(lanes.axes[1][axis] + at, halfOf(split, 1));
+        }
+    }
+    return f;
 }
 #endif
 
@@ -212,21 +328,42 @@ void sumFaceNormalsOn(InstructionSet set, Vertex* vertices, const VertexFaces& a
 }
 
 void sumAndNormalizeOn(InstructionSet set, Vertex* vertices, const VertexFaces& around,
-                       const Face* faces, size_t begin, size_t end, LaterNormals later) {
+                       const Face* faces, size_t begin, size_t end, LaterNormals later,
+                       const NormalsByAxis* lanes) {
     if (begin == end) return;
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
     if (set == InstructionSet::Avx512) {
-        sumAndNormalizeWithMasks(vertices, around, faces, later, begin, end);
+        sumAndNormalizeWithMasks(vertices, around, faces, later, lanes, begin, end);
         return;
     }
 #endif
+    (void)lanes;
     sumRun(set)(vertices, around, faces, later, begin, end);
     normalizeEachOn(set, &vertices[begin].normal, end - begin, sizeof(Vertex));
 }
 
 void sumAndNormalize(Vertex* vertices, const VertexFaces& around, const Face* faces, size_t begin,
-                     size_t end, LaterNormals later) {
-    sumAndNormalizeOn(widestInstructionSet(), vertices, around, faces, begin, end, later);
+                     size_t end, LaterNormals later, const NormalsByAxis* lanes) {
+    sumAndNormalizeOn(widestInstructionSet(), vertices, around, faces, begin, end, later, lanes);
+}
+
+void fillNormalsByAxis(const NormalsByAxis& lanes, uint32_t from, uint32_t to, const Face* source) {
+    const auto fillOne = [&](size_t f) {
+        const size_t offset = f - lanes.first;
+        const Vec3& n = source[f - from].normal;
+        float* const* axes = lanes.axes[offset % 2];
+        axes[0][offset / 2] = n.x;
+        axes[1][offset / 2] = n.y;
+        axes[2][offset / 2] = n.z;
+    };
+    size_t f = from;
+#if defined(__x86_64__) || defined(__i386__)
+    if (widestInstructionSet() == InstructionSet::Avx512) {
+        if (f < to && (f - lanes.first) % 2 != 0) fillOne(f++);
+        f = fillSixteensByAxis(lanes, f, to, source + (f - from));
+    }
+#endif
+    for (; f < to; ++f) fillOne(f);
 }
 
 }  // namespace vorpel

@@ -26,6 +26,22 @@ struct LaterNormals {
     uint32_t first = UINT32_MAX;
 };
 
+// The normals of faces [first, end) by axis, the faces an even and an odd
+// number after first apart: face f's axis a at axes[(f - first) % 2][a][(f -
+// first) / 2]. Inside a grid's rows the lists of neighbouring vertices name
+// faces two further on, so sixteen vertices' terms at one place in their lists
+// are sixteen floats in a row here.
+struct NormalsByAxis {
+    uint32_t first = 0;
+    uint32_t end = 0;
+    float* axes[2][3] = {};
+};
+
+// Fills lanes' axes for faces [from, to), inside [lanes.first, lanes.end),
+// face f's from the normal of source[f - from]. The even offsets' arrays hold
+// (end - first + 1) / 2 floats, the odd ones' (end - first) / 2.
+void fillNormalsByAxis(const NormalsByAxis& lanes, uint32_t from, uint32_t to, const Face* source);
+
 // Replaces vertices[k].normal, for k in [begin, end), with +0 plus the normals
 // of the faces around k in the order `around` lists them (a face once for each
 // of its corners that names k; no face: +0), each component in single precision,
@@ -39,12 +55,16 @@ void sumFaceNormalsOn(InstructionSet set, Vertex* vertices, const VertexFaces& a
 // [begin, end) becomes the unit normal of the vertex (see normalize). The
 // sums are normalized before they are stored where the processor's vectors
 // allow it.
+// Where lanes holds the normals that faces and later give (none: nullptr),
+// the index's runs (VertexFaces::runs) take their terms from it, sixteen
+// vertices a load.
 void sumAndNormalize(Vertex* vertices, const VertexFaces& around, const Face* faces, size_t begin,
-                     size_t end, LaterNormals later = {});
+                     size_t end, LaterNormals later = {}, const NormalsByAxis* lanes = nullptr);
 
 // sumAndNormalize in the vectors of the given instruction set, which the
 // processor must have; every path gives the same bits.
 void sumAndNormalizeOn(InstructionSet set, Vertex* vertices, const VertexFaces& around,
-                       const Face* faces, size_t begin, size_t end, LaterNormals later = {});
+                       const Face* faces, size_t begin, size_t end, LaterNormals later = {},
+                       const NormalsByAxis* lanes = nullptr);
 
 }  // namespace vorpel

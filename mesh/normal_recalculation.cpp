@@ -70,13 +70,51 @@ void sumInFaceOrder(Mesh& mesh, const VertexMapping* mapping) {
 // bits, with every vertex on any core. A chunk finds the normals of the faces
 // after its own in `later`, a copy it made of them.
 void gatherVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                    size_t begin, size_t end, LaterNormals later = {}) {
+                    size_t begin, size_t end, LaterNormals later = {},
+                    const NormalsByAxis* lanes = nullptr) {
     Vertex* vertices = mesh.writableVertices();
     const Face* faces = mesh.faces.get();
     finishVertices(mesh, mapping, begin, end, [&](size_t blockBegin, size_t blockEnd) {
-        sumAndNormalize(vertices, around, faces, blockBegin, blockEnd, later);
+        sumAndNormalize(vertices, around, faces, blockBegin, blockEnd, later, lanes);
     });
 }
+
+// A chunk's face normals by axis, for its vertices' sums (see NormalsByAxis),
+// in storage of the call's own, as the waiting vertices' copy is: the chunk's
+// own faces, then the later faces its waiting vertices name. Worth its pass
+// where the sums take sixteen vertices at a time; a chunk of more faces than
+// it holds goes without.
+class ChunkNormalsByAxis {
+  public:
+    static constexpr uint32_t kFaces = 16384;
+
+    // Faces [first, end) of faces; nullptr when they go without.
+    const NormalsByAxis* fill(const Face* faces, uint32_t first, uint32_t end) {
+        if (widestInstructionSet() != InstructionSet::Avx512 || end - first > kFaces) {
+            return nullptr;
+        }
+        lanes_.first = first;
+        lanes_.end = end;
+        for (int parity = 0; parity < 2; ++parity) {
+            for (int axis = 0; axis < 3; ++axis) lanes_.axes[parity][axis] = storage_[parity][axis];
+        }
+        fillNormalsByAxis(lanes_, first, end, faces + first);
+        return &lanes_;
+    }
+
+    // Adds faces [lanes.end, end) from copy (face lanes.end first); nullptr
+    // when they go without.
+    const NormalsByAxis* extend(const NormalsByAxis* lanes, const Face* copy, uint32_t end) {
+        if (lanes != &lanes_ || end - lanes_.first > kFaces) return nullptr;
+        fillNormalsByAxis(lanes_, lanes_.end, end, copy);
+        lanes_.end = end;
+        return &lanes_;
+    }
+
+  private:
+    alignas(64) float storage_[2][3][kFaces / 2];
+    NormalsByAxis lanes_;
+};
 
 // The faces a chunk copies for its waiting vertices: about a band of a
 // generator's faces (a sphere of 1024 segments, a quad of 1024 columns). A
@@ -92,15 +130,18 @@ bool finishesItsOwn(const VertexFaces& around, size_t c) {
 // Chunk c's waiting vertices, from copies of the normals of the later faces
 // they name, in storage of this call's own (no allocation, no zeroing).
 void finishWaitingVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                           size_t c, FaceNormalsWriter laterNormals) {
+                           size_t c, FaceNormalsWriter laterNormals, ChunkNormalsByAxis& storage,
+                           const NormalsByAxis* lanes) {
     const size_t begin = around.chunk(c).firstDeferred;
     const size_t end = around.chunk(c + 1).firstVertex;
     if (begin == end) return;
     const uint32_t first = around.chunk(c + 1).firstFace;
-    alignas(Face) std::byte storage[kLaterFacesCopied * sizeof(Face)];
-    Face* copy = reinterpret_cast<Face*>(storage);
-    laterNormals(copy, first, around.chunk(c).facesEnd);
-    gatherVertices(mesh, around, mapping, begin, end, {copy, first});
+    const uint32_t facesEnd = around.chunk(c).facesEnd;
+    alignas(Face) std::byte copyStorage[kLaterFacesCopied * sizeof(Face)];
+    Face* copy = reinterpret_cast<Face*>(copyStorage);
+    laterNormals(copy, first, facesEnd);
+    gatherVertices(mesh, around, mapping, begin, end, {copy, first},
+                   storage.extend(lanes, copy, facesEnd));
 }
 
 // Chunk c's faces (writeFaces), then its vertices while those are in cache,
@@ -111,13 +152,15 @@ bool writeAndGatherChunk(Mesh& mesh, const VertexFaces& around, const VertexMapp
     const VertexFaces::Chunk& chunk = around.chunk(c);
     const VertexFaces::Chunk& next = around.chunk(c + 1);
     writeFaces(c, chunk.firstFace, next.firstFace);
+    ChunkNormalsByAxis storage;
+    const NormalsByAxis* lanes = storage.fill(mesh.faces.get(), chunk.firstFace, next.firstFace);
     if (!laterNormals) {
-        gatherVertices(mesh, around, mapping, chunk.firstVertex, next.firstVertex);
+        gatherVertices(mesh, around, mapping, chunk.firstVertex, next.firstVertex, {}, lanes);
         return true;
     }
-    gatherVertices(mesh, around, mapping, chunk.firstVertex, chunk.firstDeferred);
+    gatherVertices(mesh, around, mapping, chunk.firstVertex, chunk.firstDeferred, {}, lanes);
     if (!finishesItsOwn(around, c)) return false;
-    finishWaitingVertices(mesh, around, mapping, c, *laterNormals);
+    finishWaitingVertices(mesh, around, mapping, c, *laterNormals, storage, lanes);
     return true;
 }
 

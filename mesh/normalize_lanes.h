@@ -107,6 +107,12 @@ __attribute__((target("avx512f"))) inline __m512 eightPlusZeros(__m256 v) {
         _mm512_maskz_insertf64x4(0xFF, _mm512_setzero_pd(), _mm256_castps_pd(v), 0));
 }
 
+// Lanes 0-7 (h = 0) or 8-15 (h = 1) of a sixteen-float register.
+__attribute__((target("avx512f"))) inline __m256 halfOf(__m512 v, int h) {
+    return h == 0 ? lowEight(v)
+                  : _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xF, _mm512_castps_pd(v), 1));
+}
+
 // Four vectors of four floats in one register, the first in lanes 0-3.
 __attribute__((target("avx512f"))) inline __m512 fourInOne(__m128 a, __m128 b, __m128 c, __m128 d) {
     __m512 v = _mm512_zextps128_ps512(a);

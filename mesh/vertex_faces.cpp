@@ -1,6 +1,7 @@
 #include "mesh/vertex_faces.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/parallel_for.h"
 
@@ -50,6 +51,45 @@ void VertexFaces::splitIntoChunks(uint32_t vertexCount, uint32_t faceCount) {
     }
 }
 
+bool VertexFaces::continuesRun(uint32_t vertex) const {
+    constexpr uint32_t kFaces = std::size(Run{}.faces);
+    const uint32_t first = offsets_[vertex];
+    if (offsets_[vertex + 1] - first != kFaces || first - offsets_[vertex - 1] != kFaces) {
+        return false;
+    }
+    for (uint32_t j = 0; j < kFaces; ++j) {
+        if (uint64_t{faces_[first + j]} != uint64_t{faces_[first - kFaces + j]} + 2) return false;
+    }
+    return true;
+}
+
+// Counted first, then stored, so that the runs take no more than they need:
+// at most one for every kRunVertices vertices, as heldBytes counts them.
+void VertexFaces::findRuns(uint32_t vertexCount) {
+    constexpr uint32_t kFaces = std::size(Run{}.faces);
+    const auto eachRun = [&](const auto& take) {
+        uint32_t v = 0;
+        while (v < vertexCount) {
+            if (offsets_[v + 1] - offsets_[v] != kFaces) {
+                ++v;
+                continue;
+            }
+            uint32_t end = v + 1;
+            while (end < vertexCount && continuesRun(end)) ++end;
+            if (end - v >= kRunVertices) take(v, end - v);
+            v = end;
+        }
+    };
+    size_t count = 0;
+    eachRun([&](uint32_t, uint32_t) { ++count; });
+    runs_.reserve(count);
+    eachRun([&](uint32_t first, uint32_t length) {
+        Run run{first, length, {}};
+        std::copy_n(&faces_[offsets_[first]], kFaces, run.faces);
+        runs_.push_back(run);
+    });
+}
+
 // A counting sort of the corners by vertex; walking the faces in order keeps
 // each vertex's list in face order, corners first to third.
 std::shared_ptr<const VertexFaces> VertexFaces::build(const Mesh& mesh) {
@@ -70,12 +110,14 @@ std::shared_ptr<const VertexFaces> VertexFaces::build(const Mesh& mesh) {
         for (uint32_t corner : mesh.faces[f].corners) faces[next[corner]++] = f;
     }
     index->splitIntoChunks(vertexCount, faceCount);
+    index->findRuns(vertexCount);
     return index;
 }
 
 uint64_t VertexFaces::heldBytes(uint32_t vertexCount, uint32_t faceCount) {
     return sizeof(uint32_t) * (uint64_t{vertexCount} + 1 + 3 * uint64_t{faceCount}) +
-           sizeof(Chunk) * (uint64_t{chunkCountFor(vertexCount)} + 1);
+           sizeof(Chunk) * (uint64_t{chunkCountFor(vertexCount)} + 1) +
+           sizeof(Run) * (uint64_t{vertexCount} / kRunVertices);
 }
 
 uint64_t VertexFaces::buildBytes(uint32_t vertexCount) {

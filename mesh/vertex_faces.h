@@ -57,6 +57,19 @@ class VertexFaces {
     // c: 0 .. chunkCount(); chunk(chunkCount()) is the end of the last one.
     const Chunk& chunk(size_t c) const { return chunks_[c]; }
 
+    // Runs of vertices in a row that each name six faces, each vertex the
+    // faces of the one before it two further on, as inside the rows of a grid
+    // of quads of two faces: vertex firstVertex + i names faces[j] + 2 i, j =
+    // 0 .. 5, for i < count. Their sums need no lists. At least kRunVertices
+    // long, ascending, apart.
+    struct Run {
+        uint32_t firstVertex;
+        uint32_t count;
+        uint32_t faces[6];
+    };
+    static constexpr uint32_t kRunVertices = 16;
+    const std::vector<Run>& runs() const { return runs_; }
+
     // Built from the mesh's corners, which must all name existing vertices.
     // Throws std::bad_alloc when the lists cannot be had.
     static std::shared_ptr<const VertexFaces> build(const Mesh& mesh);
@@ -68,10 +81,13 @@ class VertexFaces {
 
   private:
     void splitIntoChunks(uint32_t vertexCount, uint32_t faceCount);
+    bool continuesRun(uint32_t vertex) const;
+    void findRuns(uint32_t vertexCount);
 
     std::vector<uint32_t> offsets_;  // vertexCount + 1
     std::vector<uint32_t> faces_;    // 3 x faceCount
     std::vector<Chunk> chunks_;      // chunkCount + 1
+    std::vector<Run> runs_;
 };
 
 // The faces around each vertex of the mesh: the ones it keeps while its

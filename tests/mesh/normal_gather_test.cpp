@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/generator_steps.h"
 #include "mesh/mesh_math.h"
 #include "mesh_test_support.h"
 
@@ -105,7 +106,7 @@ struct Range {
 void expectOnlyNormalsWritten(const std::vector<Vertex>& vertices,
                               const std::vector<Vertex>& before, const std::vector<Vec3>& expected,
                               Range range) {
-    for (uint32_t k = 0; k < kVertices; ++k) {
+    for (uint32_t k = 0; k < vertices.size(); ++k) {
         SCOPED_TRACE(k);
         const bool summed = k >= range.begin && k < range.end;
         expectSameSum(vertices[k].normal, summed ? expected[k] : before[k].normal);
@@ -156,6 +157,106 @@ TEST(SumFaceNormals, EveryPathGivesTheSumsOfOnePassInFaceOrder) {
                                          range.begin, range.end, later);
                     }
                     expectOnlyNormalsWritten(vertices, before, expected, range);
+                }
+            }
+        }
+    }
+}
+
+// A grid of kColumns x kRows quads, two faces each, row by row: the inner
+// vertices of a row of vertices list six faces, each two on from the
+// previous vertex's. One face of the middle row has a corner moved, which
+// breaks that row's run in two and leaves vertices of other lists beside it.
+constexpr uint32_t kColumns = 45;
+constexpr uint32_t kRows = 4;
+
+void buildGrid(Mesh& mesh, uint32_t& state) {
+    constexpr uint32_t kRowVertices = kColumns + 1;
+    ASSERT_TRUE(mesh.allocate(kRowVertices * (kRows + 1), 2 * kColumns * kRows));
+    Vertex* vertices = mesh.writableVertices();
+    for (uint32_t k = 0; k < mesh.vertexCount; ++k) {
+        vertices[k] = {{1.0f * k, 2.0f, 3.0f}, {5.0f, 5.0f, 5.0f}, 0.25f, 0.75f};
+    }
+    Face* faces = mesh.writableFaces();
+    for (uint32_t row = 0; row < kRows; ++row) {
+        for (uint32_t column = 0; column < kColumns; ++column) {
+            const uint32_t corner = row * kRowVertices + column;
+            Face* quad = faces + 2 * (row * kColumns + column);
+            quad[0] = makeFace(corner, corner + kRowVertices, corner + kRowVertices + 1);
+            quad[1] = makeFace(corner, corner + kRowVertices + 1, corner + 1);
+            quad[0].normal = randomNormal(state);
+            quad[1].normal = randomNormal(state);
+        }
+    }
+    faces[2 * (2 * kColumns + 20) + 1].corners[2] = 0;
+    // Vertex 77 (row 1, column 31) among faces that are all -0: a zero sum,
+    // the zero vector once normalized.
+    for (uint32_t row = 0; row < 2; ++row) {
+        for (uint32_t column = 30; column < 32; ++column) {
+            Face* quad = faces + 2 * (row * kColumns + column);
+            quad[0].normal = quad[1].normal = {-0.0f, -0.0f, -0.0f};
+        }
+    }
+}
+
+// The index's runs, and every path with lanes of the faces against the one
+// pass: whether lanes hold every face, miss some at either end, or were
+// filled in two parts, the second from a copy of the later faces that the
+// sums also read; for ranges that start and end inside runs.
+TEST(SumFaceNormals, RunsFromLanesGiveTheSumsOfOnePassInFaceOrder) {
+    uint32_t state = 77;
+    Mesh mesh;
+    buildGrid(mesh, state);
+    const uint32_t faceCount = mesh.faceCount;
+    const std::shared_ptr<const VertexFaces> around = VertexFaces::build(mesh);
+    std::vector<std::pair<uint32_t, uint32_t>> runs;
+    for (const VertexFaces::Run& run : around->runs())
+        runs.emplace_back(run.firstVertex, run.count);
+    const std::vector<std::pair<uint32_t, uint32_t>> expectedRuns = {
+        {47, 44}, {93, 20}, {114, 23}, {139, 44}};
+    EXPECT_EQ(runs, expectedRuns);
+
+    constexpr uint32_t kMiddle = 151;  // odd: the copy's lanes start at an odd offset
+    std::vector<Face> copy(mesh.faces.get() + kMiddle, mesh.faces.get() + faceCount);
+    for (Face& face : copy) face.normal = randomNormal(state);
+    const std::vector<Vertex> before(mesh.vertices.get(), mesh.vertices.get() + mesh.vertexCount);
+    std::vector<float> storage[2][3];
+    const auto lanesOf = [&](uint32_t first, uint32_t end) {
+        NormalsByAxis lanes{first, end, {}};
+        for (int parity = 0; parity < 2; ++parity) {
+            for (int axis = 0; axis < 3; ++axis) {
+                storage[parity][axis].assign((end - first + 1) / 2, NAN);
+                lanes.axes[parity][axis] = storage[parity][axis].data();
+            }
+        }
+        return lanes;
+    };
+    const Range ranges[] = {{0, mesh.vertexCount}, {50, 90}, {60, 75}, {100, 140}, {140, 156}};
+    for (const bool copied : {false, true}) {
+        const LaterNormals later = copied ? LaterNormals{copy.data(), kMiddle} : LaterNormals{};
+        std::vector<Vec3> units = sumsInFaceOrder(mesh, later);
+        for (Vec3& unit : units) normalize(unit);
+        // Lanes that end at face 155 hold the faces of the sixteen from vertex 63
+        // but for the last one.
+        for (const Range window :
+             {Range{0, faceCount}, Range{40, faceCount}, Range{0, 300}, Range{0, 155}}) {
+            const NormalsByAxis lanes = lanesOf(window.begin, window.end);
+            if (copied) {
+                fillNormalsByAxis(lanes, window.begin, kMiddle, mesh.faces.get() + window.begin);
+                fillNormalsByAxis(lanes, kMiddle, window.end, copy.data());
+            } else {
+                fillNormalsByAxis(lanes, window.begin, window.end, mesh.faces.get() + window.begin);
+            }
+            for (const Range& range : ranges) {
+                for (InstructionSet path : supportedInstructionSets()) {
+                    SCOPED_TRACE(std::string(instructionSetName(path)) + (copied ? " copy" : "") +
+                                 " lanes " + std::to_string(window.begin) + ".." +
+                                 std::to_string(window.end) + " vertices " +
+                                 std::to_string(range.begin) + ".." + std::to_string(range.end));
+                    std::vector<Vertex> vertices = before;
+                    sumAndNormalizeOn(path, vertices.data(), *around, mesh.faces.get(), range.begin,
+                                      range.end, later, &lanes);
+                    expectOnlyNormalsWritten(vertices, before, units, range);
                 }
             }
         }

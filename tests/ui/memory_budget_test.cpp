@@ -64,7 +64,7 @@ TEST_F(MemoryBudgetWindowTest, LoadBeyondTheBudgetNamesTheFileAndKeepsTheUnsaved
     EXPECT_EQ(failure.icon, MessageIcon::Warning);
     EXPECT_TRUE(
         failure.text.startsWith("Could not load \"sphere-499-254-clones.qdo\": the object needs "
-                                "7132024788 bytes (6.6 GiB) of memory"))
+                                "7132521780 bytes (6.6 GiB) of memory"))
         << failure.text.toStdString();
     EXPECT_TRUE(failure.text.contains("1073741824 bytes (1.0 GiB) allowed by VORPEL_MEMORY_LIMIT"))
         << failure.text.toStdString();
