@@ -116,7 +116,7 @@ TEST_F(MemoryBudgetWindowTest, EditBeyondTheBudgetIsNotApplied) {
     ASSERT_EQ(messages_.messages.size(), 1u);
     EXPECT_EQ(messages_.messages[0].title, "Vorpel: Memory");
     EXPECT_TRUE(messages_.messages[0].text.startsWith(
-        "The edit was not applied: evaluating the mesh stack needs 90455924 bytes"))
+        "The edit was not applied: evaluating the mesh stack needs 90952916 bytes"))
         << messages_.messages[0].text.toStdString();
     EXPECT_EQ(session_->object().entryCount(), 1u);
     EXPECT_EQ(qdoOf(session_->object()), fitted);
