@@ -195,7 +195,8 @@ __attribute__((target("avx2"))) void faceNormalsInFours(Face* out, const Face* f
 // which is written once too, over the copy's.
 __attribute__((target("avx512f,avx512vl"))) void faceNormalsInEights(Face* out, const Face* from,
                                                                      size_t count,
-                                                                     const Vertex* vertices) {
+                                                                     const Vertex* vertices,
+                                                                     NormalsByAxisSink sink) {
     static_assert(8 * sizeof(Face) == 5 * 64, "eight records are five registers");
     size_t f = 0;
     for (; f + 8 <= count; f += 8) {
@@ -214,12 +215,18 @@ __attribute__((target("avx512f,avx512vl"))) void faceNormalsInEights(Face* out, 
                 _mm512_storeu_ps(target + 16 * r, _mm512_loadu_ps(source + 16 * r));
             }
         }
-        storeEightNormalized(fours, reinterpret_cast<char*>(&out[f].normal), sizeof(Face));
+        __m256 axes[3];
+        axesOfEight(fours, axes);
+        __m256 unit[3];
+        normalizeEightInLanes(axes, unit);
+        storeEight(reinterpret_cast<char*>(&out[f].normal), sizeof(Face), unit);
+        if (sink.lanes) storeEightByAxis(sink.at(f), unit, 8);
     }
     if (f == count) return;
     if (out != from) std::copy(from + f, from + count, out + f);
     faceCrossesInRegisters(out + f, count - f, vertices);
     normalizeEachOn(InstructionSet::Avx512, &out[f].normal, count - f, sizeof(Face));
+    sink.at(f).fillFrom(out + f, count - f);
 }
 
 // Two halves of eight floats back in one sixteen-float register: the
@@ -251,8 +258,8 @@ __attribute__((target("avx512f"))) Lanes3 ringPoints(const float* cosines, const
 // the records are stored: no second pass over the faces.
 __attribute__((target("avx512f,avx512vl"))) void writeBandFacesInSixteens(Face* out,
                                                                           const BandFaces& band,
-                                                                          size_t begin,
-                                                                          size_t end) {
+                                                                          size_t begin, size_t end,
+                                                                          NormalsByAxisSink sink) {
     const __m512 upperR = _mm512_set1_ps(band.upper.r);
     const __m512 upperZ = _mm512_set1_ps(band.upper.z);
     const __m512 lowerR = _mm512_set1_ps(band.lower.r);
@@ -275,6 +282,7 @@ __attribute__((target("avx512f,avx512vl"))) void writeBandFacesInSixteens(Face* 
                 _mm512_add_epi32(firstVertex, _mm512_maskz_loadu_epi32(lanes, band.offsets[j] + i));
         }
         storeSixteenFaces(out + (i - begin), corners, normal, n);
+        if (sink.lanes) storeSixteenByAxis(sink.at(i - begin), {normal.x, normal.y, normal.z}, n);
     }
 }
 
@@ -375,46 +383,52 @@ __attribute__((target("avx2"))) void writeBandFacesInEights(Face* out, const Ban
 }  // namespace
 
 void faceNormalsOn(InstructionSet set, Face* out, const Face* from, size_t count,
-                   const Vertex* vertices) {
+                   const Vertex* vertices, NormalsByAxisSink sink) {
 #if defined(__x86_64__) || defined(__i386__)
     // A face a register: sixteen faces in lanes, their corners gathered,
     // took three times as long on the processors measured.
     if (set == InstructionSet::Avx512) {
-        faceNormalsInEights(out, from, count, vertices);
+        faceNormalsInEights(out, from, count, vertices, sink);
         return;
     }
     if (set == InstructionSet::Avx2) {
         faceNormalsInFours(out, from, count, vertices);
+        sink.fillFrom(out, count);
         return;
     }
 #endif
     (void)set;
     faceNormalsOneByOne(out, from, count, vertices);
+    sink.fillFrom(out, count);
 }
 
-void faceNormalsOf(Face* out, const Face* from, size_t count, const Vertex* vertices) {
-    faceNormalsOn(widestInstructionSet(), out, from, count, vertices);
+void faceNormalsOf(Face* out, const Face* from, size_t count, const Vertex* vertices,
+                   NormalsByAxisSink sink) {
+    faceNormalsOn(widestInstructionSet(), out, from, count, vertices, sink);
 }
 
 void writeBandFacesOn(InstructionSet set, Face* out, const BandFaces& band, size_t begin,
-                      size_t end) {
+                      size_t end, NormalsByAxisSink sink) {
 #if defined(__x86_64__) || defined(__i386__)
     if (set == InstructionSet::Avx512) {
-        writeBandFacesInSixteens(out, band, begin, end);
+        writeBandFacesInSixteens(out, band, begin, end, sink);
         return;
     }
     if (set == InstructionSet::Avx2) {
         writeBandFacesInEights(out, band, begin, end);
         if (begin < end) normalizeEachOn(set, &out->normal, end - begin, sizeof(Face));
+        sink.fillFrom(out, end - begin);
         return;
     }
 #endif
     (void)set;
     writeBandFacesOneByOne(out, band, begin, end);
+    sink.fillFrom(out, end - begin);
 }
 
-void writeBandFaces(Face* out, const BandFaces& band, size_t begin, size_t end) {
-    writeBandFacesOn(widestInstructionSet(), out, band, begin, end);
+void writeBandFaces(Face* out, const BandFaces& band, size_t begin, size_t end,
+                    NormalsByAxisSink sink) {
+    writeBandFacesOn(widestInstructionSet(), out, band, begin, end, sink);
 }
 
 }  // namespace vorpel

@@ -7,24 +7,27 @@
 #include <cstdint>
 
 #include "base/instruction_sets.h"
+#include "mesh/normals_by_axis.h"
 #include "model/mesh.h"
 
 namespace vorpel {
 
 // out[f] becomes from[f] with faceNormal of its corners' positions in
-// vertices as its normal, for f in [0, count). Corners index vertices. out is
-// either from itself or an array apart from it.
-void faceNormalsOf(Face* out, const Face* from, size_t count, const Vertex* vertices);
+// vertices as its normal, for f in [0, count), the normals also into sink.
+// Corners index vertices. out is either from itself or an array apart from it.
+void faceNormalsOf(Face* out, const Face* from, size_t count, const Vertex* vertices,
+                   NormalsByAxisSink sink = {});
 
 // The same in place: each face's corners and colour are kept.
-inline void faceNormalsOf(Face* faces, size_t count, const Vertex* vertices) {
-    faceNormalsOf(faces, faces, count, vertices);
+inline void faceNormalsOf(Face* faces, size_t count, const Vertex* vertices,
+                          NormalsByAxisSink sink = {}) {
+    faceNormalsOf(faces, faces, count, vertices, sink);
 }
 
 // faceNormalsOf in the vectors of the given instruction set, which the
 // processor must have; every set gives the same bits.
 void faceNormalsOn(InstructionSet set, Face* out, const Face* from, size_t count,
-                   const Vertex* vertices);
+                   const Vertex* vertices, NormalsByAxisSink sink = {});
 
 // A ring of a latitude-longitude surface: its point at the longitude terms
 // (c, s) is (c r, s r, z), each product in single precision.
@@ -48,12 +51,14 @@ struct BandFaces {
 };
 
 // Faces [begin, end) of the band into out[0 .. end - begin], whole: corners,
-// faceNormal of their points as the normal, white.
-void writeBandFaces(Face* out, const BandFaces& band, size_t begin, size_t end);
+// faceNormal of their points as the normal, white; the normals also into
+// sink, out[0]'s as its face.
+void writeBandFaces(Face* out, const BandFaces& band, size_t begin, size_t end,
+                    NormalsByAxisSink sink = {});
 
 // writeBandFaces in the vectors of the given instruction set, which the
 // processor must have; every set gives the same bits.
 void writeBandFacesOn(InstructionSet set, Face* out, const BandFaces& band, size_t begin,
-                      size_t end);
+                      size_t end, NormalsByAxisSink sink = {});
 
 }  // namespace vorpel

@@ -34,7 +34,7 @@ void finishGeneratedMesh(Mesh& mesh, uint8_t mappingType) {
     sumVertexNormals(mesh, mapping.changesCoordinates() ? &mapping : nullptr);
 }
 
-bool finishGeneratedMeshWritingFaces(Mesh& mesh, uint8_t mappingType, ChunkBody writeFaces,
+bool finishGeneratedMeshWritingFaces(Mesh& mesh, uint8_t mappingType, FaceChunkWriter writeFaces,
                                      FaceNormalsWriter laterNormals, ChunkFollower* follower) {
     setGeneratedMapping(mesh, mappingType);
     const VertexMapping mapping(mesh);

@@ -49,7 +49,7 @@ void finishGeneratedMesh(Mesh& mesh, uint8_t mappingType);
 // The mapping state, then writeFacesAndSumNormals (see there): false, with
 // the faces not written, when the generator must write them and call
 // finishGeneratedMesh.
-bool finishGeneratedMeshWritingFaces(Mesh& mesh, uint8_t mappingType, ChunkBody writeFaces,
+bool finishGeneratedMeshWritingFaces(Mesh& mesh, uint8_t mappingType, FaceChunkWriter writeFaces,
                                      FaceNormalsWriter laterNormals,
                                      ChunkFollower* follower = nullptr);
 

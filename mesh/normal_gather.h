@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/instruction_sets.h"
+#include "mesh/normals_by_axis.h"
 #include "mesh/vertex_faces.h"
 #include "model/mesh.h"
 
@@ -25,22 +26,6 @@ struct LaterNormals {
     const Face* copy = nullptr;
     uint32_t first = UINT32_MAX;
 };
-
-// The normals of faces [first, end) by axis, the faces an even and an odd
-// number after first apart: face f's axis a at axes[(f - first) % 2][a][(f -
-// first) / 2]. Inside a grid's rows the lists of neighbouring vertices name
-// faces two further on, so sixteen vertices' terms at one place in their lists
-// are sixteen floats in a row here.
-struct NormalsByAxis {
-    uint32_t first = 0;
-    uint32_t end = 0;
-    float* axes[2][3] = {};
-};
-
-// Fills lanes' axes for faces [from, to), inside [lanes.first, lanes.end),
-// face f's from the normal of source[f - from]. The even offsets' arrays hold
-// (end - first + 1) / 2 floats, the odd ones' (end - first) / 2.
-void fillNormalsByAxis(const NormalsByAxis& lanes, uint32_t from, uint32_t to, const Face* source);
 
 // Replaces vertices[k].normal, for k in [begin, end), with +0 plus the normals
 // of the faces around k in the order `around` lists them (a face once for each

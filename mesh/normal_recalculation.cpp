@@ -81,15 +81,16 @@ void gatherVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* 
 
 // A chunk's face normals by axis, for its vertices' sums (see NormalsByAxis),
 // in storage of the call's own, as the waiting vertices' copy is: the chunk's
-// own faces, then the later faces its waiting vertices name. Worth its pass
-// where the sums take sixteen vertices at a time; a chunk of more faces than
-// it holds goes without.
+// own faces, which its writer puts there, then the later faces its waiting
+// vertices name, which their writer does. Worth it where the sums take
+// sixteen vertices at a time; a chunk of more faces than it holds goes
+// without.
 class ChunkNormalsByAxis {
   public:
     static constexpr uint32_t kFaces = 16384;
 
-    // Faces [first, end) of faces; nullptr when they go without.
-    const NormalsByAxis* fill(const Face* faces, uint32_t first, uint32_t end) {
+    // For faces [first, end); nullptr when they go without.
+    const NormalsByAxis* hold(uint32_t first, uint32_t end) {
         if (widestInstructionSet() != InstructionSet::Avx512 || end - first > kFaces) {
             return nullptr;
         }
@@ -98,15 +99,13 @@ class ChunkNormalsByAxis {
         for (int parity = 0; parity < 2; ++parity) {
             for (int axis = 0; axis < 3; ++axis) lanes_.axes[parity][axis] = storage_[parity][axis];
         }
-        fillNormalsByAxis(lanes_, first, end, faces + first);
         return &lanes_;
     }
 
-    // Adds faces [lanes.end, end) from copy (face lanes.end first); nullptr
-    // when they go without.
-    const NormalsByAxis* extend(const NormalsByAxis* lanes, const Face* copy, uint32_t end) {
+    // lanes, which hold() gave, to hold faces up to end as well; nullptr when
+    // they go without.
+    const NormalsByAxis* extend(const NormalsByAxis* lanes, uint32_t end) {
         if (lanes != &lanes_ || end - lanes_.first > kFaces) return nullptr;
-        fillNormalsByAxis(lanes_, lanes_.end, end, copy);
         lanes_.end = end;
         return &lanes_;
     }
@@ -139,21 +138,22 @@ void finishWaitingVertices(Mesh& mesh, const VertexFaces& around, const VertexMa
     const uint32_t facesEnd = around.chunk(c).facesEnd;
     alignas(Face) std::byte copyStorage[kLaterFacesCopied * sizeof(Face)];
     Face* copy = reinterpret_cast<Face*>(copyStorage);
-    laterNormals(copy, first, facesEnd);
-    gatherVertices(mesh, around, mapping, begin, end, {copy, first},
-                   storage.extend(lanes, copy, facesEnd));
+    lanes = storage.extend(lanes, facesEnd);
+    laterNormals(copy, first, facesEnd, {lanes, first});
+    gatherVertices(mesh, around, mapping, begin, end, {copy, first}, lanes);
 }
 
 // Chunk c's faces (writeFaces), then its vertices while those are in cache,
 // the waiting ones too when laterNormals can give the later faces they name
 // and those are few; false when its waiting vertices are left for later.
 bool writeAndGatherChunk(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                         ChunkBody writeFaces, const FaceNormalsWriter* laterNormals, size_t c) {
+                         FaceChunkWriter writeFaces, const FaceNormalsWriter* laterNormals,
+                         size_t c) {
     const VertexFaces::Chunk& chunk = around.chunk(c);
     const VertexFaces::Chunk& next = around.chunk(c + 1);
-    writeFaces(c, chunk.firstFace, next.firstFace);
     ChunkNormalsByAxis storage;
-    const NormalsByAxis* lanes = storage.fill(mesh.faces.get(), chunk.firstFace, next.firstFace);
+    const NormalsByAxis* lanes = storage.hold(chunk.firstFace, next.firstFace);
+    writeFaces(c, chunk.firstFace, next.firstFace, {lanes, chunk.firstFace});
     if (!laterNormals) {
         gatherVertices(mesh, around, mapping, chunk.firstVertex, next.firstVertex, {}, lanes);
         return true;
@@ -207,7 +207,7 @@ class ChunkRuns {
 // chunks, and waits only while work it could run depends on chunks other
 // threads are still writing.
 void writeChunksFollowed(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                         ChunkBody writeFaces, const FaceNormalsWriter* laterNormals,
+                         FaceChunkWriter writeFaces, const FaceNormalsWriter* laterNormals,
                          ChunkFollower& follower, std::atomic<bool>& someWait) {
     const size_t chunks = around.chunkCount();
     const size_t threads = std::min(parallelThreadCount(), chunks);
@@ -244,7 +244,7 @@ void writeChunksFollowed(Mesh& mesh, const VertexFaces& around, const VertexMapp
 // every chunk is done; without laterNormals every face is final already and
 // nothing waits. A follower is handed each chunk once all of it is final.
 void gatherInFaceOrder(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                       ChunkBody writeFaces, const FaceNormalsWriter* laterNormals,
+                       FaceChunkWriter writeFaces, const FaceNormalsWriter* laterNormals,
                        ChunkFollower* follower = nullptr) {
     const size_t chunks = around.chunkCount();
     std::atomic<bool> someWait{false};
@@ -310,16 +310,18 @@ void recalculate(Mesh& mesh, const VertexMapping* mapping) {
     if (const std::shared_ptr<const VertexFaces> around = gatherIndexOf(mesh, mesh)) {
         // Other chunks' faces are copied by their corners alone: their normals
         // may be being written meanwhile.
-        const auto copyLater = [&](Face* out, size_t begin, size_t end) {
+        const auto copyLater = [&](Face* out, size_t begin, size_t end, NormalsByAxisSink sink) {
             for (size_t f = begin; f < end; ++f) {
                 std::copy_n(mesh.faces[f].corners, 3, out[f - begin].corners);
             }
-            faceNormalsOf(out, end - begin, mesh.vertices.get());
+            faceNormalsOf(out, end - begin, mesh.vertices.get(), sink);
         };
         const FaceNormalsWriter laterNormals(copyLater);
         gatherInFaceOrder(
             mesh, *around, mapping,
-            [&](size_t, size_t begin, size_t end) { computeFaceNormals(mesh, begin, end); },
+            [&](size_t, size_t begin, size_t end, NormalsByAxisSink sink) {
+                faceNormalsOf(mesh.writableFaces() + begin, end - begin, mesh.vertices.get(), sink);
+            },
             &laterNormals);
         return;
     }
@@ -337,14 +339,20 @@ void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping) {
     takeOwnArrays(mesh);
     assert(cornersInRange(mesh) && "face corner outside the vertex array");
     if (const std::shared_ptr<const VertexFaces> around = gatherIndexOf(mesh, mesh)) {
+        // The faces are written already: only their normals by axis.
+        const Face* faces = mesh.faces.get();
         gatherInFaceOrder(
-            mesh, *around, mapping, [](size_t, size_t, size_t) {}, nullptr);
+            mesh, *around, mapping,
+            [faces](size_t, size_t begin, size_t end, NormalsByAxisSink sink) {
+                sink.fillFrom(faces + begin, end - begin);
+            },
+            nullptr);
         return;
     }
     sumInFaceOrder(mesh, mapping);
 }
 
-bool writeFacesAndSumNormals(Mesh& mesh, const VertexMapping* mapping, ChunkBody writeFaces,
+bool writeFacesAndSumNormals(Mesh& mesh, const VertexMapping* mapping, FaceChunkWriter writeFaces,
                              FaceNormalsWriter laterNormals, ChunkFollower* follower) {
     if (!suitsGather(mesh.liveFaceCount()) || mesh.topologyKey == 0 || !mesh.vertexFaces) {
         return false;
@@ -358,8 +366,9 @@ namespace {
 
 // Faces [begin, end) of source into out[0 .. end - begin], with their new
 // normals from the source's positions (which the copy shares).
-void copyFacesWithNormals(Face* out, const Mesh& source, size_t begin, size_t end) {
-    faceNormalsOf(out, source.faces.get() + begin, end - begin, source.vertices.get());
+void copyFacesWithNormals(Face* out, const Mesh& source, size_t begin, size_t end,
+                          NormalsByAxisSink sink) {
+    faceNormalsOf(out, source.faces.get() + begin, end - begin, source.vertices.get(), sink);
 }
 
 void copyVertices(Mesh& destination, const Mesh& source) {
@@ -389,36 +398,36 @@ struct RecalculatedCopy {
 
     // Chunk `chunk`'s vertices copied first, in order, so that its faces
     // [begin, end) then find their corners' positions in cache.
-    void writeFaces(size_t chunk, size_t begin, size_t end) const {
+    void writeFaces(size_t chunk, size_t begin, size_t end, NormalsByAxisSink sink) const {
         const size_t first = around.chunk(chunk).firstVertex;
         const size_t last = around.chunk(chunk + 1).firstVertex;
         std::copy(source.vertices.get() + first, source.vertices.get() + last,
                   destination.writableVertices() + first);
-        copyFacesWithNormals(faces + begin, source, begin, end);
+        copyFacesWithNormals(faces + begin, source, begin, end, sink);
     }
 
     // run(writeFaces, laterNormals) with this copy's two writers.
     template <typename Run>
     void withWriters(const Run& run) const {
-        const auto write = [this](size_t chunk, size_t begin, size_t end) {
-            writeFaces(chunk, begin, end);
+        const auto write = [this](size_t chunk, size_t begin, size_t end, NormalsByAxisSink sink) {
+            writeFaces(chunk, begin, end, sink);
         };
-        const auto later = [this](Face* out, size_t begin, size_t end) {
-            copyFacesWithNormals(out, source, begin, end);
+        const auto later = [this](Face* out, size_t begin, size_t end, NormalsByAxisSink sink) {
+            copyFacesWithNormals(out, source, begin, end, sink);
         };
-        run(ChunkBody(write), FaceNormalsWriter(later));
+        run(FaceChunkWriter(write), FaceNormalsWriter(later));
     }
 
     // Every chunk: its faces, then its vertices' normals (and u, v).
     void copyAll() const {
-        withWriters([this](ChunkBody write, const FaceNormalsWriter& later) {
+        withWriters([this](FaceChunkWriter write, const FaceNormalsWriter& later) {
             gatherInFaceOrder(destination, around, mapping, write, &later);
         });
     }
 
     // Chunk c alone, which must finish its own waiting vertices.
     void copyChunk(size_t c) const {
-        withWriters([this, c](ChunkBody write, const FaceNormalsWriter& later) {
+        withWriters([this, c](FaceChunkWriter write, const FaceNormalsWriter& later) {
             [[maybe_unused]] const bool finished =
                 writeAndGatherChunk(destination, around, mapping, write, &later, c);
             assert(finished && "a followed chunk left its waiting vertices");
@@ -453,7 +462,7 @@ bool copyWithRecalculatedNormals(Mesh& destination, const Mesh& source,
     const VertexMapping vertexMapping(destination);
     if (!around) {
         parallelFor(destination.faceCount, kGrainFaces, [&](size_t, size_t begin, size_t end) {
-            copyFacesWithNormals(destination.writableFaces() + begin, source, begin, end);
+            copyFacesWithNormals(destination.writableFaces() + begin, source, begin, end, {});
         });
         copyVertices(destination, source);
         sumInFaceOrder(destination, mapping ? &vertexMapping : nullptr);

@@ -8,6 +8,7 @@
 
 #include "base/parallel_for.h"
 #include "mesh/chunk_follower.h"
+#include "mesh/normals_by_axis.h"
 #include "mesh/texture_mapping.h"
 #include "model/mesh.h"
 #include "model/mesh_entry.h"
@@ -92,34 +93,59 @@ void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping);
 
 // Writes the normals that faces [begin, end) of a mesh being written will
 // have into out[0 .. end - begin] (each face's normal field at least; the
-// other fields may be anything). A chunk of the gather below uses it for the
-// few faces after its own that its last vertices name, so that it finishes
-// them without waiting for the chunk that writes those faces. Refers to the
-// callable without copying it, as ChunkBody does.
+// other fields may be anything), and into sink, out[0]'s as its face. A chunk
+// of the gather below uses it for the few faces after its own that its last
+// vertices name, so that it finishes them without waiting for the chunk that
+// writes those faces. Refers to the callable without copying it, as
+// ChunkBody does.
 class FaceNormalsWriter {
   public:
     template <typename Callable>
     FaceNormalsWriter(const Callable& callable)  // NOLINT: implicit, as ChunkBody
         : callable_(&callable),
-          invoke_([](const void* object, Face* out, size_t begin, size_t end) {
-              (*static_cast<const Callable*>(object))(out, begin, end);
-          }) {}
+          invoke_(
+              [](const void* object, Face* out, size_t begin, size_t end, NormalsByAxisSink sink) {
+                  (*static_cast<const Callable*>(object))(out, begin, end, sink);
+              }) {}
 
-    void operator()(Face* out, size_t begin, size_t end) const {
-        invoke_(callable_, out, begin, end);
+    void operator()(Face* out, size_t begin, size_t end, NormalsByAxisSink sink) const {
+        invoke_(callable_, out, begin, end, sink);
     }
 
   private:
     const void* callable_;
-    void (*invoke_)(const void*, Face*, size_t, size_t);
+    void (*invoke_)(const void*, Face*, size_t, size_t, NormalsByAxisSink);
+};
+
+// Writes faces [begin, end) of a mesh, those of its chunk `chunk`, with their
+// normals (see writeFacesAndSumNormals), the normals also into sink, face
+// begin's as its face. Refers to the callable without copying it, as
+// ChunkBody does.
+class FaceChunkWriter {
+  public:
+    template <typename Callable>
+    FaceChunkWriter(const Callable& callable)  // NOLINT: implicit, as ChunkBody
+        : callable_(&callable),
+          invoke_([](const void* object, size_t chunk, size_t begin, size_t end,
+                     NormalsByAxisSink sink) {
+              (*static_cast<const Callable*>(object))(chunk, begin, end, sink);
+          }) {}
+
+    void operator()(size_t chunk, size_t begin, size_t end, NormalsByAxisSink sink) const {
+        invoke_(callable_, chunk, begin, end, sink);
+    }
+
+  private:
+    const void* callable_;
+    void (*invoke_)(const void*, size_t, size_t, size_t, NormalsByAxisSink);
 };
 
 // For a generator rewriting the corners its mesh's kept faces around each
 // vertex were built for (Mesh::vertexFaces): writeFaces(chunk, begin, end)
 // writes faces [begin, end) whole, normals included (computeFaceNormals, or
 // the same values from the generator's own points), which are the faces of
-// VertexFaces chunk `chunk`; the vertex normals and, when mapping is not
-// null, u, v of that chunk's vertices follow while those faces are in cache.
+// VertexFaces chunk `chunk`, and their normals into the sink it is given; the vertex normals and,
+// when mapping is not null, u, v of that chunk's vertices follow while those faces are in cache.
 // laterNormals gives the same normals for faces of other chunks, from the
 // generator's points or from positions already written. The same values as
 // writing every face and then sumVertexNormals. False, with nothing written,
@@ -128,7 +154,7 @@ class FaceNormalsWriter {
 // made from this mesh. A follower, when not null, is started (follow) before
 // the first chunk and handed each chunk once it is final; the generator
 // completes it once it has set the mesh's bounds.
-bool writeFacesAndSumNormals(Mesh& mesh, const VertexMapping* mapping, ChunkBody writeFaces,
+bool writeFacesAndSumNormals(Mesh& mesh, const VertexMapping* mapping, FaceChunkWriter writeFaces,
                              FaceNormalsWriter laterNormals, ChunkFollower* follower = nullptr);
 
 // What recalculateNormals allocates for a mesh of these counts: the faces

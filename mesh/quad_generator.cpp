@@ -77,12 +77,12 @@ void writeFacesAndFinish(Mesh& mesh, const QuadShape& shape, ChunkFollower* foll
     const uint32_t C = shape.columns;
     Face* faces = mesh.writableFaces();
     // The positions are written already, so any chunk can find any face's normal.
-    const auto writeInto = [&](Face* out, size_t begin, size_t end) {
+    const auto writeInto = [&](Face* out, size_t begin, size_t end, NormalsByAxisSink sink) {
         writeFaceRange(out, C, begin, end);
-        faceNormalsOf(out, end - begin, mesh.vertices.get());
+        faceNormalsOf(out, end - begin, mesh.vertices.get(), sink);
     };
-    const auto writeFaces = [&](size_t, size_t begin, size_t end) {
-        writeInto(faces + begin, begin, end);
+    const auto writeFaces = [&](size_t, size_t begin, size_t end, NormalsByAxisSink sink) {
+        writeInto(faces + begin, begin, end, sink);
     };
     if (finishGeneratedMeshWritingFaces(mesh, LinearX, writeFaces, writeInto, follower)) {
         if (follower) follower->complete();
@@ -91,7 +91,7 @@ void writeFacesAndFinish(Mesh& mesh, const QuadShape& shape, ChunkFollower* foll
     const size_t facesPerBand = 2 * size_t{C - 1};
     parallelFor(shape.rows - 1, rowGrain(facesPerBand),
                 [&](size_t chunk, size_t begin, size_t end) {
-                    writeFaces(chunk, begin * facesPerBand, end * facesPerBand);
+                    writeFaces(chunk, begin * facesPerBand, end * facesPerBand, {});
                 });
     finishGeneratedMesh(mesh, LinearX);
 }

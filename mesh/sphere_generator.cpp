@@ -229,20 +229,25 @@ struct SphereFaces {
 
     // Faces [begin, end) of the whole list with their normals into
     // out[0 .. end - begin].
-    void write(Face* out, size_t begin, size_t end) const {
+    // Faces [begin, end) into out[0 .. end - begin], their normals also into
+    // sink, out[0]'s as its face.
+    void write(Face* out, size_t begin, size_t end, NormalsByAxisSink sink = {}) const {
         size_t f = begin;
         for (; f < end && f < S; ++f) put(out[f - begin], firstCap(static_cast<uint32_t>(f)));
+        sink.fillFrom(out, f - begin);
         const size_t bandsEnd = std::min(end, secondCap());
         while (f < bandsEnd) {
             const size_t j = (f - S) / (2 * size_t{S});
             const size_t bandBegin = S + 2 * j * S;
             const size_t stop = std::min(bandsEnd, bandBegin + 2 * size_t{S});
             writeBandFaces(out + (f - begin), band(static_cast<uint32_t>(j)), f - bandBegin,
-                           stop - bandBegin);
+                           stop - bandBegin, sink.at(f - begin));
             f = stop;
         }
+        const size_t capsBegin = f;
         for (; f < end; ++f)
             put(out[f - begin], secondCapFace(static_cast<uint32_t>(f - secondCap())));
+        sink.at(capsBegin - begin).fillFrom(out + (capsBegin - begin), end - capsBegin);
     }
 };
 
@@ -297,13 +302,13 @@ bool writeInOnePass(Mesh& mesh, const SphereFaces& sphere, ChunkFollower* follow
     std::array<RunBounds, kMaxParallelChunks> runs;
     Vertex* vertices = mesh.writableVertices();
     Face* faces = mesh.writableFaces();
-    const auto writeChunk = [&](size_t chunk, size_t begin, size_t end) {
+    const auto writeChunk = [&](size_t chunk, size_t begin, size_t end, NormalsByAxisSink sink) {
         writePositions(vertices, sphere, around.chunk(chunk).firstVertex,
                        around.chunk(chunk + 1).firstVertex, runs[chunk]);
-        sphere.write(faces + begin, begin, end);
+        sphere.write(faces + begin, begin, end, sink);
     };
-    const auto laterNormals = [&](Face* out, size_t begin, size_t end) {
-        sphere.write(out, begin, end);
+    const auto laterNormals = [&](Face* out, size_t begin, size_t end, NormalsByAxisSink sink) {
+        sphere.write(out, begin, end, sink);
     };
     // Sphere mapping reads the normals alone, not the bounds set afterwards.
     if (!finishGeneratedMeshWritingFaces(mesh, SphereMapping, writeChunk, laterNormals, follower)) {
