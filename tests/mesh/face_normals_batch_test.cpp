@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -49,6 +50,44 @@ void expectSameFaces(const std::vector<Face>& actual, const std::vector<Face>& e
     }
 }
 
+// Lanes of faces [0, end) that hold a NaN of a payload no pass computes, so
+// that a test sees what a pass put there and that it put nothing else.
+class MarkedLanes {
+  public:
+    explicit MarkedLanes(uint32_t end) {
+        lanes.first = 0;
+        lanes.end = end;
+        for (int parity = 0; parity < 2; ++parity) {
+            for (int axis = 0; axis < 3; ++axis) {
+                axes_[parity][axis].assign((end + 1) / 2, kMark);
+                lanes.axes[parity][axis] = axes_[parity][axis].data();
+            }
+        }
+    }
+
+    // Faces [first, first + normals' count) hold those normals, the rest the mark.
+    void expectHolds(uint32_t first, const std::vector<Face>& faces, size_t count) const {
+        for (uint32_t f = 0; f < lanes.end; ++f) {
+            const bool written = f >= first && f < first + count;
+            const Vec3 expected = written ? faces[f - first].normal : Vec3{kMark, kMark, kMark};
+            float* const* axes = lanes.axes[f % 2];
+            const float actual[3] = {axes[0][f / 2], axes[1][f / 2], axes[2][f / 2]};
+            const float wanted[3] = {expected.x, expected.y, expected.z};
+            for (int axis = 0; axis < 3; ++axis) {
+                const bool marked = testing::bitsOf(actual[axis]) == testing::bitsOf(kMark);
+                EXPECT_TRUE(written ? sameFloat(actual[axis], wanted[axis]) && !marked : marked)
+                    << "lanes' face " << f << " axis " << axis;
+            }
+        }
+    }
+
+    NormalsByAxis lanes;
+
+  private:
+    static inline const float kMark = std::bit_cast<float>(uint32_t{0x7fc0beef});
+    std::vector<float> axes_[2][3];
+};
+
 // Every path against faceNormal one face at a time, over runs of every length
 // up to past two sixteen-face steps: corners anywhere, corners repeated and
 // corners on one line (zero area), positions with the values above; each
@@ -88,9 +127,14 @@ TEST(FaceNormals, EveryPathGivesTheBitsOfOneAtATime) {
         }
         for (InstructionSet path : supportedInstructionSets()) {
             SCOPED_TRACE("count " + std::to_string(count) + " " + instructionSetName(path));
+            // The normals by axis too, from an even and an odd face of the lanes.
+            const uint32_t first = 3 + count % 2;
+            MarkedLanes lanes(first + 44);
             std::vector<Face> inPlace = input;
-            faceNormalsOn(path, inPlace.data(), inPlace.data(), count, vertices.data());
+            faceNormalsOn(path, inPlace.data(), inPlace.data(), count, vertices.data(),
+                          {&lanes.lanes, first});
             expectSameFaces(inPlace, expected);
+            lanes.expectHolds(first, expected, count);
             // Into another array, from faces that must stay as they were.
             std::vector<Face> copied(count, Face{});
             const std::vector<Face> from = input;
@@ -165,8 +209,11 @@ TEST(BandFaces, EveryPathGivesTheBitsOfOneAtATime) {
                     SCOPED_TRACE("faces " + std::to_string(begin) + " to " + std::to_string(end) +
                                  " " + instructionSetName(path));
                     std::vector<Face> actual(expected.size(), untouched);
-                    writeBandFacesOn(path, actual.data(), band, begin, end);
+                    const uint32_t first = static_cast<uint32_t>(1 + end % 2);
+                    MarkedLanes lanes(first + BandFixture::kFaces);
+                    writeBandFacesOn(path, actual.data(), band, begin, end, {&lanes.lanes, first});
                     expectSameFaces(actual, expected);
+                    lanes.expectHolds(first, expected, end - begin);
                 }
             }
         }
