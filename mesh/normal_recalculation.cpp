@@ -320,7 +320,7 @@ void recalculate(Mesh& mesh, const VertexMapping* mapping) {
         gatherInFaceOrder(
             mesh, *around, mapping,
             [&](size_t, size_t begin, size_t end, NormalsByAxisSink sink) {
-                faceNormalsOf(mesh.writableFaces() + begin, end - begin, mesh.vertices.get(), sink);
+                computeFaceNormals(mesh, begin, end, sink);
             },
             &laterNormals);
         return;
@@ -331,8 +331,8 @@ void recalculate(Mesh& mesh, const VertexMapping* mapping) {
 
 }  // namespace
 
-void computeFaceNormals(Mesh& mesh, size_t begin, size_t end) {
-    faceNormalsOf(mesh.writableFaces() + begin, end - begin, mesh.vertices.get());
+void computeFaceNormals(Mesh& mesh, size_t begin, size_t end, NormalsByAxisSink sink) {
+    faceNormalsOf(mesh.writableFaces() + begin, end - begin, mesh.vertices.get(), sink);
 }
 
 void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping) {

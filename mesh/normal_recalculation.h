@@ -82,9 +82,10 @@ class RecalculatedCopyFollower final : public ChunkFollower {
     std::atomic<size_t> untaken_{0};
 };
 
-// The face normals of faces [begin, end) from their corners: for generators,
-// which compute them while the faces they have just written are in cache.
-void computeFaceNormals(Mesh& mesh, size_t begin, size_t end);
+// The face normals of faces [begin, end) from their corners, also into sink
+// (face begin's as its face): for generators, which compute them while the
+// faces they have just written are in cache.
+void computeFaceNormals(Mesh& mesh, size_t begin, size_t end, NormalsByAxisSink sink = {});
 
 // The second half of recalculateNormals (the face normals are already
 // current), and, when mapping is not null, its u, v of every vertex in the

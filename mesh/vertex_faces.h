@@ -74,8 +74,9 @@ class VertexFaces {
     // Throws std::bad_alloc when the lists cannot be had.
     static std::shared_ptr<const VertexFaces> build(const Mesh& mesh);
 
-    // The bytes a built index holds for the given counts, and the bytes build
-    // needs beside them while it runs.
+    // The bytes a built index holds for the given counts (its runs counted
+    // at the most they can take, as their number depends on the corners),
+    // and the bytes build needs beside them while it runs.
     static uint64_t heldBytes(uint32_t vertexCount, uint32_t faceCount);
     static uint64_t buildBytes(uint32_t vertexCount);
 
