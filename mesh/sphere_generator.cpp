@@ -228,9 +228,7 @@ struct SphereFaces {
     }
 
     // Faces [begin, end) of the whole list with their normals into
-    // out[0 .. end - begin].
-    // Faces [begin, end) into out[0 .. end - begin], their normals also into
-    // sink, out[0]'s as its face.
+    // out[0 .. end - begin], the normals also into sink, out[0]'s as its face.
     void write(Face* out, size_t begin, size_t end, NormalsByAxisSink sink = {}) const {
         size_t f = begin;
         for (; f < end && f < S; ++f) put(out[f - begin], firstCap(static_cast<uint32_t>(f)));
