@@ -8,28 +8,12 @@
 
 #include <cstddef>
 
+#include "base/function_ref.h"
+
 namespace vorpel {
 
-// body(chunk, begin, end): items [begin, end) of chunk number `chunk`. Refers
-// to the callable without copying or allocating; the callable must outlive
-// the call it is passed to (a lambda written in the call does).
-class ChunkBody {
-  public:
-    template <typename Callable>
-    ChunkBody(const Callable& callable)  // NOLINT: implicit, so that lambdas pass as they are
-        : callable_(&callable),
-          invoke_([](const void* object, size_t chunk, size_t begin, size_t end) {
-              (*static_cast<const Callable*>(object))(chunk, begin, end);
-          }) {}
-
-    void operator()(size_t chunk, size_t begin, size_t end) const {
-        invoke_(callable_, chunk, begin, end);
-    }
-
-  private:
-    const void* callable_;
-    void (*invoke_)(const void*, size_t, size_t, size_t);
-};
+// body(chunk, begin, end): items [begin, end) of chunk number `chunk`.
+using ChunkBody = FunctionRef<void(size_t chunk, size_t begin, size_t end)>;
 
 // The most chunks one parallelFor call makes: enough to balance uneven rows
 // over many cores, few enough that claiming them costs nothing visible.

@@ -245,8 +245,7 @@ __attribute__((target("avx512f,avx512vl"))) void sumAndNormalizeWithMasks(
             // A piece's last sixteen end at its end, over vertices already
             // summed: their sums come out the same, and nothing reads them
             // until the block's mapping.
-            const size_t start = std::max<size_t>(begin, run->firstVertex);
-            while (k < to && to - start >= kRunVertices) {
+            while (k < to && to - from >= kRunVertices) {
                 const size_t at = std::min(k, to - kRunVertices);
                 const uint32_t step = static_cast<uint32_t>(2 * (at - run->firstVertex));
                 uint32_t six[kRunFaces];

@@ -97,49 +97,15 @@ void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping);
 // other fields may be anything), and into sink, out[0]'s as its face. A chunk
 // of the gather below uses it for the few faces after its own that its last
 // vertices name, so that it finishes them without waiting for the chunk that
-// writes those faces. Refers to the callable without copying it, as
-// ChunkBody does.
-class FaceNormalsWriter {
-  public:
-    template <typename Callable>
-    FaceNormalsWriter(const Callable& callable)  // NOLINT: implicit, as ChunkBody
-        : callable_(&callable),
-          invoke_(
-              [](const void* object, Face* out, size_t begin, size_t end, NormalsByAxisSink sink) {
-                  (*static_cast<const Callable*>(object))(out, begin, end, sink);
-              }) {}
-
-    void operator()(Face* out, size_t begin, size_t end, NormalsByAxisSink sink) const {
-        invoke_(callable_, out, begin, end, sink);
-    }
-
-  private:
-    const void* callable_;
-    void (*invoke_)(const void*, Face*, size_t, size_t, NormalsByAxisSink);
-};
+// writes those faces.
+using FaceNormalsWriter =
+    FunctionRef<void(Face* out, size_t begin, size_t end, NormalsByAxisSink sink)>;
 
 // Writes faces [begin, end) of a mesh, those of its chunk `chunk`, with their
 // normals (see writeFacesAndSumNormals), the normals also into sink, face
-// begin's as its face. Refers to the callable without copying it, as
-// ChunkBody does.
-class FaceChunkWriter {
-  public:
-    template <typename Callable>
-    FaceChunkWriter(const Callable& callable)  // NOLINT: implicit, as ChunkBody
-        : callable_(&callable),
-          invoke_([](const void* object, size_t chunk, size_t begin, size_t end,
-                     NormalsByAxisSink sink) {
-              (*static_cast<const Callable*>(object))(chunk, begin, end, sink);
-          }) {}
-
-    void operator()(size_t chunk, size_t begin, size_t end, NormalsByAxisSink sink) const {
-        invoke_(callable_, chunk, begin, end, sink);
-    }
-
-  private:
-    const void* callable_;
-    void (*invoke_)(const void*, size_t, size_t, size_t, NormalsByAxisSink);
-};
+// begin's as its face.
+using FaceChunkWriter =
+    FunctionRef<void(size_t chunk, size_t begin, size_t end, NormalsByAxisSink sink)>;
 
 // For a generator rewriting the corners its mesh's kept faces around each
 // vertex were built for (Mesh::vertexFaces): writeFaces(chunk, begin, end)
