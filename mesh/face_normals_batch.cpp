@@ -1,6 +1,8 @@
 #include "mesh/face_normals_batch.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cstddef>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -59,22 +61,30 @@ struct RecordLanes {
     uint16_t colour[kHalfRegisters];
 };
 
-constexpr RecordLanes recordLanes() {
-    RecordLanes lanes{};
+// visit(reg, word, face, field) for each word of the five registers that
+// hold eight records: the face it belongs to (0-7) and its field (0-9).
+template <typename Visit>
+constexpr void forEachRecordWord(const Visit& visit) {
     for (int reg = 0; reg < kHalfRegisters; ++reg) {
         for (int word = 0; word < 16; ++word) {
-            const int face = (16 * reg + word) / static_cast<int>(kFaceWords);
-            const int field = (16 * reg + word) % static_cast<int>(kFaceWords);
-            lanes.fromYZ[reg][word] = word;
-            if (field < 4) {
-                lanes.fromCornersAndX[reg][word] = field / 2 * 16 + field % 2 * kHalfFaces + face;
-            } else if (field < 6) {
-                lanes.fromYZ[reg][word] = 16 + (field - 4) * kHalfFaces + face;
-            } else {
-                lanes.colour[reg] = static_cast<uint16_t>(lanes.colour[reg] | 1u << word);
-            }
+            const int at = 16 * reg + word;
+            visit(reg, word, at / static_cast<int>(kFaceWords), at % static_cast<int>(kFaceWords));
         }
     }
+}
+
+constexpr RecordLanes recordLanes() {
+    RecordLanes lanes{};
+    forEachRecordWord([&](int reg, int word, int face, int field) {
+        lanes.fromYZ[reg][word] = word;
+        if (field < 4) {
+            lanes.fromCornersAndX[reg][word] = field / 2 * 16 + field % 2 * kHalfFaces + face;
+        } else if (field < 6) {
+            lanes.fromYZ[reg][word] = 16 + (field - 4) * kHalfFaces + face;
+        } else {
+            lanes.colour[reg] = static_cast<uint16_t>(lanes.colour[reg] | 1u << word);
+        }
+    });
     return lanes;
 }
 
@@ -189,46 +199,6 @@ __attribute__((target("avx2"))) void faceNormalsInFours(Face* out, const Face* f
     }
 }
 
-// Eight faces' crosses, a face a register, brought into lanes by axis (two
-// registers of four, one permute an axis) and normalized there, their
-// records copied meanwhile: each record is written once but for its normal,
-// which is written once too, over the copy's.
-__attribute__((target("avx512f,avx512vl"))) void faceNormalsInEights(Face* out, const Face* from,
-                                                                     size_t count,
-                                                                     const Vertex* vertices,
-                                                                     NormalsByAxisSink sink) {
-    static_assert(8 * sizeof(Face) == 5 * 64, "eight records are five registers");
-    size_t f = 0;
-    for (; f + 8 <= count; f += 8) {
-        __m512 fours[2];
-#pragma GCC unroll 2
-        for (int half = 0; half < 2; ++half) {
-            const Face* four = from + f + 4 * half;
-            fours[half] = fourInOne(crossOf(four[0], vertices), crossOf(four[1], vertices),
-                                    crossOf(four[2], vertices), crossOf(four[3], vertices));
-        }
-        if (out != from) {
-            const float* source = reinterpret_cast<const float*>(from + f);
-            float* target = reinterpret_cast<float*>(out + f);
-#pragma GCC unroll 5
-            for (int r = 0; r < 5; ++r) {
-                _mm512_storeu_ps(target + 16 * r, _mm512_loadu_ps(source + 16 * r));
-            }
-        }
-        __m256 axes[3];
-        axesOfEight(fours, axes);
-        __m256 unit[3];
-        normalizeEightInLanes(axes, unit);
-        storeEight(reinterpret_cast<char*>(&out[f].normal), sizeof(Face), unit);
-        if (sink.lanes) storeEightByAxis(sink.at(f), unit, 8);
-    }
-    if (f == count) return;
-    if (out != from) std::copy(from + f, from + count, out + f);
-    faceCrossesInRegisters(out + f, count - f, vertices);
-    normalizeEachOn(InstructionSet::Avx512, &out[f].normal, count - f, sizeof(Face));
-    sink.at(f).fillFrom(out + f, count - f);
-}
-
 // Two halves of eight floats back in one sixteen-float register: the
 // zero-masked forms again, for the same reason.
 __attribute__((target("avx512f"))) __m512 joined(__m256 low, __m256 high) {
@@ -237,7 +207,8 @@ __attribute__((target("avx512f"))) __m512 joined(__m256 low, __m256 high) {
 }
 
 // normalize of each of sixteen vectors, eight at a time.
-__attribute__((target("avx512f,avx512vl"))) Lanes3 normalizedSixteen(const Lanes3& n) {
+[[gnu::always_inline]] inline __attribute__((target("avx512f,avx512vl"))) Lanes3 normalizedSixteen(
+    const Lanes3& n) {
     __m256 unit[2][3];
 #pragma GCC unroll 2
     for (int h = 0; h < 2; ++h) {
@@ -246,6 +217,221 @@ __attribute__((target("avx512f,avx512vl"))) Lanes3 normalizedSixteen(const Lanes
     }
     return {joined(unit[0][0], unit[1][0]), joined(unit[0][1], unit[1][1]),
             joined(unit[0][2], unit[1][2])};
+}
+
+// Eight faces' crosses, a face a register, brought into lanes by axis (two
+// registers of four, one permute an axis) and normalized there, their
+// records copied meanwhile: each record is written once but for its normal,
+// which is written once too, over the copy's.
+__attribute__((target("avx512f,avx512vl"))) void eightFaceNormals(Face* out, const Face* from,
+                                                                  const Vertex* vertices,
+                                                                  NormalsByAxisSink sink) {
+    static_assert(8 * sizeof(Face) == 5 * 64, "eight records are five registers");
+    __m512 fours[2];
+#pragma GCC unroll 2
+    for (int half = 0; half < 2; ++half) {
+        const Face* four = from + 4 * half;
+        fours[half] = fourInOne(crossOf(four[0], vertices), crossOf(four[1], vertices),
+                                crossOf(four[2], vertices), crossOf(four[3], vertices));
+    }
+    if (out != from) {
+        const float* source = reinterpret_cast<const float*>(from);
+        float* target = reinterpret_cast<float*>(out);
+#pragma GCC unroll 5
+        for (int r = 0; r < 5; ++r)
+            _mm512_storeu_ps(target + 16 * r, _mm512_loadu_ps(source + 16 * r));
+    }
+    __m256 axes[3];
+    axesOfEight(fours, axes);
+    __m256 unit[3];
+    normalizeEightInLanes(axes, unit);
+    storeEight(reinterpret_cast<char*>(&out->normal), sizeof(Face), unit);
+    if (sink.lanes) storeEightByAxis(sink, unit, 8);
+}
+
+// Inside a row of a grid of quads of two faces (a sphere's band, a row of a
+// quad), each face's corners are those of the face two before it, plus one.
+// Thirty-two such faces name, at each corner of the even ones and of the odd
+// ones, sixteen vertices in a row: their positions come into lanes from
+// loads of the vertex records, with no load of a corner index, and the even
+// and the odd faces are sixteen lanes each.
+constexpr size_t kRowFaces = FaceRows::kBlockFaces;
+// The positions of vertices [0, 16) by axis. A load reads two positions and
+// nothing else of their records (whose normals another core may be writing
+// meanwhile); three rounds of permutes gather four vertices by axis, then
+// eight (x with y, and z), then sixteen.
+__attribute__((target("avx512f"))) Lanes3 positionsOfSixteen(const Vertex* vertices) {
+    static_assert(sizeof(Vertex) == 32 && offsetof(Vertex, position) == 0,
+                  "a register holds the records of two vertices");
+    constexpr __mmask16 kTwoPositions = 0x0707;
+    const float* words = reinterpret_cast<const float*>(vertices);
+    const __m512i fourByAxis =
+        _mm512_setr_epi32(0, 8, 16, 24, 1, 9, 17, 25, 2, 10, 18, 26, 0, 0, 0, 0);
+    const __m512i eightXY =
+        _mm512_setr_epi32(0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
+    const __m512i eightZ = _mm512_setr_epi32(8, 9, 10, 11, 24, 25, 26, 27, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i lowHalves =
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+    const __m512i highHalves =
+        _mm512_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
+    __m512 xy[2], z[2];
+#pragma GCC unroll 2
+    for (int e = 0; e < 2; ++e) {
+        __m512 fours[2];
+#pragma GCC unroll 2
+        for (int q = 0; q < 2; ++q) {
+            const float* pair = words + 64 * e + 32 * q;
+            fours[q] =
+                _mm512_permutex2var_ps(_mm512_maskz_loadu_ps(kTwoPositions, pair), fourByAxis,
+                                       _mm512_maskz_loadu_ps(kTwoPositions, pair + 16));
+        }
+        xy[e] = _mm512_permutex2var_ps(fours[0], eightXY, fours[1]);
+        z[e] = _mm512_permutex2var_ps(fours[0], eightZ, fours[1]);
+    }
+    return {_mm512_permutex2var_ps(xy[0], lowHalves, xy[1]),
+            _mm512_permutex2var_ps(xy[0], highHalves, xy[1]),
+            _mm512_permutex2var_ps(z[0], lowHalves, z[1])};
+}
+
+// Where the words of a normal go in the five registers of eight records:
+// x and y from a register holding the eight faces' x then y, z from one
+// holding their z.
+struct NormalWords {
+    alignas(64) int32_t fromXY[kHalfRegisters][16];
+    alignas(64) int32_t fromZ[kHalfRegisters][16];
+    __mmask16 xy[kHalfRegisters];
+    __mmask16 z[kHalfRegisters];
+};
+
+constexpr NormalWords normalWords() {
+    NormalWords words{};
+    forEachRecordWord([&](int reg, int word, int face, int field) {
+        if (field == 3 || field == 4) {
+            words.fromXY[reg][word] = (field - 3) * kHalfFaces + face;
+            words.xy[reg] = static_cast<__mmask16>(words.xy[reg] | 1u << word);
+        } else if (field == 5) {
+            words.fromZ[reg][word] = face;
+            words.z[reg] = static_cast<__mmask16>(words.z[reg] | 1u << word);
+        }
+    });
+    return words;
+}
+
+constexpr NormalWords kNormalWords = normalWords();
+
+// Sixteen records of from into out with the normals n (lanes in face order)
+// in place of theirs; in place, the normals' words alone are stored.
+__attribute__((target("avx512f"))) void storeSixteenWithNormals(Face* out, const Face* from,
+                                                                const Lanes3& n) {
+    const int32_t* source = reinterpret_cast<const int32_t*>(from);
+    int32_t* target = reinterpret_cast<int32_t*>(out);
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+        const __m512i xy = halves(_mm512_castps_si512(n.x), _mm512_castps_si512(n.y), h);
+        const __m512i z = halves(_mm512_castps_si512(n.z), _mm512_castps_si512(n.z), h);
+#pragma GCC unroll 5
+        for (int reg = 0; reg < kHalfRegisters; ++reg) {
+            const int whole = 16 * (h * kHalfRegisters + reg);
+            const __mmask16 xyWords = kNormalWords.xy[reg];
+            const __mmask16 zWords = kNormalWords.z[reg];
+            __m512i record =
+                out == from ? _mm512_setzero_si512() : _mm512_loadu_si512(source + whole);
+            record = _mm512_mask_permutexvar_epi32(record, xyWords,
+                                                   lanesOf(kNormalWords.fromXY[reg]), xy);
+            record =
+                _mm512_mask_permutexvar_epi32(record, zWords, lanesOf(kNormalWords.fromZ[reg]), z);
+            if (out == from) {
+                _mm512_mask_storeu_epi32(target + whole, static_cast<__mmask16>(xyWords | zWords),
+                                         record);
+            } else {
+                _mm512_storeu_si512(target + whole, record);
+            }
+        }
+    }
+}
+
+// Lanes 8g to 8g + 7 of the even faces' and the odd faces' registers,
+// interleaved: faces 16g to 16g + 15 in face order.
+__attribute__((target("avx512f"))) __m512 inFaceOrder(__m512 even, __m512 odd, int g) {
+    const __m512i first = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const __m512i lanes = _mm512_add_epi32(first, _mm512_set1_epi32(8 * g));
+    return _mm512_permutex2var_ps(even, lanes, odd);
+}
+
+// Thirty-two faces of a row block: out[f] becomes from[f] with its
+// normal, the normals into sink too.
+__attribute__((target("avx512f,avx512vl"))) void rowFaceNormals(Face* out, const Face* from,
+                                                                const Vertex* vertices,
+                                                                NormalsByAxisSink sink) {
+    // Corner j of face 2i is corner j of face 0 plus i, of face 2i + 1 that
+    // of face 1 plus i. Corners the even and the odd faces share (a quad's
+    // diagonal) are loaded once.
+    const uint32_t firsts[6] = {from[0].corners[0], from[0].corners[1], from[0].corners[2],
+                                from[1].corners[0], from[1].corners[1], from[1].corners[2]};
+    Lanes3 corners[6];
+#pragma GCC unroll 6
+    for (int s = 0; s < 6; ++s) {
+        int loaded = s;
+        for (int t = 0; t < s; ++t) {
+            if (firsts[t] == firsts[s]) loaded = t;
+        }
+        corners[s] = loaded < s ? corners[loaded] : positionsOfSixteen(vertices + firsts[s]);
+    }
+    const Lanes3 even = normalizedSixteen(crossInSixteen(corners[0], corners[1], corners[2]));
+    const Lanes3 odd = normalizedSixteen(crossInSixteen(corners[3], corners[4], corners[5]));
+#pragma GCC unroll 2
+    for (int g = 0; g < 2; ++g) {
+        const Lanes3 ordered = {inFaceOrder(even.x, odd.x, g), inFaceOrder(even.y, odd.y, g),
+                                inFaceOrder(even.z, odd.z, g)};
+        storeSixteenWithNormals(out + 16 * g, from + 16 * g, ordered);
+    }
+    if (!sink.lanes) return;
+    // The even faces are sixteen floats in a row of one parity's arrays, the
+    // odd ones of the other's.
+    const NormalsByAxis& lanes = *sink.lanes;
+    const uint32_t offset = sink.face - lanes.first;
+    const __m512 evenAxes[3] = {even.x, even.y, even.z};
+    const __m512 oddAxes[3] = {odd.x, odd.y, odd.z};
+#pragma GCC unroll 3
+    for (int axis = 0; axis < 3; ++axis) {
+        _mm512_storeu_ps(lanes.axes[offset % 2][axis] + offset / 2, evenAxes[axis]);
+        _mm512_storeu_ps(lanes.axes[(offset + 1) % 2][axis] + (offset + 1) / 2, oddAxes[axis]);
+    }
+}
+
+// Eight faces at a time, then the rest.
+__attribute__((target("avx512f,avx512vl"))) void faceNormalsInEights(Face* out, const Face* from,
+                                                                     size_t count,
+                                                                     const Vertex* vertices,
+                                                                     NormalsByAxisSink sink) {
+    size_t f = 0;
+    for (; f + 8 <= count; f += 8) eightFaceNormals(out + f, from + f, vertices, sink.at(f));
+    if (f == count) return;
+    if (out != from) std::copy(from + f, from + count, out + f);
+    faceCrossesInRegisters(out + f, count - f, vertices);
+    normalizeEachOn(InstructionSet::Avx512, &out[f].normal, count - f, sizeof(Face));
+    sink.at(f).fillFrom(out + f, count - f);
+}
+
+// Row blocks thirty-two faces at a time, the other faces eight at a time.
+__attribute__((target("avx512f,avx512vl"))) void faceNormalsInSixteenLanes(
+    Face* out, const Face* from, size_t count, const Vertex* vertices, NormalsByAxisSink sink,
+    FaceRows rows) {
+    if (!rows.blocks) {
+        faceNormalsInEights(out, from, count, vertices, sink);
+        return;
+    }
+    size_t f = std::min(count, rows.beforeFirstBlock());
+    faceNormalsInEights(out, from, f, vertices, sink);
+    for (; f + kRowFaces <= count; f += kRowFaces) {
+        if (rows.isRowBlock(f)) {
+            assert(makeRowBlock(from + f) && "a row block whose corners are not a row's");
+            rowFaceNormals(out + f, from + f, vertices, sink.at(f));
+        } else {
+            faceNormalsInEights(out + f, from + f, kRowFaces, vertices, sink.at(f));
+        }
+    }
+    faceNormalsInEights(out + f, from + f, count - f, vertices, sink.at(f));
 }
 
 __attribute__((target("avx512f"))) Lanes3 ringPoints(const float* cosines, const float* sines,
@@ -383,12 +569,12 @@ __attribute__((target("avx2"))) void writeBandFacesInEights(Face* out, const Ban
 }  // namespace
 
 void faceNormalsOn(InstructionSet set, Face* out, const Face* from, size_t count,
-                   const Vertex* vertices, NormalsByAxisSink sink) {
+                   const Vertex* vertices, NormalsByAxisSink sink, FaceRows rows) {
 #if defined(__x86_64__) || defined(__i386__)
     // A face a register: sixteen faces in lanes, their corners gathered,
     // took three times as long on the processors measured.
     if (set == InstructionSet::Avx512) {
-        faceNormalsInEights(out, from, count, vertices, sink);
+        faceNormalsInSixteenLanes(out, from, count, vertices, sink, rows);
         return;
     }
     if (set == InstructionSet::Avx2) {
@@ -398,13 +584,14 @@ void faceNormalsOn(InstructionSet set, Face* out, const Face* from, size_t count
     }
 #endif
     (void)set;
+    (void)rows;
     faceNormalsOneByOne(out, from, count, vertices);
     sink.fillFrom(out, count);
 }
 
 void faceNormalsOf(Face* out, const Face* from, size_t count, const Vertex* vertices,
-                   NormalsByAxisSink sink) {
-    faceNormalsOn(widestInstructionSet(), out, from, count, vertices, sink);
+                   NormalsByAxisSink sink, FaceRows rows) {
+    faceNormalsOn(widestInstructionSet(), out, from, count, vertices, sink, rows);
 }
 
 void writeBandFacesOn(InstructionSet set, Face* out, const BandFaces& band, size_t begin,

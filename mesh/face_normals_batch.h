@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/instruction_sets.h"
+#include "mesh/face_rows.h"
 #include "mesh/normals_by_axis.h"
 #include "model/mesh.h"
 
@@ -15,19 +16,21 @@ namespace vorpel {
 // out[f] becomes from[f] with faceNormal of its corners' positions in
 // vertices as its normal, for f in [0, count), the normals also into sink.
 // Corners index vertices. out is either from itself or an array apart from it.
+// rows: where from's faces lie along rows, which must be true of them; the
+// faces of row blocks take a quicker path with the same bits.
 void faceNormalsOf(Face* out, const Face* from, size_t count, const Vertex* vertices,
-                   NormalsByAxisSink sink = {});
+                   NormalsByAxisSink sink = {}, FaceRows rows = {});
 
 // The same in place: each face's corners and colour are kept.
 inline void faceNormalsOf(Face* faces, size_t count, const Vertex* vertices,
-                          NormalsByAxisSink sink = {}) {
-    faceNormalsOf(faces, faces, count, vertices, sink);
+                          NormalsByAxisSink sink = {}, FaceRows rows = {}) {
+    faceNormalsOf(faces, faces, count, vertices, sink, rows);
 }
 
 // faceNormalsOf in the vectors of the given instruction set, which the
 // processor must have; every set gives the same bits.
 void faceNormalsOn(InstructionSet set, Face* out, const Face* from, size_t count,
-                   const Vertex* vertices, NormalsByAxisSink sink = {});
+                   const Vertex* vertices, NormalsByAxisSink sink = {}, FaceRows rows = {});
 
 // A ring of a latitude-longitude surface: its point at the longitude terms
 // (c, s) is (c r, s r, z), each product in single precision.

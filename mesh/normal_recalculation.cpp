@@ -314,13 +314,15 @@ void recalculate(Mesh& mesh, const VertexMapping* mapping) {
             for (size_t f = begin; f < end; ++f) {
                 std::copy_n(mesh.faces[f].corners, 3, out[f - begin].corners);
             }
-            faceNormalsOf(out, end - begin, mesh.vertices.get(), sink);
+            faceNormalsOf(out, end - begin, mesh.vertices.get(), sink,
+                          around->rowsFrom(static_cast<uint32_t>(begin)));
         };
         const FaceNormalsWriter laterNormals(copyLater);
         gatherInFaceOrder(
             mesh, *around, mapping,
             [&](size_t, size_t begin, size_t end, NormalsByAxisSink sink) {
-                computeFaceNormals(mesh, begin, end, sink);
+                computeFaceNormals(mesh, begin, end, sink,
+                                   around->rowsFrom(static_cast<uint32_t>(begin)));
             },
             &laterNormals);
         return;
@@ -331,8 +333,9 @@ void recalculate(Mesh& mesh, const VertexMapping* mapping) {
 
 }  // namespace
 
-void computeFaceNormals(Mesh& mesh, size_t begin, size_t end, NormalsByAxisSink sink) {
-    faceNormalsOf(mesh.writableFaces() + begin, end - begin, mesh.vertices.get(), sink);
+void computeFaceNormals(Mesh& mesh, size_t begin, size_t end, NormalsByAxisSink sink,
+                        FaceRows rows) {
+    faceNormalsOf(mesh.writableFaces() + begin, end - begin, mesh.vertices.get(), sink, rows);
 }
 
 void sumVertexNormals(Mesh& mesh, const VertexMapping* mapping) {
@@ -365,10 +368,11 @@ bool writeFacesAndSumNormals(Mesh& mesh, const VertexMapping* mapping, FaceChunk
 namespace {
 
 // Faces [begin, end) of source into out[0 .. end - begin], with their new
-// normals from the source's positions (which the copy shares).
+// normals from the source's positions (which the copy shares); rows: the
+// source's, from face begin on.
 void copyFacesWithNormals(Face* out, const Mesh& source, size_t begin, size_t end,
-                          NormalsByAxisSink sink) {
-    faceNormalsOf(out, source.faces.get() + begin, end - begin, source.vertices.get(), sink);
+                          NormalsByAxisSink sink, FaceRows rows = {}) {
+    faceNormalsOf(out, source.faces.get() + begin, end - begin, source.vertices.get(), sink, rows);
 }
 
 void copyVertices(Mesh& destination, const Mesh& source) {
@@ -403,8 +407,10 @@ struct RecalculatedCopy {
         const size_t last = around.chunk(chunk + 1).firstVertex;
         std::copy(source.vertices.get() + first, source.vertices.get() + last,
                   destination.writableVertices() + first);
-        copyFacesWithNormals(faces + begin, source, begin, end, sink);
+        copyFacesWithNormals(faces + begin, source, begin, end, sink, rowsFrom(begin));
     }
+
+    FaceRows rowsFrom(size_t face) const { return around.rowsFrom(static_cast<uint32_t>(face)); }
 
     // run(writeFaces, laterNormals) with this copy's two writers.
     template <typename Run>
@@ -413,7 +419,7 @@ struct RecalculatedCopy {
             writeFaces(chunk, begin, end, sink);
         };
         const auto later = [this](Face* out, size_t begin, size_t end, NormalsByAxisSink sink) {
-            copyFacesWithNormals(out, source, begin, end, sink);
+            copyFacesWithNormals(out, source, begin, end, sink, rowsFrom(begin));
         };
         run(FaceChunkWriter(write), FaceNormalsWriter(later));
     }

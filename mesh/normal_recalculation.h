@@ -8,6 +8,7 @@
 
 #include "base/parallel_for.h"
 #include "mesh/chunk_follower.h"
+#include "mesh/face_rows.h"
 #include "mesh/normals_by_axis.h"
 #include "mesh/texture_mapping.h"
 #include "model/mesh.h"
@@ -83,9 +84,11 @@ class RecalculatedCopyFollower final : public ChunkFollower {
 };
 
 // The face normals of faces [begin, end) from their corners, also into sink
-// (face begin's as its face): for generators, which compute them while the
-// faces they have just written are in cache.
-void computeFaceNormals(Mesh& mesh, size_t begin, size_t end, NormalsByAxisSink sink = {});
+// (face begin's as its face), rows where those faces lie along rows (see
+// faceNormalsOf): for generators, which compute them while the faces they
+// have just written are in cache.
+void computeFaceNormals(Mesh& mesh, size_t begin, size_t end, NormalsByAxisSink sink = {},
+                        FaceRows rows = {});
 
 // The second half of recalculateNormals (the face normals are already
 // current), and, when mapping is not null, its u, v of every vertex in the

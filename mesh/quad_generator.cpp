@@ -7,6 +7,7 @@
 #include "mesh/generator_steps.h"
 #include "mesh/mesh_math.h"
 #include "mesh/normal_recalculation.h"
+#include "mesh/vertex_faces.h"
 
 namespace vorpel {
 
@@ -77,9 +78,12 @@ void writeFacesAndFinish(Mesh& mesh, const QuadShape& shape, ChunkFollower* foll
     const uint32_t C = shape.columns;
     Face* faces = mesh.writableFaces();
     // The positions are written already, so any chunk can find any face's normal.
+    // The faces lie along rows where the kept index of these corners says so.
+    const VertexFaces* kept = mesh.vertexFaces.get();
     const auto writeInto = [&](Face* out, size_t begin, size_t end, NormalsByAxisSink sink) {
         writeFaceRange(out, C, begin, end);
-        faceNormalsOf(out, end - begin, mesh.vertices.get(), sink);
+        faceNormalsOf(out, end - begin, mesh.vertices.get(), sink,
+                      kept ? kept->rowsFrom(static_cast<uint32_t>(begin)) : FaceRows{});
     };
     const auto writeFaces = [&](size_t, size_t begin, size_t end, NormalsByAxisSink sink) {
         writeInto(faces + begin, begin, end, sink);

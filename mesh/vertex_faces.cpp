@@ -9,6 +9,10 @@ namespace vorpel {
 
 namespace {
 
+uint64_t rowBlockWords(uint32_t faceCount) {
+    return (uint64_t{faceCount} / FaceRows::kBlockFaces + 63) / 64;
+}
+
 uint32_t chunkCountFor(uint32_t vertexCount) {
     constexpr uint64_t kSize = VertexFaces::kChunkVertices;
     return static_cast<uint32_t>((uint64_t{vertexCount} + kSize - 1) / kSize);
@@ -90,6 +94,16 @@ void VertexFaces::findRuns(uint32_t vertexCount) {
     });
 }
 
+void VertexFaces::findRowBlocks(const Mesh& mesh) {
+    const uint32_t blocks = mesh.liveFaceCount() / FaceRows::kBlockFaces;
+    rowBlocks_.assign(rowBlockWords(mesh.liveFaceCount()), 0);
+    for (uint32_t b = 0; b < blocks; ++b) {
+        if (makeRowBlock(&mesh.faces[size_t{b} * FaceRows::kBlockFaces])) {
+            rowBlocks_[b / 64] |= uint64_t{1} << (b % 64);
+        }
+    }
+}
+
 // A counting sort of the corners by vertex; walking the faces in order keeps
 // each vertex's list in face order, corners first to third.
 std::shared_ptr<const VertexFaces> VertexFaces::build(const Mesh& mesh) {
@@ -111,13 +125,15 @@ std::shared_ptr<const VertexFaces> VertexFaces::build(const Mesh& mesh) {
     }
     index->splitIntoChunks(vertexCount, faceCount);
     index->findRuns(vertexCount);
+    index->findRowBlocks(mesh);
     return index;
 }
 
 uint64_t VertexFaces::heldBytes(uint32_t vertexCount, uint32_t faceCount) {
     return sizeof(uint32_t) * (uint64_t{vertexCount} + 1 + 3 * uint64_t{faceCount}) +
            sizeof(Chunk) * (uint64_t{chunkCountFor(vertexCount)} + 1) +
-           sizeof(Run) * (uint64_t{vertexCount} / kRunVertices);
+           sizeof(Run) * (uint64_t{vertexCount} / kRunVertices) +
+           sizeof(uint64_t) * rowBlockWords(faceCount);
 }
 
 uint64_t VertexFaces::buildBytes(uint32_t vertexCount) {

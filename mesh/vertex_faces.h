@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "mesh/face_rows.h"
 #include "model/mesh.h"
 
 namespace vorpel {
@@ -70,6 +71,10 @@ class VertexFaces {
     static constexpr uint32_t kRunVertices = 16;
     const std::vector<Run>& runs() const { return runs_; }
 
+    // The row blocks of the faces (see FaceRows), for a pass from face
+    // `face` on.
+    FaceRows rowsFrom(uint32_t face) const { return {rowBlocks_.data(), face}; }
+
     // Built from the mesh's corners, which must all name existing vertices.
     // Throws std::bad_alloc when the lists cannot be had.
     static std::shared_ptr<const VertexFaces> build(const Mesh& mesh);
@@ -84,11 +89,13 @@ class VertexFaces {
     void splitIntoChunks(uint32_t vertexCount, uint32_t faceCount);
     bool continuesRun(uint32_t vertex) const;
     void findRuns(uint32_t vertexCount);
+    void findRowBlocks(const Mesh& mesh);
 
     std::vector<uint32_t> offsets_;  // vertexCount + 1
     std::vector<uint32_t> faces_;    // 3 x faceCount
     std::vector<Chunk> chunks_;      // chunkCount + 1
     std::vector<Run> runs_;
+    std::vector<uint64_t> rowBlocks_;  // a bit for each whole block of faces
 };
 
 // The faces around each vertex of the mesh: the ones it keeps while its

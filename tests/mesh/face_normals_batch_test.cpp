@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "mesh/mesh_math.h"
+#include "mesh/vertex_faces.h"
 #include "mesh_test_support.h"
 
 namespace vorpel {
@@ -141,6 +144,83 @@ TEST(FaceNormals, EveryPathGivesTheBitsOfOneAtATime) {
             faceNormalsOn(path, copied.data(), from.data(), count, vertices.data());
             expectSameFaces(copied, expected);
             expectSameFaces(from, input);
+        }
+    }
+}
+
+// Faces along rows, each face's corners those of the face two before it plus
+// one: the even and the odd faces' corners apart, shared as a quad's
+// diagonal is, or one vertex (zero area); rows that meet inside a block, a
+// face that breaks one, a row block that starts at a row's odd face. Every
+// path, from starts on and off the blocks' bounds, in place and in a copy,
+// with the normals by axis, against one face at a time; the index finds the
+// row blocks the corners make.
+TEST(FaceNormals, RowBlocksGiveTheBitsOfOneAtATime) {
+    constexpr uint32_t kVertices = 160;
+    constexpr uint32_t kFaces = 200;
+    Bits bits{kSeed};
+    Mesh mesh;
+    ASSERT_TRUE(mesh.allocate(kVertices, kFaces));
+    for (uint32_t k = 0; k < kVertices; ++k) {
+        mesh.writableVertices()[k] = {{someFloat(bits), someFloat(bits), someFloat(bits)},
+                                      {someFloat(bits), someFloat(bits), someFloat(bits)},
+                                      someFloat(bits),
+                                      someFloat(bits)};
+    }
+    struct Row {
+        uint32_t even[3], odd[3];
+        uint32_t faces;
+    };
+    const Row rows[] = {{{0, 40, 41}, {0, 41, 1}, 70},  // a sphere's band
+                        {{3, 90, 17}, {60, 2, 33}, 65},
+                        {{5, 5, 5}, {5, 5, 5}, 65}};
+    Face* faces = mesh.writableFaces();
+    uint32_t f = 0;
+    for (const Row& row : rows) {
+        for (uint32_t i = 0; i < row.faces; ++i, ++f) {
+            const uint32_t* firsts = i % 2 == 0 ? row.even : row.odd;
+            for (int j = 0; j < 3; ++j) faces[f].corners[j] = firsts[j] + i / 2;
+            faces[f].normal = {someFloat(bits), someFloat(bits), someFloat(bits)};
+            for (float& channel : faces[f].colour) channel = someFloat(bits);
+        }
+    }
+    faces[100].corners[1] = 7;
+    const std::shared_ptr<const VertexFaces> around = VertexFaces::build(mesh);
+    for (uint32_t block = 0; block * 32 < kFaces; ++block) {
+        EXPECT_EQ(around->rowsFrom(0).isRowBlock(32 * block),
+                  block == 0 || block == 1 || block == 5)
+            << "block " << block;
+    }
+    const std::vector<Face> input(faces, faces + kFaces);
+    std::vector<Face> expected = input;
+    for (Face& face : expected) {
+        face.normal = faceNormal(mesh.vertices[face.corners[0]].position,
+                                 mesh.vertices[face.corners[1]].position,
+                                 mesh.vertices[face.corners[2]].position);
+    }
+    const struct {
+        uint32_t first, end;
+    } passes[] = {{0, kFaces}, {1, kFaces}, {31, 192}, {32, 64}, {37, 161}, {160, 192}, {150, 199}};
+    for (const auto& pass : passes) {
+        const uint32_t count = pass.end - pass.first;
+        const FaceRows passRows = around->rowsFrom(pass.first);
+        std::vector<Face> wanted(expected.begin() + pass.first, expected.begin() + pass.end);
+        for (InstructionSet path : supportedInstructionSets()) {
+            SCOPED_TRACE("faces " + std::to_string(pass.first) + "-" + std::to_string(pass.end) +
+                         " " + instructionSetName(path));
+            const uint32_t laneFirst = pass.first % 3;
+            MarkedLanes lanes(laneFirst + count + 2);
+            std::vector<Face> inPlace = input;
+            faceNormalsOn(path, inPlace.data() + pass.first, inPlace.data() + pass.first, count,
+                          mesh.vertices.get(), {&lanes.lanes, laneFirst}, passRows);
+            std::vector<Face> whole = input;
+            std::copy(wanted.begin(), wanted.end(), whole.begin() + pass.first);
+            expectSameFaces(inPlace, whole);
+            lanes.expectHolds(laneFirst, wanted, count);
+            std::vector<Face> copied(count, Face{});
+            faceNormalsOn(path, copied.data(), input.data() + pass.first, count,
+                          mesh.vertices.get(), {}, passRows);
+            expectSameFaces(copied, wanted);
         }
     }
 }
