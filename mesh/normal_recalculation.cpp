@@ -202,6 +202,86 @@ class ChunkRuns {
     std::array<uint32_t, kMaxParallelChunks> end_;
 };
 
+// The chunks of a thread's own run, written in order: a chunk's waiting
+// vertices wait for the next chunk of the run, which the same thread writes
+// next, and once that chunk's faces are written those are the later faces
+// they name, with nothing computed twice. A chunk whose next one is not the
+// thread's, or whose waiting vertices name faces past it, finishes them from
+// a copy of those faces as any chunk does. Two chunks' lanes, in turn.
+class OwnRunChunks {
+  public:
+    OwnRunChunks(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
+                 FaceChunkWriter writeFaces, const FaceNormalsWriter& laterNormals,
+                 ChunkFollower& follower, std::atomic<bool>& someWait)
+        : mesh_(mesh),
+          around_(around),
+          mapping_(mapping),
+          writeFaces_(writeFaces),
+          laterNormals_(laterNormals),
+          follower_(follower),
+          someWait_(someWait) {}
+
+    // Chunk c's faces, then the waiting chunk's vertices, then c's.
+    void write(size_t c) {
+        const VertexFaces::Chunk& chunk = around_.chunk(c);
+        const VertexFaces::Chunk& next = around_.chunk(c + 1);
+        ChunkNormalsByAxis& storage = storage_[next_];
+        const NormalsByAxis* lanes = storage.hold(chunk.firstFace, next.firstFace);
+        writeFaces_(c, chunk.firstFace, next.firstFace, {lanes, chunk.firstFace});
+        if (waiting_ && *waiting_ + 1 == c && next.firstFace >= around_.chunk(*waiting_).facesEnd) {
+            finishFromWrittenFaces();
+        } else {
+            finishWaiting();
+        }
+        gatherVertices(mesh_, around_, mapping_, chunk.firstVertex, chunk.firstDeferred, {}, lanes);
+        if (chunk.firstDeferred == next.firstVertex) {
+            follower_.chunkFinished(c);
+        } else if (!finishesItsOwn(around_, c)) {
+            someWait_.store(true, std::memory_order_relaxed);
+        } else {
+            waiting_ = c;
+            waitingLanes_ = lanes;
+            next_ ^= 1;
+        }
+    }
+
+    // The waiting chunk's vertices, if any, from a copy of the later faces.
+    void finishWaiting() {
+        if (!waiting_) return;
+        const size_t c = *waiting_;
+        waiting_.reset();
+        finishWaitingVertices(mesh_, around_, mapping_, c, laterNormals_, storage_[next_ ^ 1],
+                              waitingLanes_);
+        follower_.chunkFinished(c);
+    }
+
+  private:
+    // The later faces are the next chunk's, written already.
+    void finishFromWrittenFaces() {
+        const size_t c = *waiting_;
+        waiting_.reset();
+        const uint32_t first = around_.chunk(c + 1).firstFace;
+        const uint32_t end = around_.chunk(c).facesEnd;
+        const NormalsByAxis* lanes = storage_[next_ ^ 1].extend(waitingLanes_, end);
+        if (lanes) fillNormalsByAxis(*lanes, first, end, mesh_.faces.get() + first);
+        gatherVertices(mesh_, around_, mapping_, around_.chunk(c).firstDeferred,
+                       around_.chunk(c + 1).firstVertex, {}, lanes);
+        follower_.chunkFinished(c);
+    }
+
+    Mesh& mesh_;
+    const VertexFaces& around_;
+    const VertexMapping* mapping_;
+    FaceChunkWriter writeFaces_;
+    const FaceNormalsWriter& laterNormals_;
+    ChunkFollower& follower_;
+    std::atomic<bool>& someWait_;
+    ChunkNormalsByAxis storage_[2];
+    int next_ = 0;                   // the storage of the next chunk's lanes
+    std::optional<size_t> waiting_;  // whose lanes are in the other one
+    const NormalsByAxis* waitingLanes_ = nullptr;
+};
+
 // The first loop of gatherInFaceOrder with a follower: each thread runs its
 // own chunks, then the followers' work that is ready, then other threads'
 // chunks, and waits only while work it could run depends on chunks other
@@ -209,6 +289,7 @@ class ChunkRuns {
 void writeChunksFollowed(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
                          FaceChunkWriter writeFaces, const FaceNormalsWriter* laterNormals,
                          ChunkFollower& follower, std::atomic<bool>& someWait) {
+    assert(laterNormals && "a followed mesh's chunks finish their own waiting vertices");
     const size_t chunks = around.chunkCount();
     const size_t threads = std::min(parallelThreadCount(), chunks);
     ChunkRuns runs(chunks, threads);
@@ -220,10 +301,14 @@ void writeChunksFollowed(Mesh& mesh, const VertexFaces& around, const VertexMapp
         }
     };
     parallelFor(threads, 1, [&](size_t slot, size_t, size_t) {
+        OwnRunChunks own(mesh, around, mapping, writeFaces, *laterNormals, follower, someWait);
         for (;;) {
             if (const std::optional<size_t> c = runs.takeOwn(slot)) {
-                write(*c);
-            } else if (follower.runReadyWork()) {
+                own.write(*c);
+                continue;
+            }
+            own.finishWaiting();
+            if (follower.runReadyWork()) {
                 continue;
             } else if (const std::optional<size_t> other = runs.takeOther(slot)) {
                 write(*other);

@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "base/parallel_for.h"
 #include "mesh/displacement.h"
 #include "mesh/normal_recalculation.h"
 #include "mesh/quad_generator.h"
 #include "mesh/sphere_generator.h"
 #include "mesh/texture_mapping.h"
+#include "mesh/vertex_faces.h"
 #include "model/stack_editing.h"
 #include "tests/support/object_recipes.h"
 
@@ -162,6 +166,44 @@ TEST(RegenerateAll, FusedPassesAndKeptTopologyGiveTheStepByStepValues) {
         expectSameMesh(object.meshStack[4].mesh, recalculatedAgain);
         expectSameMesh(object.result, recalculatedAgain);
     }
+}
+
+// A sphere of more chunks than three rounds of the threads (at most the
+// largest sphere): a thread's own run holds several chunks, and a chunk's
+// waiting vertices are finished from the next chunk's faces once those are
+// written, the run's last chunk's from a copy of them; the followers take
+// the chunks in that order.
+TEST(RegenerateAll, ChunksOfAThreadsOwnRunGiveTheStepByStepValues) {
+    const double vertices = 3.0 * static_cast<double>(parallelThreadCount()) *
+                            static_cast<double>(VertexFaces::kChunkVertices);
+    const auto side = static_cast<uint16_t>(std::min(499.0, std::ceil(std::sqrt(vertices)) + 1));
+    CModelObject object;
+    addRampTexture(object);
+    object.addEntry(sphereEntry(side, side));
+    object.addEntry(displaceEntry(0, 200));
+    MeshEntry clone = cloneEntry();
+    clone.addModifier(kNormRec);
+    clone.addModifier({TextureMapping, SphereMapping, 30, 70});
+    object.addEntry(clone);
+    ASSERT_TRUE(regenerateAll(object));  // keeps the sphere's topology
+    evaluateEveryEntryNextTime(object);
+    ASSERT_TRUE(regenerateAll(object));
+
+    Mesh sphere;
+    ASSERT_TRUE(generateSphere(sphere, object.meshStack[0].sphere));
+    Mesh displaced;
+    ASSERT_TRUE(copyGeometry(displaced, sphere));
+    displaceMesh(displaced, &object.textures.textures[0].image, object.meshStack[1].displace);
+    Mesh recalculated;
+    ASSERT_TRUE(copyGeometry(recalculated, displaced));
+    recalculateNormals(recalculated);
+    recalculated.mappingType = SphereMapping;
+    recalculated.uOffset = 30;
+    recalculated.vOffset = 70;
+    applyMapping(recalculated);
+    expectSameMesh(object.meshStack[0].mesh, sphere);
+    expectSameMesh(object.meshStack[1].mesh, displaced);
+    expectSameMesh(object.meshStack[2].mesh, recalculated);
 }
 
 TEST(RegenerateAll, EmptyStackLeavesResult) {
