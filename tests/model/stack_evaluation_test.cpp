@@ -86,6 +86,28 @@ void addRampTexture(CModelObject& object) {
     }
 }
 
+// The sphere of the object's first entry, its second entry's displaced copy
+// and that copy with recalculated normals and sphere mapping at the given
+// offsets, each made step by step on fresh meshes.
+struct SteppedStages {
+    Mesh sphere;
+    Mesh displaced;
+    Mesh recalculated;
+};
+
+void stepByStep(const CModelObject& object, uint8_t uOffset, uint8_t vOffset,
+                SteppedStages& steps) {
+    ASSERT_TRUE(generateSphere(steps.sphere, object.meshStack[0].sphere));
+    ASSERT_TRUE(copyGeometry(steps.displaced, steps.sphere));
+    displaceMesh(steps.displaced, &object.textures.textures[0].image, object.meshStack[1].displace);
+    ASSERT_TRUE(copyGeometry(steps.recalculated, steps.displaced));
+    recalculateNormals(steps.recalculated);
+    steps.recalculated.mappingType = SphereMapping;
+    steps.recalculated.uOffset = uOffset;
+    steps.recalculated.vOffset = vOffset;
+    applyMapping(steps.recalculated);
+}
+
 TEST(RegenerateAll, SphereDisplaceCloneWithNormalRecalculation) {
     CModelObject object;
     addRampTexture(object);
@@ -138,18 +160,9 @@ TEST(RegenerateAll, FusedPassesAndKeptTopologyGiveTheStepByStepValues) {
         object.meshStack[0].sphere.segments = segments;
         ASSERT_TRUE(regenerateAll(object));
 
-        Mesh sphere;
-        ASSERT_TRUE(generateSphere(sphere, object.meshStack[0].sphere));
-        Mesh displaced;
-        ASSERT_TRUE(copyGeometry(displaced, sphere));
-        displaceMesh(displaced, &object.textures.textures[0].image, object.meshStack[1].displace);
-        Mesh recalculated;
-        ASSERT_TRUE(copyGeometry(recalculated, displaced));
-        recalculateNormals(recalculated);
-        recalculated.mappingType = SphereMapping;
-        recalculated.uOffset = 140;
-        recalculated.vOffset = 110;
-        applyMapping(recalculated);
+        SteppedStages steps;
+        stepByStep(object, 140, 110, steps);
+        const Mesh& recalculated = steps.recalculated;
 
         Mesh displacedAgain;
         ASSERT_TRUE(copyGeometry(displacedAgain, recalculated));
@@ -159,8 +172,8 @@ TEST(RegenerateAll, FusedPassesAndKeptTopologyGiveTheStepByStepValues) {
         ASSERT_TRUE(copyGeometry(recalculatedAgain, displacedAgain));
         recalculateNormals(recalculatedAgain);
 
-        expectSameMesh(object.meshStack[0].mesh, sphere);
-        expectSameMesh(object.meshStack[1].mesh, displaced);
+        expectSameMesh(object.meshStack[0].mesh, steps.sphere);
+        expectSameMesh(object.meshStack[1].mesh, steps.displaced);
         expectSameMesh(object.meshStack[2].mesh, recalculated);
         expectSameMesh(object.meshStack[3].mesh, displacedAgain);
         expectSameMesh(object.meshStack[4].mesh, recalculatedAgain);
@@ -189,21 +202,11 @@ TEST(RegenerateAll, ChunksOfAThreadsOwnRunGiveTheStepByStepValues) {
     evaluateEveryEntryNextTime(object);
     ASSERT_TRUE(regenerateAll(object));
 
-    Mesh sphere;
-    ASSERT_TRUE(generateSphere(sphere, object.meshStack[0].sphere));
-    Mesh displaced;
-    ASSERT_TRUE(copyGeometry(displaced, sphere));
-    displaceMesh(displaced, &object.textures.textures[0].image, object.meshStack[1].displace);
-    Mesh recalculated;
-    ASSERT_TRUE(copyGeometry(recalculated, displaced));
-    recalculateNormals(recalculated);
-    recalculated.mappingType = SphereMapping;
-    recalculated.uOffset = 30;
-    recalculated.vOffset = 70;
-    applyMapping(recalculated);
-    expectSameMesh(object.meshStack[0].mesh, sphere);
-    expectSameMesh(object.meshStack[1].mesh, displaced);
-    expectSameMesh(object.meshStack[2].mesh, recalculated);
+    SteppedStages steps;
+    stepByStep(object, 30, 70, steps);
+    expectSameMesh(object.meshStack[0].mesh, steps.sphere);
+    expectSameMesh(object.meshStack[1].mesh, steps.displaced);
+    expectSameMesh(object.meshStack[2].mesh, steps.recalculated);
 }
 
 TEST(RegenerateAll, EmptyStackLeavesResult) {
