@@ -126,6 +126,18 @@ bool finishesItsOwn(const VertexFaces& around, size_t c) {
     return around.chunk(c).facesEnd <= around.chunk(c + 1).firstFace + kLaterFacesCopied;
 }
 
+// The smallest face that chunk c's waiting vertices name (its faces' end
+// when none waits).
+uint32_t firstWaitingFace(const VertexFaces& around, size_t c) {
+    uint32_t first = around.chunk(c + 1).firstFace;
+    for (uint32_t v = around.chunk(c).firstDeferred; v < around.chunk(c + 1).firstVertex; ++v) {
+        if (around.first(v) != around.first(v + 1)) {
+            first = std::min(first, around.faces()[around.first(v)]);
+        }
+    }
+    return first;
+}
+
 // Chunk c's waiting vertices, from copies of the normals of the later faces
 // they name, in storage of this call's own (no allocation, no zeroing).
 void finishWaitingVertices(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
@@ -201,6 +213,20 @@ class ChunkRuns {
     std::array<std::atomic<uint32_t>, kMaxParallelChunks> next_;
     std::array<uint32_t, kMaxParallelChunks> end_;
 };
+
+// The chunk of a copy whose waiting vertices wait, on this thread, for the
+// copy's next chunk (see RecalculatedCopyFollower::copy).
+struct WaitingCopy {
+    RecalculatedCopyFollower* follower = nullptr;
+    size_t chunk = 0;
+};
+
+thread_local WaitingCopy waitingCopy;
+
+// Whether this thread runs the loop of a followed generator's chunks, which
+// it leaves only once no copy's chunk waits on it (hasWorkLeft): outside it
+// nothing is left waiting.
+thread_local bool inFollowedLoop = false;
 
 // The chunks of a thread's own run, written in order: a chunk's waiting
 // vertices wait for the next chunk of the run, which the same thread writes
@@ -302,6 +328,7 @@ void writeChunksFollowed(Mesh& mesh, const VertexFaces& around, const VertexMapp
     };
     parallelFor(threads, 1, [&](size_t slot, size_t, size_t) {
         OwnRunChunks own(mesh, around, mapping, writeFaces, *laterNormals, follower, someWait);
+        inFollowedLoop = true;
         for (;;) {
             if (const std::optional<size_t> c = runs.takeOwn(slot)) {
                 own.write(*c);
@@ -315,6 +342,7 @@ void writeChunksFollowed(Mesh& mesh, const VertexFaces& around, const VertexMapp
             } else if (follower.hasWorkLeft()) {
                 relaxCore();
             } else {
+                inFollowedLoop = false;
                 return;
             }
         }
@@ -516,12 +544,35 @@ struct RecalculatedCopy {
         });
     }
 
-    // Chunk c alone, which must finish its own waiting vertices.
-    void copyChunk(size_t c) const {
-        withWriters([this, c](FaceChunkWriter write, const FaceNormalsWriter& later) {
-            [[maybe_unused]] const bool finished =
-                writeAndGatherChunk(destination, around, mapping, write, &later, c);
-            assert(finished && "a followed chunk left its waiting vertices");
+    // Chunk c alone: its faces, then, when finishPrevious, the waiting
+    // vertices of chunk c - 1, whose later faces are c's and all written now,
+    // then c's vertices but its waiting ones. Lanes from the first face the
+    // vertices summed name, those of chunk c - 1 filled from its records.
+    void copyChunk(size_t c, bool finishPrevious) const {
+        const VertexFaces::Chunk& chunk = around.chunk(c);
+        const VertexFaces::Chunk& next = around.chunk(c + 1);
+        const uint32_t first = finishPrevious ? firstWaitingFace(around, c - 1) : chunk.firstFace;
+        ChunkNormalsByAxis storage;
+        const NormalsByAxis* lanes = storage.hold(first, next.firstFace);
+        if (lanes) fillNormalsByAxis(*lanes, first, chunk.firstFace, faces + first);
+        writeFaces(c, chunk.firstFace, next.firstFace, {lanes, chunk.firstFace});
+        if (finishPrevious) {
+            gatherVertices(destination, around, mapping, around.chunk(c - 1).firstDeferred,
+                           chunk.firstVertex, {}, lanes);
+        }
+        gatherVertices(destination, around, mapping, chunk.firstVertex, chunk.firstDeferred, {},
+                       lanes);
+    }
+
+    // Chunk c's waiting vertices, from a copy of the later faces they name.
+    void finishWaiting(size_t c) const {
+        const uint32_t first = firstWaitingFace(around, c);
+        const uint32_t end = around.chunk(c + 1).firstFace;
+        ChunkNormalsByAxis storage;
+        const NormalsByAxis* lanes = storage.hold(first, end);
+        if (lanes) fillNormalsByAxis(*lanes, first, end, faces + first);
+        withWriters([&](FaceChunkWriter, const FaceNormalsWriter& later) {
+            finishWaitingVertices(destination, around, mapping, c, later, storage, lanes);
         });
     }
 };
@@ -622,15 +673,61 @@ bool RecalculatedCopyFollower::start(const Mesh& source, const VertexFaces& chun
         taken_[c].store(false, std::memory_order_relaxed);
     }
     untaken_.store(count, std::memory_order_relaxed);
+    waiting_.store(0, std::memory_order_relaxed);
     if (next_ && !next_->follow(destination_, chunks)) next_ = nullptr;
     return true;
 }
 
+// Chunk c of the copy. Its waiting vertices wait for the next chunk, which
+// this thread mostly copies next (the one that finished the source's chunk c
+// finishes the next one too): that chunk's faces are the later faces they
+// name, so nothing is computed twice. Any other copy on this thread first
+// finishes them from a copy of those faces, and so does the thread once it
+// has no other work.
 void RecalculatedCopyFollower::copy(size_t c) {
+    WaitingCopy& waiting = waitingCopy;
+    const bool finishPrevious = waiting.follower == this && waiting.chunk + 1 == c &&
+                                chunks_->chunk(c - 1).facesEnd <= chunks_->chunk(c + 1).firstFace;
+    if (!finishPrevious) finishThreadsWaitingCopy();
     const RecalculatedCopy copy = {destination_, faces_, *source_, *chunks_,
                                    changingCoordinates(*mapping_, mappingModifier_)};
-    copy.copyChunk(c);
+    copy.copyChunk(c, finishPrevious);
+    if (finishPrevious) {
+        waiting.follower = nullptr;
+        waiting_.fetch_sub(1);
+        if (next_) next_->chunkFinished(c - 1);
+    }
+    if (chunks_->chunk(c).firstDeferred == chunks_->chunk(c + 1).firstVertex) {
+        if (next_) next_->chunkFinished(c);
+        return;
+    }
+    if (!inFollowedLoop) {
+        waiting_.fetch_add(1);
+        finishWaiting(c);
+        return;
+    }
+    // A later copy that follows this one may have left a chunk waiting meanwhile.
+    while (finishThreadsWaitingCopy()) {
+    }
+    waiting_.fetch_add(1);
+    waiting = {this, c};
+}
+
+void RecalculatedCopyFollower::finishWaiting(size_t c) {
+    const RecalculatedCopy copy = {destination_, faces_, *source_, *chunks_,
+                                   changingCoordinates(*mapping_, mappingModifier_)};
+    copy.finishWaiting(c);
+    waiting_.fetch_sub(1);
     if (next_) next_->chunkFinished(c);
+}
+
+bool RecalculatedCopyFollower::finishThreadsWaitingCopy() {
+    WaitingCopy& waiting = waitingCopy;
+    if (!waiting.follower) return false;
+    RecalculatedCopyFollower* follower = waiting.follower;
+    waiting.follower = nullptr;
+    follower->finishWaiting(waiting.chunk);
+    return true;
 }
 
 // A number for the calling thread, never 0.
@@ -681,11 +778,12 @@ bool RecalculatedCopyFollower::runReadyWork() {
             return true;
         }
     }
-    return next_ && next_->runReadyWork();
+    return finishThreadsWaitingCopy() || (next_ && next_->runReadyWork());
 }
 
 bool RecalculatedCopyFollower::hasWorkLeft() const {
-    return untaken_.load(std::memory_order_relaxed) > 0 || (next_ && next_->hasWorkLeft());
+    return untaken_.load(std::memory_order_relaxed) > 0 || waiting_.load() > 0 ||
+           (next_ && next_->hasWorkLeft());
 }
 
 // Every source chunk is final now: the chunks no thread took yet.
@@ -697,6 +795,7 @@ void RecalculatedCopyFollower::finish() {
             }
         });
     }
+    assert(waiting_.load() == 0 && "a chunk of the copy left waiting");
     destination_.boundsMin = source_->boundsMin;
     destination_.boundsMax = source_->boundsMax;
     if (next_) next_->complete();

@@ -59,6 +59,10 @@ class RecalculatedCopyFollower final : public ChunkFollower {
     bool sourcesFinal(size_t chunk) const;
     bool take(size_t chunk);
     void copy(size_t chunk);
+    void finishWaiting(size_t chunk);
+    // Finishes the calling thread's waiting chunk of any copy; false when it
+    // has none.
+    static bool finishThreadsWaitingCopy();
 
     // The source chunks [first, end) a chunk of the copy reads.
     struct Needed {
@@ -81,6 +85,8 @@ class RecalculatedCopyFollower final : public ChunkFollower {
     std::array<std::atomic<uint32_t>, kMaxParallelChunks> finishedBy_{};
     std::array<std::atomic<bool>, kMaxParallelChunks> taken_{};
     std::atomic<size_t> untaken_{0};
+    // Chunks whose waiting vertices wait on a thread for the next chunk.
+    std::atomic<size_t> waiting_{0};
 };
 
 // The face normals of faces [begin, end) from their corners, also into sink

@@ -88,11 +88,15 @@ void addRampTexture(CModelObject& object) {
 
 // The sphere of the object's first entry, its second entry's displaced copy
 // and that copy with recalculated normals and sphere mapping at the given
-// offsets, each made step by step on fresh meshes.
+// offsets, then, for a stack of five, the fourth entry's displaced copy of
+// that and its copy with recalculated normals: each made step by step on
+// fresh meshes.
 struct SteppedStages {
     Mesh sphere;
     Mesh displaced;
     Mesh recalculated;
+    Mesh displacedAgain;
+    Mesh recalculatedAgain;
 };
 
 void stepByStep(const CModelObject& object, uint8_t uOffset, uint8_t vOffset,
@@ -106,6 +110,39 @@ void stepByStep(const CModelObject& object, uint8_t uOffset, uint8_t vOffset,
     steps.recalculated.uOffset = uOffset;
     steps.recalculated.vOffset = vOffset;
     applyMapping(steps.recalculated);
+    if (object.entryCount() < 5) return;
+    ASSERT_TRUE(copyGeometry(steps.displacedAgain, steps.recalculated));
+    displaceMesh(steps.displacedAgain, &object.textures.textures[0].image,
+                 object.meshStack[3].displace);
+    ASSERT_TRUE(copyGeometry(steps.recalculatedAgain, steps.displacedAgain));
+    recalculateNormals(steps.recalculatedAgain);
+}
+
+// Every stage of the object against its steps (see stepByStep).
+void expectStagesAsTheirSteps(const CModelObject& object, const SteppedStages& steps) {
+    expectSameMesh(object.meshStack[0].mesh, steps.sphere);
+    expectSameMesh(object.meshStack[1].mesh, steps.displaced);
+    expectSameMesh(object.meshStack[2].mesh, steps.recalculated);
+    if (object.entryCount() < 5) return;
+    expectSameMesh(object.meshStack[3].mesh, steps.displacedAgain);
+    expectSameMesh(object.meshStack[4].mesh, steps.recalculatedAgain);
+}
+
+// Sphere, displaced, a clone with recalculated normals and sphere mapping,
+// displaced again and a clone recalculating them again: each stage follows
+// the one before it while that is written.
+void buildFollowingStack(CModelObject& object, uint16_t side, uint8_t uOffset, uint8_t vOffset) {
+    addRampTexture(object);
+    object.addEntry(sphereEntry(side, side));
+    object.addEntry(displaceEntry(0, 255));
+    MeshEntry clone = cloneEntry();
+    clone.addModifier(kNormRec);
+    clone.addModifier({TextureMapping, SphereMapping, uOffset, vOffset});
+    object.addEntry(clone);
+    object.addEntry(displaceEntry(0, 90));
+    MeshEntry cloneRecalculating = cloneEntry();
+    cloneRecalculating.addModifier(kNormRec);
+    object.addEntry(cloneRecalculating);
 }
 
 TEST(RegenerateAll, SphereDisplaceCloneWithNormalRecalculation) {
@@ -143,18 +180,7 @@ TEST(RegenerateAll, SphereDisplaceCloneWithNormalRecalculation) {
 // separate steps on fresh meshes, after a change of topology and back again too.
 TEST(RegenerateAll, FusedPassesAndKeptTopologyGiveTheStepByStepValues) {
     CModelObject object;
-    addRampTexture(object);
-    object.addEntry(sphereEntry(200, 200));  // 79 600 faces: summed by gathering
-    object.addEntry(displaceEntry(0, 255));
-    MeshEntry clone = cloneEntry();
-    clone.addModifier(kNormRec);
-    clone.addModifier({TextureMapping, SphereMapping, 140, 110});
-    object.addEntry(clone);
-    MeshEntry displaceAgain = displaceEntry(0, 90);
-    object.addEntry(displaceAgain);
-    MeshEntry cloneRecalculating = cloneEntry();
-    cloneRecalculating.addModifier(kNormRec);
-    object.addEntry(cloneRecalculating);
+    buildFollowingStack(object, 200, 140, 110);  // 79 600 faces: summed by gathering
     for (uint16_t segments : {200, 199, 200}) {
         SCOPED_TRACE("segments " + std::to_string(segments));
         object.meshStack[0].sphere.segments = segments;
@@ -162,51 +188,29 @@ TEST(RegenerateAll, FusedPassesAndKeptTopologyGiveTheStepByStepValues) {
 
         SteppedStages steps;
         stepByStep(object, 140, 110, steps);
-        const Mesh& recalculated = steps.recalculated;
-
-        Mesh displacedAgain;
-        ASSERT_TRUE(copyGeometry(displacedAgain, recalculated));
-        displaceMesh(displacedAgain, &object.textures.textures[0].image,
-                     object.meshStack[3].displace);
-        Mesh recalculatedAgain;
-        ASSERT_TRUE(copyGeometry(recalculatedAgain, displacedAgain));
-        recalculateNormals(recalculatedAgain);
-
-        expectSameMesh(object.meshStack[0].mesh, steps.sphere);
-        expectSameMesh(object.meshStack[1].mesh, steps.displaced);
-        expectSameMesh(object.meshStack[2].mesh, recalculated);
-        expectSameMesh(object.meshStack[3].mesh, displacedAgain);
-        expectSameMesh(object.meshStack[4].mesh, recalculatedAgain);
-        expectSameMesh(object.result, recalculatedAgain);
+        expectStagesAsTheirSteps(object, steps);
+        expectSameMesh(object.result, steps.recalculatedAgain);
     }
 }
 
 // A sphere of more chunks than three rounds of the threads (at most the
 // largest sphere): a thread's own run holds several chunks, and a chunk's
 // waiting vertices are finished from the next chunk's faces once those are
-// written, the run's last chunk's from a copy of them; the followers take
-// the chunks in that order.
+// written, the run's last chunk's from a copy of them; so do the copies that
+// follow it, one of them following another.
 TEST(RegenerateAll, ChunksOfAThreadsOwnRunGiveTheStepByStepValues) {
     const double vertices = 3.0 * static_cast<double>(parallelThreadCount()) *
                             static_cast<double>(VertexFaces::kChunkVertices);
     const auto side = static_cast<uint16_t>(std::min(499.0, std::ceil(std::sqrt(vertices)) + 1));
     CModelObject object;
-    addRampTexture(object);
-    object.addEntry(sphereEntry(side, side));
-    object.addEntry(displaceEntry(0, 200));
-    MeshEntry clone = cloneEntry();
-    clone.addModifier(kNormRec);
-    clone.addModifier({TextureMapping, SphereMapping, 30, 70});
-    object.addEntry(clone);
+    buildFollowingStack(object, side, 30, 70);
     ASSERT_TRUE(regenerateAll(object));  // keeps the sphere's topology
     evaluateEveryEntryNextTime(object);
     ASSERT_TRUE(regenerateAll(object));
 
     SteppedStages steps;
     stepByStep(object, 30, 70, steps);
-    expectSameMesh(object.meshStack[0].mesh, steps.sphere);
-    expectSameMesh(object.meshStack[1].mesh, steps.displaced);
-    expectSameMesh(object.meshStack[2].mesh, steps.recalculated);
+    expectStagesAsTheirSteps(object, steps);
 }
 
 TEST(RegenerateAll, EmptyStackLeavesResult) {
