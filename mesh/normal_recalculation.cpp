@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -176,6 +177,43 @@ bool writeAndGatherChunk(Mesh& mesh, const VertexFaces& around, const VertexMapp
     return true;
 }
 
+// Chunk c's faces (writeFaces), then, when finishPrevious, the waiting
+// vertices of chunk c - 1, whose later faces are c's and written now, then
+// c's vertices but its waiting ones. The lanes reach back to the first face
+// the vertices summed name, those of chunk c - 1 filled from its records.
+void writeChunkAfterWaiting(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
+                            FaceChunkWriter writeFaces, size_t c, bool finishPrevious) {
+    const VertexFaces::Chunk& chunk = around.chunk(c);
+    const VertexFaces::Chunk& next = around.chunk(c + 1);
+    const uint32_t first = finishPrevious ? firstWaitingFace(around, c - 1) : chunk.firstFace;
+    ChunkNormalsByAxis storage;
+    const NormalsByAxis* lanes = storage.hold(first, next.firstFace);
+    if (lanes) fillNormalsByAxis(*lanes, first, chunk.firstFace, mesh.faces.get() + first);
+    writeFaces(c, chunk.firstFace, next.firstFace, {lanes, chunk.firstFace});
+    if (finishPrevious) {
+        gatherVertices(mesh, around, mapping, around.chunk(c - 1).firstDeferred, chunk.firstVertex,
+                       {}, lanes);
+    }
+    gatherVertices(mesh, around, mapping, chunk.firstVertex, chunk.firstDeferred, {}, lanes);
+}
+
+// Whether chunk c - 1's waiting vertices name no face past chunk c's.
+bool laterFacesInNextChunk(const VertexFaces& around, size_t c) {
+    return around.chunk(c - 1).facesEnd <= around.chunk(c + 1).firstFace;
+}
+
+// Chunk c's waiting vertices once its own faces are written, from a copy of
+// the later faces they name (laterNormals).
+void finishWaitingFromCopy(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
+                           FaceNormalsWriter laterNormals, size_t c) {
+    const uint32_t first = firstWaitingFace(around, c);
+    const uint32_t end = around.chunk(c + 1).firstFace;
+    ChunkNormalsByAxis storage;
+    const NormalsByAxis* lanes = storage.hold(first, end);
+    if (lanes) fillNormalsByAxis(*lanes, first, end, mesh.faces.get() + first);
+    finishWaitingVertices(mesh, around, mapping, c, laterNormals, storage, lanes);
+}
+
 // The chunks of a loop whose mesh has followers: thread slot s of n first
 // takes chunks [s x count / n, (s + 1) x count / n) in order, a run of
 // neighbours, then what is left of the others' runs. A follower's work on a
@@ -233,7 +271,7 @@ thread_local bool inFollowedLoop = false;
 // next, and once that chunk's faces are written those are the later faces
 // they name, with nothing computed twice. A chunk whose next one is not the
 // thread's, or whose waiting vertices name faces past it, finishes them from
-// a copy of those faces as any chunk does. Two chunks' lanes, in turn.
+// a copy of those faces as any chunk does.
 class OwnRunChunks {
   public:
     OwnRunChunks(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
@@ -249,52 +287,33 @@ class OwnRunChunks {
 
     // Chunk c's faces, then the waiting chunk's vertices, then c's.
     void write(size_t c) {
-        const VertexFaces::Chunk& chunk = around_.chunk(c);
-        const VertexFaces::Chunk& next = around_.chunk(c + 1);
-        ChunkNormalsByAxis& storage = storage_[next_];
-        const NormalsByAxis* lanes = storage.hold(chunk.firstFace, next.firstFace);
-        writeFaces_(c, chunk.firstFace, next.firstFace, {lanes, chunk.firstFace});
-        if (waiting_ && *waiting_ + 1 == c && next.firstFace >= around_.chunk(*waiting_).facesEnd) {
-            finishFromWrittenFaces();
-        } else {
-            finishWaiting();
+        const bool finishPrevious =
+            waiting_ != kNone && waiting_ + 1 == c && laterFacesInNextChunk(around_, c);
+        if (!finishPrevious) finishWaiting();
+        writeChunkAfterWaiting(mesh_, around_, mapping_, writeFaces_, c, finishPrevious);
+        if (finishPrevious) {
+            waiting_ = kNone;
+            follower_.chunkFinished(c - 1);
         }
-        gatherVertices(mesh_, around_, mapping_, chunk.firstVertex, chunk.firstDeferred, {}, lanes);
-        if (chunk.firstDeferred == next.firstVertex) {
+        if (around_.chunk(c).firstDeferred == around_.chunk(c + 1).firstVertex) {
             follower_.chunkFinished(c);
         } else if (!finishesItsOwn(around_, c)) {
             someWait_.store(true, std::memory_order_relaxed);
         } else {
             waiting_ = c;
-            waitingLanes_ = lanes;
-            next_ ^= 1;
         }
     }
 
     // The waiting chunk's vertices, if any, from a copy of the later faces.
     void finishWaiting() {
-        if (!waiting_) return;
-        const size_t c = *waiting_;
-        waiting_.reset();
-        finishWaitingVertices(mesh_, around_, mapping_, c, laterNormals_, storage_[next_ ^ 1],
-                              waitingLanes_);
+        if (waiting_ == kNone) return;
+        const size_t c = waiting_;
+        waiting_ = kNone;
+        finishWaitingFromCopy(mesh_, around_, mapping_, laterNormals_, c);
         follower_.chunkFinished(c);
     }
 
   private:
-    // The later faces are the next chunk's, written already.
-    void finishFromWrittenFaces() {
-        const size_t c = *waiting_;
-        waiting_.reset();
-        const uint32_t first = around_.chunk(c + 1).firstFace;
-        const uint32_t end = around_.chunk(c).facesEnd;
-        const NormalsByAxis* lanes = storage_[next_ ^ 1].extend(waitingLanes_, end);
-        if (lanes) fillNormalsByAxis(*lanes, first, end, mesh_.faces.get() + first);
-        gatherVertices(mesh_, around_, mapping_, around_.chunk(c).firstDeferred,
-                       around_.chunk(c + 1).firstVertex, {}, lanes);
-        follower_.chunkFinished(c);
-    }
-
     Mesh& mesh_;
     const VertexFaces& around_;
     const VertexMapping* mapping_;
@@ -302,10 +321,8 @@ class OwnRunChunks {
     const FaceNormalsWriter& laterNormals_;
     ChunkFollower& follower_;
     std::atomic<bool>& someWait_;
-    ChunkNormalsByAxis storage_[2];
-    int next_ = 0;                   // the storage of the next chunk's lanes
-    std::optional<size_t> waiting_;  // whose lanes are in the other one
-    const NormalsByAxis* waitingLanes_ = nullptr;
+    static constexpr size_t kNone = std::numeric_limits<size_t>::max();
+    size_t waiting_ = kNone;  // the chunk whose waiting vertices wait
 };
 
 // The first loop of gatherInFaceOrder with a follower: each thread runs its
@@ -544,35 +561,18 @@ struct RecalculatedCopy {
         });
     }
 
-    // Chunk c alone: its faces, then, when finishPrevious, the waiting
-    // vertices of chunk c - 1, whose later faces are c's and all written now,
-    // then c's vertices but its waiting ones. Lanes from the first face the
-    // vertices summed name, those of chunk c - 1 filled from its records.
+    // Chunk c alone, after chunk c - 1's waiting vertices when finishPrevious
+    // (see writeChunkAfterWaiting).
     void copyChunk(size_t c, bool finishPrevious) const {
-        const VertexFaces::Chunk& chunk = around.chunk(c);
-        const VertexFaces::Chunk& next = around.chunk(c + 1);
-        const uint32_t first = finishPrevious ? firstWaitingFace(around, c - 1) : chunk.firstFace;
-        ChunkNormalsByAxis storage;
-        const NormalsByAxis* lanes = storage.hold(first, next.firstFace);
-        if (lanes) fillNormalsByAxis(*lanes, first, chunk.firstFace, faces + first);
-        writeFaces(c, chunk.firstFace, next.firstFace, {lanes, chunk.firstFace});
-        if (finishPrevious) {
-            gatherVertices(destination, around, mapping, around.chunk(c - 1).firstDeferred,
-                           chunk.firstVertex, {}, lanes);
-        }
-        gatherVertices(destination, around, mapping, chunk.firstVertex, chunk.firstDeferred, {},
-                       lanes);
+        withWriters([&](FaceChunkWriter write, const FaceNormalsWriter&) {
+            writeChunkAfterWaiting(destination, around, mapping, write, c, finishPrevious);
+        });
     }
 
     // Chunk c's waiting vertices, from a copy of the later faces they name.
     void finishWaiting(size_t c) const {
-        const uint32_t first = firstWaitingFace(around, c);
-        const uint32_t end = around.chunk(c + 1).firstFace;
-        ChunkNormalsByAxis storage;
-        const NormalsByAxis* lanes = storage.hold(first, end);
-        if (lanes) fillNormalsByAxis(*lanes, first, end, faces + first);
         withWriters([&](FaceChunkWriter, const FaceNormalsWriter& later) {
-            finishWaitingVertices(destination, around, mapping, c, later, storage, lanes);
+            finishWaitingFromCopy(destination, around, mapping, later, c);
         });
     }
 };
@@ -686,8 +686,8 @@ bool RecalculatedCopyFollower::start(const Mesh& source, const VertexFaces& chun
 // has no other work.
 void RecalculatedCopyFollower::copy(size_t c) {
     WaitingCopy& waiting = waitingCopy;
-    const bool finishPrevious = waiting.follower == this && waiting.chunk + 1 == c &&
-                                chunks_->chunk(c - 1).facesEnd <= chunks_->chunk(c + 1).firstFace;
+    const bool finishPrevious =
+        waiting.follower == this && waiting.chunk + 1 == c && laterFacesInNextChunk(*chunks_, c);
     if (!finishPrevious) finishThreadsWaitingCopy();
     const RecalculatedCopy copy = {destination_, faces_, *source_, *chunks_,
                                    changingCoordinates(*mapping_, mappingModifier_)};
