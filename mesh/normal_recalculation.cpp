@@ -127,16 +127,15 @@ bool finishesItsOwn(const VertexFaces& around, size_t c) {
     return around.chunk(c).facesEnd <= around.chunk(c + 1).firstFace + kLaterFacesCopied;
 }
 
-// The smallest face that chunk c's waiting vertices name (its faces' end
-// when none waits).
+// Where the lanes of chunk c's waiting vertices start: the first face its
+// first waiting vertex names (its faces' end when none waits). Inside a
+// grid's rows that is the smallest any of them names; a vertex that names
+// one before it sums by its list.
 uint32_t firstWaitingFace(const VertexFaces& around, size_t c) {
-    uint32_t first = around.chunk(c + 1).firstFace;
-    for (uint32_t v = around.chunk(c).firstDeferred; v < around.chunk(c + 1).firstVertex; ++v) {
-        if (around.first(v) != around.first(v + 1)) {
-            first = std::min(first, around.faces()[around.first(v)]);
-        }
-    }
-    return first;
+    const uint32_t v = around.chunk(c).firstDeferred;
+    const bool waits =
+        v < around.chunk(c + 1).firstVertex && around.first(v) != around.first(v + 1);
+    return waits ? around.faces()[around.first(v)] : around.chunk(c + 1).firstFace;
 }
 
 // Chunk c's waiting vertices, from copies of the normals of the later faces
