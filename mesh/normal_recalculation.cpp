@@ -128,14 +128,15 @@ bool finishesItsOwn(const VertexFaces& around, size_t c) {
 }
 
 // Where the lanes of chunk c's waiting vertices start: the first face its
-// first waiting vertex names (its faces' end when none waits). Inside a
-// grid's rows that is the smallest any of them names; a vertex that names
-// one before it sums by its list.
+// first waiting vertex names, and no later than the next chunk's first face,
+// whose lanes follow. Inside a grid's rows that is the smallest any of them
+// names; a vertex that names one before it sums by its list.
 uint32_t firstWaitingFace(const VertexFaces& around, size_t c) {
     const uint32_t v = around.chunk(c).firstDeferred;
+    const uint32_t nextFirst = around.chunk(c + 1).firstFace;
     const bool waits =
         v < around.chunk(c + 1).firstVertex && around.first(v) != around.first(v + 1);
-    return waits ? around.faces()[around.first(v)] : around.chunk(c + 1).firstFace;
+    return waits ? std::min(around.faces()[around.first(v)], nextFirst) : nextFirst;
 }
 
 // Chunk c's waiting vertices, from copies of the normals of the later faces
