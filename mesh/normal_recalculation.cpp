@@ -156,37 +156,18 @@ void finishWaitingVertices(Mesh& mesh, const VertexFaces& around, const VertexMa
     gatherVertices(mesh, around, mapping, begin, end, {copy, first}, lanes);
 }
 
-// Chunk c's faces (writeFaces), then its vertices while those are in cache,
-// the waiting ones too when laterNormals can give the later faces they name
-// and those are few; false when its waiting vertices are left for later.
-bool writeAndGatherChunk(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                         FaceChunkWriter writeFaces, const FaceNormalsWriter* laterNormals,
-                         size_t c) {
-    const VertexFaces::Chunk& chunk = around.chunk(c);
-    const VertexFaces::Chunk& next = around.chunk(c + 1);
-    ChunkNormalsByAxis storage;
-    const NormalsByAxis* lanes = storage.hold(chunk.firstFace, next.firstFace);
-    writeFaces(c, chunk.firstFace, next.firstFace, {lanes, chunk.firstFace});
-    if (!laterNormals) {
-        gatherVertices(mesh, around, mapping, chunk.firstVertex, next.firstVertex, {}, lanes);
-        return true;
-    }
-    gatherVertices(mesh, around, mapping, chunk.firstVertex, chunk.firstDeferred, {}, lanes);
-    if (!finishesItsOwn(around, c)) return false;
-    finishWaitingVertices(mesh, around, mapping, c, *laterNormals, storage, lanes);
-    return true;
-}
-
 // Chunk c's faces (writeFaces), then, when finishPrevious, the waiting
 // vertices of chunk c - 1, whose later faces are c's and written now, then
-// c's vertices but its waiting ones. The lanes reach back to the first face
-// the vertices summed name, those of chunk c - 1 filled from its records.
-void writeChunkAfterWaiting(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
-                            FaceChunkWriter writeFaces, size_t c, bool finishPrevious) {
+// c's vertices but its waiting ones. The lanes, in storage, reach back to the
+// first face the vertices summed name, those of chunk c - 1 filled from its
+// records; returns them.
+const NormalsByAxis* writeChunkAfterWaiting(Mesh& mesh, const VertexFaces& around,
+                                            const VertexMapping* mapping,
+                                            FaceChunkWriter writeFaces, size_t c,
+                                            bool finishPrevious, ChunkNormalsByAxis& storage) {
     const VertexFaces::Chunk& chunk = around.chunk(c);
     const VertexFaces::Chunk& next = around.chunk(c + 1);
     const uint32_t first = finishPrevious ? firstWaitingFace(around, c - 1) : chunk.firstFace;
-    ChunkNormalsByAxis storage;
     const NormalsByAxis* lanes = storage.hold(first, next.firstFace);
     if (lanes) fillNormalsByAxis(*lanes, first, chunk.firstFace, mesh.faces.get() + first);
     writeFaces(c, chunk.firstFace, next.firstFace, {lanes, chunk.firstFace});
@@ -195,6 +176,34 @@ void writeChunkAfterWaiting(Mesh& mesh, const VertexFaces& around, const VertexM
                        {}, lanes);
     }
     gatherVertices(mesh, around, mapping, chunk.firstVertex, chunk.firstDeferred, {}, lanes);
+    return lanes;
+}
+
+// The same in storage of its own, gone before the chunk's followers run.
+void writeChunkAfterWaiting(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
+                            FaceChunkWriter writeFaces, size_t c, bool finishPrevious) {
+    ChunkNormalsByAxis storage;
+    writeChunkAfterWaiting(mesh, around, mapping, writeFaces, c, finishPrevious, storage);
+}
+
+// Chunk c's faces (writeFaces), then its vertices while those are in cache,
+// the waiting ones too when laterNormals can give the later faces they name
+// and those are few; false when its waiting vertices are left for later.
+// Without laterNormals every face is final already and nothing waits.
+bool writeAndGatherChunk(Mesh& mesh, const VertexFaces& around, const VertexMapping* mapping,
+                         FaceChunkWriter writeFaces, const FaceNormalsWriter* laterNormals,
+                         size_t c) {
+    ChunkNormalsByAxis storage;
+    const NormalsByAxis* lanes =
+        writeChunkAfterWaiting(mesh, around, mapping, writeFaces, c, false, storage);
+    if (!laterNormals) {
+        gatherVertices(mesh, around, mapping, around.chunk(c).firstDeferred,
+                       around.chunk(c + 1).firstVertex, {}, lanes);
+        return true;
+    }
+    if (!finishesItsOwn(around, c)) return false;
+    finishWaitingVertices(mesh, around, mapping, c, *laterNormals, storage, lanes);
+    return true;
 }
 
 // Whether chunk c - 1's waiting vertices name no face past chunk c's.
