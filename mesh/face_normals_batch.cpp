@@ -1,7 +1,6 @@
 #include "mesh/face_normals_batch.h"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <cstddef>
 #if defined(__x86_64__) || defined(__i386__)
