@@ -259,7 +259,8 @@ constexpr size_t kRowFaces = FaceRows::kBlockFaces;
 // nothing else of their records (whose normals another core may be writing
 // meanwhile); three rounds of permutes gather four vertices by axis, then
 // eight (x with y, and z), then sixteen.
-__attribute__((target("avx512f"))) Lanes3 positionsOfSixteen(const Vertex* vertices) {
+[[gnu::always_inline]] inline __attribute__((target("avx512f"))) Lanes3 positionsOfSixteen(
+    const Vertex* vertices) {
     static_assert(sizeof(Vertex) == 32 && offsetof(Vertex, position) == 0,
                   "a register holds the records of two vertices");
     constexpr __mmask16 kTwoPositions = 0x0707;
@@ -293,25 +294,20 @@ __attribute__((target("avx512f"))) Lanes3 positionsOfSixteen(const Vertex* verti
 }
 
 // Where the words of a normal go in the five registers of eight records:
-// x and y from a register holding the eight faces' x then y, z from one
-// holding their z.
+// x and y from the first of two registers, which holds the eight faces' x
+// then y, z from the second, which holds their z. One permute of the two
+// brings a register's normal words into place.
 struct NormalWords {
-    alignas(64) int32_t fromXY[kHalfRegisters][16];
-    alignas(64) int32_t fromZ[kHalfRegisters][16];
-    __mmask16 xy[kHalfRegisters];
-    __mmask16 z[kHalfRegisters];
+    alignas(64) int32_t fromXYAndZ[kHalfRegisters][16];
+    __mmask16 words[kHalfRegisters];
 };
 
 constexpr NormalWords normalWords() {
     NormalWords words{};
     forEachRecordWord([&](int reg, int word, int face, int field) {
-        if (field == 3 || field == 4) {
-            words.fromXY[reg][word] = (field - 3) * kHalfFaces + face;
-            words.xy[reg] = static_cast<__mmask16>(words.xy[reg] | 1u << word);
-        } else if (field == 5) {
-            words.fromZ[reg][word] = face;
-            words.z[reg] = static_cast<__mmask16>(words.z[reg] | 1u << word);
-        }
+        if (field < 3 || field > 5) return;
+        words.fromXYAndZ[reg][word] = field == 5 ? 16 + face : (field - 3) * kHalfFaces + face;
+        words.words[reg] = static_cast<__mmask16>(words.words[reg] | 1u << word);
     });
     return words;
 }
@@ -331,19 +327,15 @@ __attribute__((target("avx512f"))) void storeSixteenWithNormals(Face* out, const
 #pragma GCC unroll 5
         for (int reg = 0; reg < kHalfRegisters; ++reg) {
             const int whole = 16 * (h * kHalfRegisters + reg);
-            const __mmask16 xyWords = kNormalWords.xy[reg];
-            const __mmask16 zWords = kNormalWords.z[reg];
-            __m512i record =
-                out == from ? _mm512_setzero_si512() : _mm512_loadu_si512(source + whole);
-            record = _mm512_mask_permutexvar_epi32(record, xyWords,
-                                                   lanesOf(kNormalWords.fromXY[reg]), xy);
-            record =
-                _mm512_mask_permutexvar_epi32(record, zWords, lanesOf(kNormalWords.fromZ[reg]), z);
+            const __mmask16 normalWords = kNormalWords.words[reg];
+            const __m512i normals =
+                _mm512_permutex2var_epi32(xy, lanesOf(kNormalWords.fromXYAndZ[reg]), z);
             if (out == from) {
-                _mm512_mask_storeu_epi32(target + whole, static_cast<__mmask16>(xyWords | zWords),
-                                         record);
+                _mm512_mask_storeu_epi32(target + whole, normalWords, normals);
             } else {
-                _mm512_storeu_si512(target + whole, record);
+                const __m512i record = _mm512_loadu_si512(source + whole);
+                _mm512_storeu_si512(target + whole,
+                                    _mm512_mask_blend_epi32(normalWords, record, normals));
             }
         }
     }
@@ -357,25 +349,64 @@ __attribute__((target("avx512f"))) __m512 inFaceOrder(__m512 even, __m512 odd, i
     return _mm512_permutex2var_ps(even, lanes, odd);
 }
 
+// Lanes 1-15 of lanes, then value (shift 1), or value, then lanes 0-14
+// (shift 15).
+template <int kShift>
+[[gnu::always_inline]] inline __attribute__((target("avx512f"))) __m512 shiftedIn(__m512 lanes,
+                                                                                  float value) {
+    const __m512i in = _mm512_castps_si512(_mm512_set1_ps(value));
+    const __m512i run = _mm512_castps_si512(lanes);
+    // The zero-masked form with every lane selected, as elsewhere.
+    return _mm512_castsi512_ps(kShift == 1 ? _mm512_maskz_alignr_epi32(0xFFFF, in, run, 1)
+                                           : _mm512_maskz_alignr_epi32(0xFFFF, run, in, 15));
+}
+
+// The positions of the run from one vertex on (shift 1: vertex `in` is its
+// last) or from one vertex before (shift 15: `in` is its first).
+template <int kShift>
+[[gnu::always_inline]] inline __attribute__((target("avx512f"))) Lanes3 runShifted(
+    const Lanes3& run, const Vertex& in) {
+    return {shiftedIn<kShift>(run.x, in.position.x), shiftedIn<kShift>(run.y, in.position.y),
+            shiftedIn<kShift>(run.z, in.position.z)};
+}
+
+// The positions of the sixteen vertices from firsts[S] on, from the runs
+// before it where one starts there (a quad's diagonal) or a vertex before or
+// after (the run beside it in a row): a shift of registers and one vertex's
+// loads instead of sixteen vertices' loads and permutes. The choices are
+// branches on the starts, so that the runs stay in registers.
+template <int S>
+[[gnu::always_inline]] inline __attribute__((target("avx512f"))) Lanes3 cornerRun(
+    const Vertex* vertices, const uint32_t (&firsts)[6], const Lanes3 (&runs)[6]) {
+    const uint32_t first = firsts[S];
+#pragma GCC unroll 6
+    for (int t = 0; t < S; ++t) {
+        if (firsts[t] == first) return runs[t];
+    }
+#pragma GCC unroll 6
+    for (int t = 0; t < S; ++t) {
+        if (firsts[t] + 1 == first) return runShifted<1>(runs[t], vertices[first + 15]);
+        if (first + 1 == firsts[t]) return runShifted<15>(runs[t], vertices[first]);
+    }
+    return positionsOfSixteen(vertices + first);
+}
+
 // Thirty-two faces of a row block: out[f] becomes from[f] with its
 // normal, the normals into sink too.
 __attribute__((target("avx512f,avx512vl"))) void rowFaceNormals(Face* out, const Face* from,
                                                                 const Vertex* vertices,
                                                                 NormalsByAxisSink sink) {
     // Corner j of face 2i is corner j of face 0 plus i, of face 2i + 1 that
-    // of face 1 plus i. Corners the even and the odd faces share (a quad's
-    // diagonal) are loaded once.
+    // of face 1 plus i.
     const uint32_t firsts[6] = {from[0].corners[0], from[0].corners[1], from[0].corners[2],
                                 from[1].corners[0], from[1].corners[1], from[1].corners[2]};
     Lanes3 corners[6];
-#pragma GCC unroll 6
-    for (int s = 0; s < 6; ++s) {
-        int loaded = s;
-        for (int t = 0; t < s; ++t) {
-            if (firsts[t] == firsts[s]) loaded = t;
-        }
-        corners[s] = loaded < s ? corners[loaded] : positionsOfSixteen(vertices + firsts[s]);
-    }
+    corners[0] = positionsOfSixteen(vertices + firsts[0]);
+    corners[1] = cornerRun<1>(vertices, firsts, corners);
+    corners[2] = cornerRun<2>(vertices, firsts, corners);
+    corners[3] = cornerRun<3>(vertices, firsts, corners);
+    corners[4] = cornerRun<4>(vertices, firsts, corners);
+    corners[5] = cornerRun<5>(vertices, firsts, corners);
     const Lanes3 even = normalizedSixteen(crossInSixteen(corners[0], corners[1], corners[2]));
     const Lanes3 odd = normalizedSixteen(crossInSixteen(corners[3], corners[4], corners[5]));
 #pragma GCC unroll 2

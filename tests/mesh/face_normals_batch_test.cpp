@@ -150,14 +150,15 @@ TEST(FaceNormals, EveryPathGivesTheBitsOfOneAtATime) {
 
 // Faces along rows, each face's corners those of the face two before it plus
 // one: the even and the odd faces' corners apart, shared as a quad's
-// diagonal is, or one vertex (zero area); rows that meet inside a block, a
+// diagonal is, or one vertex (zero area); a sphere's band and a quad's row,
+// whose runs of corners start a vertex apart; rows that meet inside a block, a
 // face that breaks one, a row block that starts at a row's odd face. Every
 // path, from starts on and off the blocks' bounds, in place and in a copy,
 // with the normals by axis, against one face at a time; the index finds the
 // row blocks the corners make.
 TEST(FaceNormals, RowBlocksGiveTheBitsOfOneAtATime) {
-    constexpr uint32_t kVertices = 160;
-    constexpr uint32_t kFaces = 200;
+    constexpr uint32_t kVertices = 200;
+    constexpr uint32_t kFaces = 296;
     Bits bits{kSeed};
     Mesh mesh;
     ASSERT_TRUE(mesh.allocate(kVertices, kFaces));
@@ -173,7 +174,8 @@ TEST(FaceNormals, RowBlocksGiveTheBitsOfOneAtATime) {
     };
     const Row rows[] = {{{0, 40, 41}, {0, 41, 1}, 70},  // a sphere's band
                         {{3, 90, 17}, {60, 2, 33}, 65},
-                        {{5, 5, 5}, {5, 5, 5}, 65}};
+                        {{5, 5, 5}, {5, 5, 5}, 65},
+                        {{101, 100, 140}, {140, 141, 101}, 96}};  // a quad's row
     Face* faces = mesh.writableFaces();
     uint32_t f = 0;
     for (const Row& row : rows) {
@@ -188,7 +190,7 @@ TEST(FaceNormals, RowBlocksGiveTheBitsOfOneAtATime) {
     const std::shared_ptr<const VertexFaces> around = VertexFaces::build(mesh);
     for (uint32_t block = 0; block * 32 < kFaces; ++block) {
         EXPECT_EQ(around->rowsFrom(0).isRowBlock(32 * block),
-                  block == 0 || block == 1 || block == 5)
+                  block == 0 || block == 1 || block == 5 || block == 7 || block == 8)
             << "block " << block;
     }
     const std::vector<Face> input(faces, faces + kFaces);
@@ -200,7 +202,8 @@ TEST(FaceNormals, RowBlocksGiveTheBitsOfOneAtATime) {
     }
     const struct {
         uint32_t first, end;
-    } passes[] = {{0, kFaces}, {1, kFaces}, {31, 192}, {32, 64}, {37, 161}, {160, 192}, {150, 199}};
+    } passes[] = {{0, kFaces}, {1, kFaces}, {31, 192},  {32, 64},
+                  {37, 161},   {160, 192},  {150, 199}, {224, 288}};
     for (const auto& pass : passes) {
         const uint32_t count = pass.end - pass.first;
         const FaceRows passRows = around->rowsFrom(pass.first);
