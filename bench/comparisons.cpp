@@ -261,8 +261,10 @@ void runComparisons(std::ostream& out, const ComparisonOptions& options) {
         render.add({kLargestSphereStackName, evaluateLargestStack, ""});
         addRenderCases(render);
         // Frames take a sizeable part of a second in a software rasteriser:
-        // one call a sample, fewer rounds.
-        render.run(std::max(3, options.rounds / 2), 0.0);
+        // one call a sample, and as many rounds as the other groups. With
+        // half as many, a median rested on two calls, and the frame's ratio
+        // to its baseline swung between 0.9 and 1.4 from one run to the next.
+        render.run(options.rounds, 0.0);
         render.print(out);
     }
 
