@@ -13,18 +13,22 @@ uint64_t rowBlockWords(uint32_t faceCount) {
     return (uint64_t{faceCount} / FaceRows::kBlockFaces + 63) / 64;
 }
 
-uint32_t chunkCountFor(uint32_t vertexCount) {
-    constexpr uint64_t kSize = VertexFaces::kChunkVertices;
-    return static_cast<uint32_t>((uint64_t{vertexCount} + kSize - 1) / kSize);
+uint32_t chunkCountFor(uint32_t vertexCount, uint32_t size) {
+    return static_cast<uint32_t>((uint64_t{vertexCount} + size - 1) / size);
 }
 
 }  // namespace
 
 VertexFaces::Split VertexFaces::splitOf(uint32_t vertexCount) {
-    const uint32_t most = chunkCountFor(vertexCount);
     const size_t threads = parallelThreadCount();
-    if (most <= threads || most % threads == 0) return {vertexCount, most, false};
-    return {vertexCount, static_cast<uint32_t>(most / threads * threads), true};
+    uint32_t size = kChunkVertices;
+    if (chunkCountFor(vertexCount, size) < threads * kLeastChunksPerThread &&
+        chunkCountFor(vertexCount, kSmallChunkVertices) <= kMaxParallelChunks) {
+        size = kSmallChunkVertices;
+    }
+    const uint32_t most = chunkCountFor(vertexCount, size);
+    if (most <= threads || most % threads == 0) return {vertexCount, most, size, false};
+    return {vertexCount, static_cast<uint32_t>(most / threads * threads), size, true};
 }
 
 // Walked from the last vertex down, the smallest face named so far is each
@@ -131,7 +135,7 @@ std::shared_ptr<const VertexFaces> VertexFaces::build(const Mesh& mesh) {
 
 uint64_t VertexFaces::heldBytes(uint32_t vertexCount, uint32_t faceCount) {
     return sizeof(uint32_t) * (uint64_t{vertexCount} + 1 + 3 * uint64_t{faceCount}) +
-           sizeof(Chunk) * (uint64_t{chunkCountFor(vertexCount)} + 1) +
+           sizeof(Chunk) * (uint64_t{chunkCountFor(vertexCount, kSmallChunkVertices)} + 1) +
            sizeof(Run) * (uint64_t{vertexCount} / kRunVertices) +
            sizeof(uint64_t) * rowBlockWords(faceCount);
 }

@@ -38,20 +38,28 @@ class VertexFaces {
     // About this many vertices a chunk: their faces stay in a core's cache
     // while its vertices are gathered.
     static constexpr uint32_t kChunkVertices = 4096;
+    // Half as many where chunks of kChunkVertices would give a thread fewer
+    // than kLeastChunksPerThread of them, as on many cores: there each core
+    // has a small share of the memory's bandwidth, and a chunk's stages (its
+    // faces, their copies and its vertices) then stay in the core's own cache.
+    static constexpr uint32_t kSmallChunkVertices = kChunkVertices / 2;
+    static constexpr size_t kLeastChunksPerThread = 8;
     size_t chunkCount() const { return chunks_.size() - 1; }
-    // How a mesh of vertexCount vertices is split: ceil(vertexCount /
-    // kChunkVertices) chunks of kChunkVertices, or, when that count does not
-    // come out in whole rounds of the threads parallelFor runs on, fewer equal
-    // chunks that do, so that the last round is not one chunk on one core
-    // while the others wait. The results never depend on the split; held
-    // bytes count the larger count.
+    // How a mesh of vertexCount vertices is split: ceil(vertexCount / size)
+    // chunks of `size` vertices (kChunkVertices or kSmallChunkVertices, see
+    // above), or, when that count does not come out in whole rounds of the
+    // threads parallelFor runs on, fewer equal chunks that do, so that the
+    // last round is not one chunk on one core while the others wait. The
+    // results never depend on the split; held bytes count the largest count
+    // on any machine.
     struct Split {
         uint32_t vertexCount;
         uint32_t count;
+        uint32_t size;
         bool equalShares;
         uint32_t firstVertex(uint32_t c) const {
             return equalShares ? static_cast<uint32_t>(uint64_t{c} * vertexCount / count)
-                               : c * kChunkVertices;
+                               : c * size;
         }
     };
     static Split splitOf(uint32_t vertexCount);

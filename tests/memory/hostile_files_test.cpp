@@ -102,20 +102,20 @@ std::vector<HostileCase> hostileCases() {
          "1G",
          1024 * kMiB,
          true,
-         "the object needs 7132523724 bytes (6.6 GiB) of memory"},
+         "the object needs 7132524700 bytes (6.6 GiB) of memory"},
         // 88 bytes: the same sphere and 30 clones.
         {"SphereWith30Clones",
          {"mesh", kHostile + "sphere-499-30-clones.qdo", "--out", "out.vmesh"},
          "512M",
          512 * kMiB,
          true,
-         "the object needs 898091212 bytes"},
+         "the object needs 898092188 bytes"},
         {"QuadWith254Clones",
          {"mesh", kHostile + "quad-200-254-clones.qdo", "--out", "out.vmesh"},
          "256M",
          256 * kMiB,
          true,
-         "the object needs 1139899396 bytes"},
+         "the object needs 1139899556 bytes"},
         {"QuadWith8Clones",
          {"mesh", kHostile + "quad-200-8-clones.qdo", "--out", "out.vmesh"},
          "256M",
@@ -183,11 +183,11 @@ TEST_F(HostileFiles, OneByteUnderTheNeededBytesIsRefused) {
     ASSERT_EQ(reader.loadFile(TexturePixels::Skip), kQdoRead);
     const uint64_t needed = stackEvaluationBytes(object.meshStack);
     // 9 entries and result, 200 x 200 each, and the faces around each vertex
-    // they share: 4 x (40 000 + 1 + 3 x 79 202) bytes, 16 for each of its 10
-    // chunks of vertices and their end, 32 for each of at most 40 000 / 16
+    // they share: 4 x (40 000 + 1 + 3 x 79 202) bytes, 16 for each of its
+    // (at most) 20 chunks of vertices and their end, 32 for each of at most 40 000 / 16
     // runs of vertices that need no lists, and a bit for each whole block of
     // 32 faces, in 64-bit words.
-    ASSERT_EQ(needed, 10 * uint64_t{4448080} + 4 * (40000 + 1 + 3 * 79202) + 16 * (10 + 1) +
+    ASSERT_EQ(needed, 10 * uint64_t{4448080} + 4 * (40000 + 1 + 3 * 79202) + 16 * (20 + 1) +
                           32 * (40000 / 16) + 8 * ((79202 / 32 + 63) / 64));
 
     const std::vector<std::string> args = {"mesh", file, "--out", "out.vmesh"};

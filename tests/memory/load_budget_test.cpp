@@ -70,7 +70,7 @@ TEST(LoadBudget, HostileFileIsRefusedWithNothingAllocatedOrChanged) {
     EXPECT_EQ(file.error(), QdoError::OverBudget);
     // 256 meshes of the largest sphere and the faces around each of its
     // vertices, beside the library the file keeps.
-    const uint64_t needed = 7125065728 + 7457996 + libraryHeldBytes(object.textures);
+    const uint64_t needed = 7125065728 + 7458972 + libraryHeldBytes(object.textures);
     EXPECT_TRUE(contains(file.errorMessage(),
                          "the object needs " + std::to_string(needed) + " bytes (6.6 GiB)"))
         << file.errorMessage();

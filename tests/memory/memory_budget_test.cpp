@@ -33,11 +33,11 @@ TEST(StackEvaluationBytes, EveryStageAndTheResultHoldOneMesh) {
     // The 536-byte hostile file: a 499 x 499 sphere (248 504 vertices,
     // 497 004 faces) in 255 entries and in result, and the faces around each
     // vertex the stages share: 4 x (248 504 + 1 + 3 x 497 004) bytes, with
-    // 16 bytes for each of its 61 chunks of 4096 vertices and their end and
+    // 16 bytes for each of its (at most) 122 chunks of 2048 vertices and their end and
     // 32 for each of at most 248 504 / 16 runs of vertices that need no lists,
     // and a bit for each whole block of 32 faces, in 64-bit words.
     EXPECT_EQ(stackEvaluationBytes(withClones(sphereEntry(499, 499), 254)),
-              256 * meshBytes(248504, 497004) + 4 * (248504 + 1 + 3 * 497004) + 16 * (61 + 1) +
+              256 * meshBytes(248504, 497004) + 4 * (248504 + 1 + 3 * 497004) + 16 * (122 + 1) +
                   32 * (248504 / 16) + 8 * ((497004 / 32 + 63) / 64));
     // An effect first starts from nothing; a later base sets the topology.
     EXPECT_EQ(stackEvaluationBytes({displaceEntry(0, 1), quadEntry(3, 2), cloneEntry()}),

@@ -64,7 +64,7 @@ TEST_F(MemoryBudgetWindowTest, LoadBeyondTheBudgetNamesTheFileAndKeepsTheUnsaved
     EXPECT_EQ(failure.icon, MessageIcon::Warning);
     EXPECT_TRUE(
         failure.text.startsWith("Could not load \"sphere-499-254-clones.qdo\": the object needs "
-                                "7132523724 bytes (6.6 GiB) of memory"))
+                                "7132524700 bytes (6.6 GiB) of memory"))
         << failure.text.toStdString();
     EXPECT_TRUE(failure.text.contains("1073741824 bytes (1.0 GiB) allowed by VORPEL_MEMORY_LIMIT"))
         << failure.text.toStdString();
@@ -116,7 +116,7 @@ TEST_F(MemoryBudgetWindowTest, EditBeyondTheBudgetIsNotApplied) {
     ASSERT_EQ(messages_.messages.size(), 1u);
     EXPECT_EQ(messages_.messages[0].title, "Vorpel: Memory");
     EXPECT_TRUE(messages_.messages[0].text.startsWith(
-        "The edit was not applied: evaluating the mesh stack needs 90954860 bytes"))
+        "The edit was not applied: evaluating the mesh stack needs 90955836 bytes"))
         << messages_.messages[0].text.toStdString();
     EXPECT_EQ(session_->object().entryCount(), 1u);
     EXPECT_EQ(qdoOf(session_->object()), fitted);
