@@ -39,9 +39,10 @@ class VertexFaces {
     // while its vertices are gathered.
     static constexpr uint32_t kChunkVertices = 4096;
     // Half as many where chunks of kChunkVertices would give a thread fewer
-    // than kLeastChunksPerThread of them, as on many cores: there each core
-    // has a small share of the memory's bandwidth, and a chunk's stages (its
-    // faces, their copies and its vertices) then stay in the core's own cache.
+    // than kLeastChunksPerThread of them, as on many cores, and the smaller
+    // chunks are at most kMaxParallelChunks: there each core has a small
+    // share of the memory's bandwidth, and a chunk's stages (its faces, their
+    // copies and its vertices) then stay in the core's own cache.
     static constexpr uint32_t kSmallChunkVertices = kChunkVertices / 2;
     static constexpr size_t kLeastChunksPerThread = 8;
     size_t chunkCount() const { return chunks_.size() - 1; }
